@@ -61,3 +61,25 @@ function(qvb_add_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   endif()
 endfunction()
+
+# qvb_add_library(NAME [DIRS dir...]) builds one static library from every .c and .cpp file
+# below the current folder (or below the DIRS given), so that several people can add files
+# to one subsystem without editing its CMakeLists.txt. Test, bench and fuzz folders are not
+# below subsystem folders, so nothing of theirs is picked up.
+function(qvb_add_library name)
+  cmake_parse_arguments(L "" "" "DIRS" ${ARGN})
+  if(NOT L_DIRS)
+    set(L_DIRS .)
+  endif()
+  set(sources)
+  foreach(d ${L_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    set(sources ${QVB_ROOT}/cmake/empty.c)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${QVB_ROOT} ${QVB_ROOT}/include)
+endfunction()
