@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Loopback HTTP(S) server for the network tests.
+
+Listens on 127.0.0.1 only, on the port given (0: a free one), and prints "PORT <n>" on its
+first output line once it accepts connections. Every request is appended to the request log
+before it is answered, so tests can read back exactly what arrived: one line per request, four
+fields separated by single spaces: the method, then the target, the header block ("Name: value\r\n"
+lines in arrival order) and the body, each in hex.
+
+Answers come from ROUTES, a table of path -> handler. A handler gets the request (method, path,
+query, headers, body) and the handler object, and writes the answer. To add a behaviour, write a
+function and add one line to ROUTES.
+
+Usage: qvb_test_server.py [--port N] [--log FILE] [--cert PEM --key PEM]
+"""
+
+import argparse
+import gzip
+import os
+import ssl
+import sys
+import threading
+import time
+import zlib
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs, urlsplit
+
+
+def pattern(size):
+    """Deterministic, compressible body text of the given size."""
+    line = b"The quick brown fox jumps over the lazy dog 0123456789.\n"
+    return (line * (size // len(line) + 1))[:size]
+
+
+class Request:
+    def __init__(self, method, target, headers, body):
+        self.method = method
+        self.target = target
+        parts = urlsplit(target)
+        self.path = parts.path
+        self.query = {k: v[-1] for k, v in parse_qs(parts.query).items()}
+        self.headers = headers
+        self.body = body
+
+    def arg(self, name, default):
+        value = self.query.get(name)
+        return type(default)(value) if value is not None else default
+
+
+def answer(handler, status, body=b"", headers=(), content_type="text/plain"):
+    handler.send_response(status)
+    handler.send_header("Content-Type", content_type)
+    for name, value in headers:
+        handler.send_header(name, value)
+    handler.send_header("Content-Length", str(len(body)))
+    handler.end_headers()
+    if handler.command != "HEAD":
+        handler.wfile.write(body)
+
+
+def route_text(req, handler):
+    """A plain body of ?size bytes (default 100)."""
+    answer(handler, req.arg("status", 200), pattern(req.arg("size", 100)))
+
+
+def route_echo(req, handler):
+    """The request as it arrived: request line, header lines, blank line, body."""
+    lines = [f"{req.method} {req.target}"] + [f"{k}: {v}" for k, v in req.headers]
+    answer(handler, 200, ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1") + req.body)
+
+
+def route_gzip(req, handler):
+    answer(handler, 200, gzip.compress(pattern(req.arg("size", 1000))), [("Content-Encoding", "gzip")])
+
+
+def route_zlib(req, handler):
+    """Content-Encoding deflate as servers send it: a zlib-wrapped stream."""
+    answer(handler, 200, zlib.compress(pattern(req.arg("size", 1000))), [("Content-Encoding", "deflate")])
+
+
+def route_rawdeflate(req, handler):
+    """Content-Encoding deflate as a raw deflate stream."""
+    c = zlib.compressobj(wbits=-15)
+    answer(handler, 200, c.compress(pattern(req.arg("size", 1000))) + c.flush(), [("Content-Encoding", "deflate")])
+
+
+def route_chunked(req, handler):
+    """A chunked body of ?size bytes in ?chunks pieces, ?gap ms apart; ?cut stops before the end."""
+    body = pattern(req.arg("size", 1000))
+    if req.arg("gzip", 0):
+        body = gzip.compress(body)
+    count = max(1, req.arg("chunks", 4))
+    step = (len(body) + count - 1) // count
+    handler.send_response(200)
+    handler.send_header("Content-Type", "text/plain")
+    if req.arg("gzip", 0):
+        handler.send_header("Content-Encoding", "gzip")
+    handler.send_header("Transfer-Encoding", "chunked")
+    handler.end_headers()
+    for i in range(0, len(body), step):
+        piece = body[i:i + step]
+        handler.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+        handler.wfile.flush()
+        time.sleep(req.arg("gap", 0) / 1000.0)
+        if req.arg("cut", 0):
+            handler.close_connection = True
+            return
+    handler.wfile.write(b"0\r\n\r\n")
+
+
+def route_truncated(req, handler):
+    """Announces ?size bytes and sends ?sent of them, then closes."""
+    size = req.arg("size", 1000)
+    handler.send_response(200)
+    handler.send_header("Content-Type", "text/plain")
+    handler.send_header("Content-Length", str(size))
+    handler.end_headers()
+    handler.wfile.write(pattern(req.arg("sent", size // 3)))
+    handler.wfile.flush()
+    handler.close_connection = True
+
+
+def route_slow(req, handler):
+    """Answers after ?delay milliseconds."""
+    time.sleep(req.arg("delay", 500) / 1000.0)
+    route_text(req, handler)
+
+
+def route_status(req, handler):
+    """An answer with status ?code and the header ?header=Name:value when given."""
+    extra = []
+    if "header" in req.query:
+        name, _, value = req.query["header"].partition(":")
+        extra.append((name, value.strip()))
+    answer(handler, req.arg("code", 200), req.query.get("body", "").encode(), extra)
+
+
+ROUTES = {
+    "/text": route_text,
+    "/echo": route_echo,
+    "/gzip": route_gzip,
+    "/zlib": route_zlib,
+    "/rawdeflate": route_rawdeflate,
+    "/chunked": route_chunked,
+    "/truncated": route_truncated,
+    "/slow": route_slow,
+    "/status": route_status,
+}
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    log_lock = threading.Lock()
+    log_path = None
+
+    def log_message(self, format, *args):
+        pass
+
+    def read_body(self):
+        if "chunked" in self.headers.get("Transfer-Encoding", "").lower():
+            body = b""
+            while True:
+                size = int(self.rfile.readline().split(b";")[0].strip(), 16)
+                if size == 0:
+                    while self.rfile.readline() not in (b"\r\n", b"\n", b""):
+                        pass
+                    return body
+                body += self.rfile.read(size)
+                self.rfile.readline()
+        length = int(self.headers.get("Content-Length", "0") or 0)
+        return self.rfile.read(length) if length else b""
+
+    def handle_any(self):
+        body = self.read_body()
+        req = Request(self.command, self.path, list(self.headers.items()), body)
+        if self.log_path:
+            block = "".join(f"{k}: {v}\r\n" for k, v in req.headers).encode("latin-1")
+            entry = " ".join([req.method, req.target.encode("latin-1").hex(), block.hex(), body.hex()])
+            with self.log_lock, open(self.log_path, "a") as log:
+                log.write(entry + "\n")
+        route = ROUTES.get(req.path)
+        if route is None:
+            answer(self, 404, b"not found")
+            return
+        route(req, self)
+
+    do_GET = do_POST = do_HEAD = do_PUT = handle_any
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--log")
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    args = parser.parse_args()
+    Handler.log_path = args.log
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    if args.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(f"PORT {server.server_address[1]}", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())
