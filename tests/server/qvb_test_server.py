@@ -23,7 +23,7 @@ import threading
 import time
 import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from urllib.parse import parse_qs, urlsplit
+from urllib.parse import parse_qs, parse_qsl, urlsplit
 
 
 def pattern(size):
@@ -146,6 +146,125 @@ ROUTES = {
     "/slow": route_slow,
     "/status": route_status,
 }
+
+
+def route_redirect(req, handler):
+    """A redirect with status ?code (default 302) to the Location ?to, with an optional body."""
+    body = req.query.get("body", "").encode()
+    extra = [("Location", req.query.get("to", "/text"))]
+    if "cookie" in req.query:
+        extra.append(("Set-Cookie", req.query["cookie"]))
+    answer(handler, req.arg("code", 302), body, extra, "text/html")
+
+
+def route_chain(req, handler):
+    """?n more redirects (status ?code) before a 200 answer naming the hop count."""
+    n = req.arg("n", 1)
+    if n <= 0:
+        answer(handler, 200, b"chain end")
+        return
+    answer(handler, req.arg("code", 302), b"", [("Location", "/chain?n=%d&code=%d" % (n - 1, req.arg("code", 302)))])
+
+
+def route_xyz(req, handler):
+    """/x/y/z answers 301 with the relative Location ?to (default ../b)."""
+    answer(handler, 301, b"", [("Location", req.query.get("to", "../b"))])
+
+
+def route_xb(req, handler):
+    answer(handler, 200, b"x-b")
+
+
+def route_cookie(req, handler):
+    """Status ?code with Set-Cookie ?name=?value."""
+    cookie = "%s=%s; Path=/" % (req.query.get("name", "session"), req.query.get("value", "1"))
+    answer(handler, req.arg("code", 200), b"cookie", [("Set-Cookie", cookie)])
+
+
+def route_rawheaders(req, handler):
+    """Status ?code with every ?line=Name:value sent exactly as given, and ?body."""
+    lines = [v for k, v in parse_qsl(urlsplit(req.target).query) if k == "line"]
+    body = req.query.get("body", "body").encode()
+    code = req.arg("code", 200)
+    handler.wfile.write(b"HTTP/1.1 %d %s\r\n" % (code, handler.responses.get(code, ("Status",))[0].encode()))
+    for line in lines:
+        handler.wfile.write(line.encode("latin-1") + b"\r\n")
+    if not any(l.lower().startswith("content-length") or l.lower().startswith("transfer-encoding") for l in lines):
+        handler.wfile.write(b"Content-Length: %d\r\n" % len(body))
+    handler.wfile.write(b"\r\n")
+    handler.wfile.write(body)
+
+
+def route_basic(req, handler):
+    """401 with a Basic challenge unless the Authorization of ?user and ?pass came."""
+    import base64
+    expected = "Basic " + base64.b64encode(("%s:%s" % (req.query.get("user", "user"), req.query.get("pass", "pass"))).encode()).decode()
+    if dict((k.lower(), v) for k, v in req.headers).get("authorization") == expected:
+        answer(handler, 200, b"welcome")
+        return
+    answer(handler, 401, b"<html>login needed</html>", [("WWW-Authenticate", 'Basic realm="qvb"')], "text/html")
+
+
+def route_digest(req, handler):
+    """401 with a Digest challenge (MD5, qop=auth) unless a valid answer for ?user/?pass came."""
+    import hashlib
+    import re
+    user, password, realm, nonce = req.query.get("user", "user"), req.query.get("pass", "pass"), "qvb", "4e6f6e6365"
+    auth = dict((k.lower(), v) for k, v in req.headers).get("authorization", "")
+    if auth.startswith("Digest "):
+        fields = {}
+        for name, quoted, bare in re.findall(r'(\w+)=(?:"([^"]*)"|([^,\s]*))', auth):
+            fields[name.lower()] = quoted or bare
+        md5 = lambda t: hashlib.md5(t.encode()).hexdigest()
+        ha1 = md5("%s:%s:%s" % (user, realm, password))
+        ha2 = md5("%s:%s" % (req.method, fields.get("uri", "")))
+        if fields.get("qop"):
+            expected = md5(":".join([ha1, fields.get("nonce", ""), fields.get("nc", ""), fields.get("cnonce", ""), fields["qop"], ha2]))
+        else:
+            expected = md5("%s:%s:%s" % (ha1, fields.get("nonce", ""), ha2))
+        if fields.get("username") == user and fields.get("response") == expected:
+            answer(handler, 200, b"welcome")
+            return
+    challenge = 'Digest realm="%s", nonce="%s", qop="auth", algorithm=MD5, opaque="0pa"' % (realm, nonce)
+    answer(handler, 401, b"<html>login needed</html>", [("WWW-Authenticate", challenge)], "text/html")
+
+
+def route_etag(req, handler):
+    """ETag ?tag (and Last-Modified); 304 when If-None-Match or If-Modified-Since matches."""
+    tag = '"%s"' % req.query.get("tag", "v1")
+    modified = "Mon, 01 Jan 2024 00:00:00 GMT"
+    headers = dict((k.lower(), v) for k, v in req.headers)
+    validators = [("ETag", tag), ("Last-Modified", modified), ("Cache-Control", "max-age=%d" % req.arg("maxage", 0))]
+    if headers.get("if-none-match") == tag or headers.get("if-modified-since") == modified:
+        handler.send_response(304)
+        for name, value in validators:
+            handler.send_header(name, value)
+        handler.end_headers()
+        return
+    answer(handler, 200, pattern(req.arg("size", 100)), validators)
+
+
+def route_multipart(req, handler):
+    """A multipart/mixed body of two parts (an HTML main part and a text part)."""
+    boundary = "qvbBoundary"
+    body = ("--%s\r\nContent-Type: text/html\r\n\r\n<html><body>main</body></html>\r\n"
+            "--%s\r\nContent-Type: text/plain\r\nContent-Location: http://127.0.0.1/part2.txt\r\n\r\npart two\r\n"
+            "--%s--\r\n") % (boundary, boundary, boundary)
+    answer(handler, 200, body.encode(), [], "multipart/mixed; boundary=" + boundary)
+
+
+ROUTES.update({
+    "/redirect": route_redirect,
+    "/chain": route_chain,
+    "/x/y/z": route_xyz,
+    "/x/b": route_xb,
+    "/cookie": route_cookie,
+    "/rawheaders": route_rawheaders,
+    "/basic": route_basic,
+    "/digest": route_digest,
+    "/etag": route_etag,
+    "/multipart": route_multipart,
+})
 
 
 class Handler(BaseHTTPRequestHandler):
