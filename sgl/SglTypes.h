@@ -121,6 +121,7 @@ struct SglRect {
 
     static SglRect MakeLTRB(SglScalar l, SglScalar t, SglScalar r, SglScalar b) { return { l, t, r, b }; }
     static SglRect MakeXYWH(SglScalar x, SglScalar y, SglScalar w, SglScalar h) { return { x, y, x + w, y + h }; }
+    static SglRect MakeWH(SglScalar w, SglScalar h) { return { 0, 0, w, h }; }
     static SglRect Make(const SglIRect& r) { return { (SglScalar)r.fLeft, (SglScalar)r.fTop, (SglScalar)r.fRight, (SglScalar)r.fBottom }; }
     void set(SglScalar l, SglScalar t, SglScalar r, SglScalar b)
     {
