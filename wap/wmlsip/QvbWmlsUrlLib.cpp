@@ -1,0 +1,311 @@
+/*
+ * The URL library (library 3).
+ */
+#include "wap/wmlsip/QvbWmlsConvert.h"
+#include "wap/wmlsip/QvbWmlsInterpret.h"
+#include "wap/wmlsip/QvbWmlsLibrary.h"
+#include "wap/wmlsip/QvbWmlsPlatform.h"
+#include "wap/wmlsip/QvbWmlsUrl.h"
+#include <ctype.h>
+#include <string.h>
+
+/* A value as a byte string (the value is freed): 1 with *out, 2 when it is invalid or has a
+   character above 255, 0 when memory is short. */
+static int valueBytes(QvbWmlsEngine* engine, QvbWmlsValue* v, char** out)
+{
+    *out = NULL;
+    if (!QvbWmlsToString(engine, v)) {
+        QvbWmlsValueFree(v);
+        return 0;
+    }
+    int tooWide = 0;
+    if (v->type == WMLS_TYPE_STRING)
+        *out = QvbWmlsStrToBytes(v->v.s, &tooWide);
+    int invalid = v->type != WMLS_TYPE_STRING || tooWide;
+    QvbWmlsValueFree(v);
+    if (invalid)
+        return 2;
+    if (!*out) {
+        QvbWmlsSetError(engine, WMLS_ERR_MEMORY, NULL);
+        return 0;
+    }
+    return 1;
+}
+
+/* Pops one argument as a byte string; returns it, or null with *state 2 (invalid pushed) or 0 (failure). */
+static char* byteArgument(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int* state)
+{
+    QvbWmlsValue v;
+    char* text;
+    *state = 0;
+    if (!QvbWmlsPopArguments(engine, unit, &v, 1))
+        return NULL;
+    int got = valueBytes(engine, &v, &text);
+    if (got == 2)
+        *state = QvbWmlsPush(engine, unit, QvbWmlsInvalid()) ? 2 : 0;
+    return text;
+}
+
+/* Pushes a byte text (engine memory, released here) as a string. */
+static int pushBytes(QvbWmlsEngine* engine, QvbWmlsUnit* unit, char* text, const char* failure)
+{
+    if (!text) {
+        QVBalDebug(QVBAL_TRACE_DEBUG, "%s", failure);
+        QvbWmlsSetError(engine, WMLS_ERR_MEMORY, NULL);
+        return 0;
+    }
+    QvbWmlsString* s = QvbWmlsStrFromLatin1((const uint8_t*)text, (int32_t)strlen(text));
+    WmlsMemFree(text);
+    return QvbWmlsPushString(engine, unit, s);
+}
+
+enum { PART_SCHEME,
+    PART_HOST,
+    PART_PORT,
+    PART_PATH,
+    PART_PARAMETERS,
+    PART_QUERY,
+    PART_FRAGMENT };
+
+/* URL.getScheme to URL.getFragment: one component of a valid URL, "" when absent. */
+static int component(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int which)
+{
+    static const char* const failures[] = { "URLGetScheme:  MemAlloc fail!\n", "URLGetHost:  MemAlloc fail!\n",
+        "URLGetPort:  MemAlloc fail!\n", "URLGetPath:  MemAlloc fail!\n", "URLGetParam:  MemAlloc fail!\n",
+        "URLGetParam:  MemAlloc fail!\n", "URLGetFragment:  MemAlloc fail!\n" };
+    int state;
+    char* url = byteArgument(engine, unit, &state);
+    if (!url)
+        return state;
+    if (!QvbWmlsUrlIsValid(url)) {
+        WmlsMemFree(url);
+        return QvbWmlsPush(engine, unit, QvbWmlsInvalid());
+    }
+    QvbWmlsUrlParts parts;
+    QvbWmlsUrlSplit(url, &parts);
+    const QvbWmlsUrlPart* all[] = { &parts.scheme, &parts.host, &parts.port, &parts.path, &parts.parameters, &parts.query, &parts.fragment };
+    char* text = QvbWmlsUrlComponent(url, all[which]);
+    WmlsMemFree(url);
+    return pushBytes(engine, unit, text, failures[which]);
+}
+
+int QvbWmlsUrlLibIsValid(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    int state;
+    char* url = byteArgument(engine, unit, &state);
+    if (!url)
+        return state;
+    int valid = QvbWmlsUrlIsValid(url);
+    WmlsMemFree(url);
+    return QvbWmlsPush(engine, unit, QvbWmlsBoolean(valid));
+}
+
+int QvbWmlsUrlLibGetScheme(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    return component(engine, unit, PART_SCHEME);
+}
+
+int QvbWmlsUrlLibGetHost(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    return component(engine, unit, PART_HOST);
+}
+
+int QvbWmlsUrlLibGetPort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    return component(engine, unit, PART_PORT);
+}
+
+int QvbWmlsUrlLibGetPath(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    return component(engine, unit, PART_PATH);
+}
+
+int QvbWmlsUrlLibGetParameters(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    return component(engine, unit, PART_PARAMETERS);
+}
+
+int QvbWmlsUrlLibGetQuery(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    return component(engine, unit, PART_QUERY);
+}
+
+int QvbWmlsUrlLibGetFragment(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    return component(engine, unit, PART_FRAGMENT);
+}
+
+/* Pushes a UTF-8 text (engine memory, released here) as a string. */
+static int pushUtf8(QvbWmlsEngine* engine, QvbWmlsUnit* unit, char* text, const char* failure)
+{
+    if (!text) {
+        QVBalDebug(QVBAL_TRACE_DEBUG, "%s", failure);
+        QvbWmlsSetError(engine, WMLS_ERR_MEMORY, NULL);
+        return 0;
+    }
+    QvbWmlsString* s = QvbWmlsStrFromUtf8((const uint8_t*)text, (int32_t)strlen(text));
+    WmlsMemFree(text);
+    return QvbWmlsPushString(engine, unit, s);
+}
+
+int QvbWmlsUrlLibGetBase(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    const char* url = unit->url ? unit->url : "";
+    const char* hash = strchr(url, '#');
+    size_t n = hash ? (size_t)(hash - url) : strlen(url);
+    char* base = (char*)WmlsMemCalloc((uint32_t)n + 1, 1);
+    if (base)
+        memcpy(base, url, n);
+    return pushUtf8(engine, unit, base, "ncs_libURLGetBase:  MemAlloc fail!\n");
+}
+
+int QvbWmlsUrlLibGetReferer(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    char* cardUrl = engine->callbacks.currentCardURL ? engine->callbacks.currentCardURL(engine->callbacks.userData) : NULL;
+    if (!cardUrl)
+        return QvbWmlsPushString(engine, unit, QvbWmlsStrNew(NULL, 0));
+    char* relative = QvbWmlsUrlRelativeToUnit(cardUrl, unit->url);
+    QVBalMemFree(cardUrl);
+    return pushUtf8(engine, unit, relative, "ncs_libURLGetBase:  MemAlloc fail!\n");
+}
+
+int QvbWmlsUrlLibResolve(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    QvbWmlsValue args[2];
+    char* base;
+    char* embedded;
+    if (!QvbWmlsPopArguments(engine, unit, args, 2))
+        return 0;
+    int gotBase = valueBytes(engine, &args[0], &base);
+    int gotEmbedded = valueBytes(engine, &args[1], &embedded);
+    int valid = gotBase == 1 && gotEmbedded == 1 && QvbWmlsUrlIsValid(base) && QvbWmlsUrlIsValid(embedded);
+    char* result = NULL;
+    if (valid)
+        result = QvbWmlsUrlIsAbsolute(embedded) ? QvbWmlsStrDupBytes(embedded) : QvbWmlsUrlResolve(base, embedded);
+    WmlsMemFree(base);
+    WmlsMemFree(embedded);
+    if (!gotBase || !gotEmbedded)
+        return 0;
+    if (!valid)
+        return QvbWmlsPush(engine, unit, QvbWmlsInvalid());
+    return pushBytes(engine, unit, result, "URLIsValid:  MemAlloc fail!\n");
+}
+
+int QvbWmlsUrlLibEscapeString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    int state;
+    char* text = byteArgument(engine, unit, &state);
+    if (!text)
+        return state;
+    size_t n = strlen(text);
+    char* out = (char*)WmlsMemCalloc((uint32_t)(n * 3 + 1), 1);
+    if (out) {
+        size_t k = 0;
+        for (size_t i = 0; i < n; ++i) {
+            unsigned char c = (unsigned char)text[i];
+            if (isalnum(c) || strchr("!'()*-._~", c))
+                out[k++] = (char)c;
+            else
+                k += (size_t)snprintf(out + k, 4, "%%%02x", c);
+        }
+    }
+    WmlsMemFree(text);
+    return pushBytes(engine, unit, out, "URLIsValid:  MemAlloc fail!\n");
+}
+
+static int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/* URL.unescapeString: every "%" must be followed by two hexadecimal digits, else invalid. */
+int QvbWmlsUrlLibUnescapeString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    int state;
+    char* text = byteArgument(engine, unit, &state);
+    if (!text)
+        return state;
+    size_t n = strlen(text);
+    QvbWmlsString* out = QvbWmlsStrNew(NULL, (int32_t)n);
+    int valid = 1;
+    if (out) {
+        int32_t k = 0;
+        for (size_t i = 0; i < n && valid; ++i) {
+            if (text[i] != '%') {
+                out->text[k++] = (uint8_t)text[i];
+                continue;
+            }
+            int high = i + 2 < n ? hexValue(text[i + 1]) : -1;
+            int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+            if (high < 0 || low < 0) {
+                valid = 0;
+                break;
+            }
+            out->text[k++] = (uint16_t)(high * 16 + low);
+            i += 2;
+        }
+        out->length = k;
+        out->text[k] = 0;
+    }
+    WmlsMemFree(text);
+    if (!valid) {
+        WmlsMemFree(out);
+        return QvbWmlsPush(engine, unit, QvbWmlsInvalid());
+    }
+    return QvbWmlsPushString(engine, unit, out);
+}
+
+/* Whether a content type is one "text/" type without a trailing blank or a list. */
+static int contentTypeAllowed(const char* type)
+{
+    size_t n = strlen(type);
+    return !strncmp(type, "text/", 5) && n > 5 && type[n - 1] != ' ' && !strchr(type, ',');
+}
+
+int QvbWmlsUrlLibLoadString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
+{
+    QvbWmlsValue args[2];
+    if (!QvbWmlsPopArguments(engine, unit, args, 2))
+        return 0;
+    int ok = QvbWmlsToString(engine, &args[0]) && QvbWmlsToString(engine, &args[1]);
+    if (!ok) {
+        QvbWmlsFreeArguments(args, 2);
+        return 0;
+    }
+    char* url = NULL;
+    char* type = NULL;
+    if (!QvbWmlsAnyInvalid(args, 2)) {
+        url = QvbWmlsStrToUtf8(args[0].v.s);
+        type = QvbWmlsStrToUtf8(args[1].v.s);
+    }
+    int invalid = QvbWmlsAnyInvalid(args, 2);
+    QvbWmlsFreeArguments(args, 2);
+    if (!invalid && (!url || !type)) {
+        WmlsMemFree(url);
+        WmlsMemFree(type);
+        QvbWmlsSetError(engine, WMLS_ERR_MEMORY, NULL);
+        return 0;
+    }
+    if (invalid || !contentTypeAllowed(type) || !engine->callbacks.loadString) {
+        WmlsMemFree(url);
+        WmlsMemFree(type);
+        return QvbWmlsPush(engine, unit, QvbWmlsInvalid());
+    }
+    char* absolute = QvbWmlsUrlIsAbsolute(url) || !unit->url ? QvbWmlsStrDupBytes(url) : QvbWmlsUrlResolve(unit->url, url);
+    WmlsMemFree(url);
+    if (!absolute) {
+        WmlsMemFree(type);
+        QvbWmlsSetError(engine, WMLS_ERR_MEMORY, NULL);
+        return 0;
+    }
+    engine->callbacks.loadString(engine->callbacks.userData, absolute, type);
+    WmlsMemFree(absolute);
+    WmlsMemFree(type);
+    return WMLS_EXIT_WAIT_STRING;
+}
