@@ -75,11 +75,6 @@ InstanceId Allocator::instanceOf(const void* block)
     return block ? HeapInstances::instanceOf(block) : WMM_INVALID_INSTANCE;
 }
 
-void* Allocator::allocate(size_t bytes)
-{
-    return HeapInstances::allocate(bytes ? bytes : 1);
-}
-
 void* Allocator::allocateZeroed(size_t count, size_t size)
 {
     return HeapInstances::allocateZeroed(count, size);
@@ -96,11 +91,6 @@ void* Allocator::allocateAligned(size_t alignment, size_t size)
 void* Allocator::reallocate(void* block, size_t bytes)
 {
     return HeapInstances::reallocate(block, bytes);
-}
-
-void Allocator::deallocate(void* block)
-{
-    HeapInstances::deallocate(block);
 }
 
 static SysAllocator* currentSysAllocator()

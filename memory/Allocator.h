@@ -7,6 +7,7 @@
 #ifndef WMM_ALLOCATOR_H
 #define WMM_ALLOCATOR_H
 
+#include "memory/HeapInstances.h"
 #include "memory/PlatformAllocator.h"
 #include "memory/WMMTypes.h"
 
@@ -29,11 +30,11 @@ public:
     static InstanceId currentInstance();
     static InstanceId instanceOf(const void* block);
 
-    static void* allocate(size_t bytes);
+    static void* allocate(size_t bytes) { return HeapInstances::allocate(bytes ? bytes : 1); }
     static void* allocateZeroed(size_t count, size_t size);
     static void* allocateAligned(size_t alignment, size_t size);
     static void* reallocate(void* block, size_t bytes);
-    static void deallocate(void* block);
+    static void deallocate(void* block) { HeapInstances::deallocate(block); }
 
     // Free segment capacity plus free heap bytes of the current instance.
     static size_t freeBytes();

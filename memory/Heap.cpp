@@ -2,7 +2,7 @@
  * The heap of one allocator instance. Chunks carry boundary tags: a chunk's head word holds
  * its size, whether it is in use (CINUSE) and whether the chunk before it is (PINUSE); a free
  * chunk also repeats its size in the prev_foot word of the chunk after it, so neighbours can
- * be merged in constant time. Free chunks below 256 bytes sit in exact-size small bins; larger
+ * be merged in constant time. Free chunks below 1 KB sit in 64 exact-size small bins; larger
  * ones in 32 bitwise tries ordered by size. The designated victim is the remainder of the last
  * split, used first for small requests; the top chunk borders the end of the newest segment.
  *
@@ -62,8 +62,10 @@ namespace {
     const size_t kSizeMask = ((size_t(1) << Heap::s_instanceShift) - 1) & ~kFlagBits;
     const size_t kFencePostHead = kInUseBits | kSizeTSize;
 
-    const unsigned kSmallBinShift = 3;
-    const unsigned kTreeBinShift = 8;
+    const unsigned kSmallBinShift = 4;
+    const unsigned kSmallBinCount = 64;
+    const unsigned kTreeBinShift = 10;
+    static_assert(kAlignment == (size_t(1) << kSmallBinShift), "one small bin per alignment step");
     const size_t kMinLargeSize = size_t(1) << kTreeBinShift;
     const size_t kMaxSmallSize = kMinLargeSize - 1;
     const size_t kMaxSmallRequest = kMaxSmallSize - kAlignMask - kChunkOverhead;
@@ -110,14 +112,19 @@ namespace {
     inline bool okNext(const void* p, const void* n) { return p < n; }
     inline bool okPrevInUse(const Chunk* p) { return prevInUse(p); }
 
-    inline bool isSmall(size_t s) { return (s >> kSmallBinShift) < 32; }
+    inline bool isSmall(size_t s) { return (s >> kSmallBinShift) < kSmallBinCount; }
     inline unsigned smallIndex(size_t s) { return static_cast<unsigned>(s >> kSmallBinShift); }
     inline size_t smallIndexToSize(unsigned i) { return size_t(i) << kSmallBinShift; }
 
+    // Bin maps: 64 bits for the small bins, 32 for the trees.
     inline uint32_t indexToBit(unsigned i) { return uint32_t(1) << i; }
     inline uint32_t leastBit(uint32_t x) { return x & (0 - x); }
     inline uint32_t leftBits(uint32_t x) { return (x << 1) | (0 - (x << 1)); }
     inline unsigned bitToIndex(uint32_t x) { return static_cast<unsigned>(__builtin_ctz(x)); }
+    inline uint64_t smallIndexToBit(unsigned i) { return uint64_t(1) << i; }
+    inline uint64_t leastBit64(uint64_t x) { return x & (0 - x); }
+    inline uint64_t leftBits64(uint64_t x) { return (x << 1) | (0 - (x << 1)); }
+    inline unsigned bitToIndex64(uint64_t x) { return static_cast<unsigned>(__builtin_ctzll(x)); }
 
     inline unsigned treeIndex(size_t s)
     {
@@ -209,11 +216,6 @@ void Heap::setup(InstanceId id, SysAllocator* sysAllocator, size_t granularity)
     m_magic = kParameterMagic;
 }
 
-InstanceId Heap::instanceOf(const void* mem)
-{
-    return static_cast<InstanceId>((memToChunk(mem)->head >> s_instanceShift) & 0x3F);
-}
-
 size_t Heap::usableSize(const void* mem)
 {
     const Chunk* p = memToChunk(mem);
@@ -235,8 +237,8 @@ void Heap::insertSmallChunk(Chunk* p, size_t s)
     unsigned i = smallIndex(s);
     Chunk* b = smallBinAt(i);
     Chunk* f = b;
-    if (!(m_smallMap & indexToBit(i)))
-        m_smallMap |= indexToBit(i);
+    if (!(m_smallMap & smallIndexToBit(i)))
+        m_smallMap |= smallIndexToBit(i);
     else if (WMM_RTCHECK(okAddress(b->fd)))
         f = b->fd;
     else {
@@ -260,7 +262,7 @@ void Heap::unlinkSmallChunk(Chunk* p, size_t s)
         return;
     }
     if (b == f) {
-        m_smallMap &= ~indexToBit(i);
+        m_smallMap &= ~smallIndexToBit(i);
         return;
     }
     if (!WMM_RTCHECK(b == bin || (okAddress(b) && b->fd == p))) {
@@ -275,7 +277,7 @@ void Heap::unlinkFirstSmallChunk(Chunk* b, Chunk* p, unsigned i)
 {
     Chunk* f = p->fd;
     if (b == f) {
-        m_smallMap &= ~indexToBit(i);
+        m_smallMap &= ~smallIndexToBit(i);
         return;
     }
     if (!WMM_RTCHECK(okAddress(f) && f->bk == p)) {
@@ -712,7 +714,7 @@ void* Heap::mallocChunk(size_t nb)
 {
     if (nb <= kMaxSmallSize) {
         unsigned idx = smallIndex(nb);
-        uint32_t smallBits = m_smallMap >> idx;
+        uint64_t smallBits = m_smallMap >> idx;
         if (smallBits & 0x3) {
             // An exact fit, or one bin up.
             idx += ~smallBits & 1;
@@ -726,8 +728,8 @@ void* Heap::mallocChunk(size_t nb)
         if (nb > m_dvSize) {
             if (smallBits) {
                 // The smallest non-empty larger bin; its remainder becomes the victim.
-                uint32_t left = (smallBits << idx) & leftBits(indexToBit(idx));
-                unsigned i = bitToIndex(leastBit(left));
+                uint64_t left = (smallBits << idx) & leftBits64(smallIndexToBit(idx));
+                unsigned i = bitToIndex64(leastBit64(left));
                 Chunk* b = smallBinAt(i);
                 Chunk* p = b->fd;
                 unlinkFirstSmallChunk(b, p, i);
@@ -1233,7 +1235,7 @@ unsigned Heap::checkSmallBin(unsigned i) const
     unsigned failures = 0;
     const Chunk* b = smallBinAt(i);
     const Chunk* p = b->bk;
-    bool empty = !(m_smallMap & indexToBit(i));
+    bool empty = !(m_smallMap & smallIndexToBit(i));
     if (p == b)
         WMM_CHECK(empty, "empty");
     if (empty)
@@ -1256,7 +1258,7 @@ bool Heap::binFind(const Chunk* x) const
     if (isSmall(size)) {
         unsigned sidx = smallIndex(size);
         const Chunk* b = smallBinAt(sidx);
-        if (!(m_smallMap & indexToBit(sidx)))
+        if (!(m_smallMap & smallIndexToBit(sidx)))
             return false;
         const Chunk* p = b;
         do {

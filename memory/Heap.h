@@ -50,7 +50,11 @@ public:
     void* reallocate(void* mem, size_t bytes);
 
     // The instance id stored in the head word of the block's chunk.
-    static InstanceId instanceOf(const void* mem);
+    static InstanceId instanceOf(const void* mem)
+    {
+        const size_t* head = static_cast<const size_t*>(mem) - 1;
+        return static_cast<InstanceId>((*head >> s_instanceShift) & 0x3F);
+    }
     // Bytes the block can hold.
     static size_t usableSize(const void* mem);
 
@@ -75,7 +79,7 @@ public:
     };
 
 private:
-    static const unsigned s_smallBins = 32;
+    static const unsigned s_smallBins = 64;
     static const unsigned s_treeBins = 32;
 
     bool isInitialized() const { return m_top; }
@@ -127,7 +131,7 @@ private:
     bool binFind(const Chunk*) const;
     unsigned traverseAndCheck(size_t& sum) const;
 
-    uint32_t m_smallMap;
+    uint64_t m_smallMap;
     uint32_t m_treeMap;
     size_t m_dvSize;
     size_t m_topSize;

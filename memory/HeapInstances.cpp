@@ -14,7 +14,7 @@ InstanceId HeapInstances::s_current = WMM_INVALID_INSTANCE;
 
 namespace {
 
-    // Makes the block's instance current for one free or resize and restores the caller's.
+    // Makes the block's instance current for one resize and restores the caller's.
     class CurrentInstanceSwitch {
     public:
         explicit CurrentInstanceSwitch(InstanceId id)
@@ -27,12 +27,6 @@ namespace {
     private:
         InstanceId m_saved;
     };
-
-    inline void afterHeapCall()
-    {
-        if (__builtin_expect(SysAllocator::hasPendingRefills(), 0))
-            SysAllocator::runPendingRefills();
-    }
 
 } // namespace
 
@@ -123,14 +117,16 @@ Heap* HeapInstances::currentHeap()
     return heap;
 }
 
-void* HeapInstances::allocate(size_t bytes)
+void* HeapInstances::reportNoCurrentHeap()
 {
-    Heap* heap = currentHeap();
-    if (!heap)
-        return nullptr;
-    void* block = heap->allocate(bytes);
-    afterHeapCall();
-    return block;
+    currentHeap();
+    return nullptr;
+}
+
+void HeapInstances::reportForeignBlock(const void* block)
+{
+    if (instanceOf(block) != WMM_INVALID_INSTANCE)
+        WMM_REPORT("m_gm[retInstance].sysAllocator");
 }
 
 void* HeapInstances::allocateZeroed(size_t count, size_t size)
@@ -161,22 +157,6 @@ InstanceId HeapInstances::instanceOf(const void* block)
         return WMM_INVALID_INSTANCE;
     }
     return id;
-}
-
-void HeapInstances::deallocate(void* block)
-{
-    if (!block)
-        return;
-    InstanceId id = instanceOf(block);
-    if (id == WMM_INVALID_INSTANCE)
-        return;
-    if (__builtin_expect(!m_gm[id].isLive(), 0)) {
-        WMM_REPORT("m_gm[retInstance].sysAllocator");
-        return;
-    }
-    CurrentInstanceSwitch scope(id);
-    m_gm[id].deallocate(block);
-    afterHeapCall();
 }
 
 void* HeapInstances::reallocate(void* block, size_t bytes)

@@ -7,6 +7,7 @@
 #define WMM_HEAP_INSTANCES_H
 
 #include "memory/Heap.h"
+#include "memory/SysAllocator.h"
 
 namespace WMM {
 
@@ -28,10 +29,10 @@ public:
     static void release(InstanceId);
     static void releaseAll();
 
-    static void* allocate(size_t bytes);
+    static inline void* allocate(size_t bytes);
     static void* allocateZeroed(size_t count, size_t size);
     static void* allocateAligned(size_t alignment, size_t bytes);
-    static void deallocate(void* block);
+    static inline void deallocate(void* block);
     static void* reallocate(void* block, size_t bytes);
 
     // The instance kept in the block's head word, or -1 after an assertion when that is not
@@ -44,11 +45,47 @@ public:
 
 private:
     static Heap* currentHeap();
+    static void* reportNoCurrentHeap();
+    static void reportForeignBlock(const void*);
+    static void afterHeapCall()
+    {
+        if (__builtin_expect(SysAllocator::hasPendingRefills(), 0))
+            SysAllocator::runPendingRefills();
+    }
     static void freeInstance(InstanceId);
 
     static Heap m_gm[WMM_MAX_INSTANCES];
     static InstanceId s_current;
 };
+
+// The two hot paths are inline so that an allocation costs one call into the heap.
+
+void* HeapInstances::allocate(size_t bytes)
+{
+    InstanceId id = s_current;
+    if (__builtin_expect(static_cast<uint32_t>(id) >= WMM_MAX_INSTANCES || !m_gm[id].isLive(), 0))
+        return reportNoCurrentHeap();
+    void* block = m_gm[id].allocate(bytes);
+    afterHeapCall();
+    return block;
+}
+
+void HeapInstances::deallocate(void* block)
+{
+    if (!block)
+        return;
+    InstanceId id = Heap::instanceOf(block);
+    if (__builtin_expect(static_cast<uint32_t>(id) >= WMM_MAX_INSTANCES || !m_gm[id].isLive(), 0)) {
+        reportForeignBlock(block);
+        return;
+    }
+    // The block's instance is current while it is freed.
+    InstanceId saved = s_current;
+    s_current = id;
+    m_gm[id].deallocate(block);
+    afterHeapCall();
+    s_current = saved;
+}
 
 } // namespace WMM
 
