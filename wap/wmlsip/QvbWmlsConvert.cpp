@@ -146,9 +146,11 @@ QvbWmlsString* QvbWmlsStrConcat(const QvbWmlsString* a, const QvbWmlsString* b)
 {
     if ((int64_t)a->length + b->length > WMLS_MAX_STRING_LENGTH)
         return NULL;
-    QvbWmlsString* s = QvbWmlsStrNew(a->text, a->length + b->length);
-    if (s)
-        memcpy(s->text + a->length, b->text, sizeof(uint16_t) * (size_t)b->length);
+    QvbWmlsString* s = QvbWmlsStrNew(NULL, a->length + b->length);
+    if (!s)
+        return NULL;
+    memcpy(s->text, a->text, sizeof(uint16_t) * (size_t)a->length);
+    memcpy(s->text + a->length, b->text, sizeof(uint16_t) * (size_t)b->length);
     return s;
 }
 
