@@ -15,7 +15,7 @@ namespace WMM {
 
 class Allocator : public PlatformAllocator {
 public:
-    static const size_t s_trialAllocationLimit = 0x200000;
+    static constexpr size_t s_trialAllocationLimit = 0x200000;
 
     // Creates the memory state, the chunk registry and instance 0; does nothing when the
     // allocator exists.

@@ -33,8 +33,8 @@ struct HeapInfo {
 class Heap {
 public:
     // Chunk sizes live in bits 0 to 25 of the head word, so no chunk reaches 64 MB.
-    static const unsigned s_instanceShift = 26;
-    static const size_t s_maxRequest = (size_t(1) << s_instanceShift) - 256;
+    static constexpr unsigned s_instanceShift = 26;
+    static constexpr size_t s_maxRequest = (size_t(1) << s_instanceShift) - 256;
 
     // Makes this free slot the heap of `id`, fed by `sysAllocator` in `granularity` steps.
     void setup(InstanceId, SysAllocator*, size_t granularity);
@@ -79,8 +79,8 @@ public:
     };
 
 private:
-    static const unsigned s_smallBins = 64;
-    static const unsigned s_treeBins = 32;
+    static constexpr unsigned s_smallBins = 64;
+    static constexpr unsigned s_treeBins = 32;
 
     bool isInitialized() const { return m_top; }
     Chunk* smallBinAt(unsigned index) { return reinterpret_cast<Chunk*>(&m_smallBins[index << 1]); }

@@ -13,8 +13,8 @@ namespace WMM {
 class PlatformChunkRegistry : public PlatformAllocator {
 public:
     // Fixed budget: more than this at once is refused, and holding this much is low memory.
-    static const size_t s_fixedBudgetMaxChunk = 0x200000;
-    static const size_t s_fixedBudgetLimit = 0x600000;
+    static constexpr size_t s_fixedBudgetMaxChunk = 0x200000;
+    static constexpr size_t s_fixedBudgetLimit = 0x600000;
 
     static bool create(int32_t mode);
     static void destroy();

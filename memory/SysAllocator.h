@@ -15,7 +15,7 @@ namespace WMM {
 
 // One platform chunk of an instance and the use of its segments.
 struct SegmentChunk : PlatformAllocator {
-    static const uint32_t s_mapBits = 64;
+    static constexpr uint32_t s_mapBits = 64;
 
     void* m_chunk;
     uint32_t m_maxSegments;
@@ -34,8 +34,8 @@ struct SegmentChunk : PlatformAllocator {
 
 class SysAllocator : public PlatformAllocator {
 public:
-    static const uint32_t s_reserveSegments = 3;
-    static const size_t s_trialLimit = 0x200000;
+    static constexpr uint32_t s_reserveSegments = 3;
+    static constexpr size_t s_trialLimit = 0x200000;
 
     static size_t chunkSizeForKind(uint8_t kind);
     static size_t granularityForKind(uint8_t kind);
