@@ -134,6 +134,8 @@ int WmlsControllerRunBytecode(WMLSEC* context, const WMLSE_REQUEST* request);
 void* WmlsMemCalloc(uint32_t count, uint32_t size);
 void* WmlsMemRealloc(void* block, uint32_t size);
 void WmlsMemFree(void* block);
+/* Makes the allocation after `count` more succeed fail, once (fault tests); -1 turns it off. */
+void WmlsMemFailAfter(int32_t count);
 
 #ifdef __cplusplus
 }
