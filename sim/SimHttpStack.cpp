@@ -656,6 +656,12 @@ int32_t SimHttpStack::setClientCertificate(int32_t transaction, int32_t certific
     return 1;
 }
 
+int32_t SimHttpStack::clientCertificateOf(int32_t transaction) const
+{
+    auto found = m_transactions.find(transaction);
+    return found == m_transactions.end() ? -1 : found->second->clientCertId;
+}
+
 void SimHttpStack::addClientCertificate(int32_t id, const std::string& certFile, const std::string& keyFile)
 {
     m_clientCertificates[id] = { certFile, keyFile };

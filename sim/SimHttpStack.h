@@ -46,6 +46,8 @@ public:
     int transactionLimit() const { return m_transactionLimit; }
     // A client certificate the module may choose by id (PEM files).
     void addClientCertificate(int32_t id, const std::string& certFile, const std::string& keyFile);
+    // The client certificate id given to a running transaction, -1 when none.
+    int32_t clientCertificateOf(int32_t transaction) const;
     // Largest body a non-chunked response may have (the stack holds it whole).
     void setMaxBufferedBody(size_t bytes) { m_maxBufferedBody = bytes; }
 

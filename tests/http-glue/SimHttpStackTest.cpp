@@ -286,3 +286,38 @@ TEST(SimHttpsStack, SelfSignedCertificateIsAskedAndBothAnswersWork)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SimHttpsStack, ServerAskingForAClientCertificate)
+{
+    LoopbackServer server(LoopbackServer::Options { true, true });
+    ASSERT_TRUE(server.start()) << server.error();
+    SimHttpStack stack;
+    stack.addClientCertificate(7, server.certificateFile(), server.keyFile());
+    for (int32_t certificate : { -1, 7 }) {
+        Recorder recorder;
+        KrtHttpCallbacks callbacks = Recorder::callbacks();
+        int32_t tr = -1;
+        recorder.onEvent = [&](const Recorder::Event& e) {
+            if (e.kind == "notify")
+                stack.resumeRequest(tr, KRT_HTTP_CERT_ACCEPT);
+        };
+        std::string header = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+        tr = stack.sendRequest(server.url("/text?size=5").c_str(), KRT_HTTP_METHOD_GET, header.c_str(), nullptr, 0, -1, 0,
+            &callbacks, &recorder);
+        if (certificate >= 0)
+            stack.setClientCertificate(tr, certificate);
+        EXPECT_EQ(stack.clientCertificateOf(tr), certificate);
+        stack.runFor(8000);
+        if (certificate < 0) {
+            ASSERT_TRUE(recorder.has("abort"));
+            EXPECT_EQ(recorder.first("abort")->value, KRT_HTTP_ERROR_SSL_NO_CERT);
+        } else {
+            ASSERT_TRUE(recorder.has("response"));
+            EXPECT_EQ(recorder.first("response")->data.size(), 5u);
+        }
+    }
+}
+
+} // namespace

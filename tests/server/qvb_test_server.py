@@ -11,7 +11,7 @@ Answers come from ROUTES, a table of path -> handler. A handler gets the request
 query, headers, body) and the handler object, and writes the answer. To add a behaviour, write a
 function and add one line to ROUTES.
 
-Usage: qvb_test_server.py [--port N] [--log FILE] [--cert PEM --key PEM]
+Usage: qvb_test_server.py [--port N] [--log FILE] [--cert PEM --key PEM [--client-ca PEM]]
 """
 
 import argparse
@@ -312,6 +312,7 @@ def main():
     parser.add_argument("--log")
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--client-ca", help="ask clients for a certificate signed by this CA and refuse those without")
     args = parser.parse_args()
     Handler.log_path = args.log
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
@@ -319,6 +320,9 @@ def main():
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.cert, args.key)
+        if args.client_ca:
+            context.verify_mode = ssl.CERT_REQUIRED
+            context.load_verify_locations(args.client_ca)
         server.socket = context.wrap_socket(server.socket, server_side=True)
     print(f"PORT {server.server_address[1]}", flush=True)
     try:

@@ -115,6 +115,8 @@ bool LoopbackServer::start()
             return false;
         }
         argv.insert(argv.end(), { "--cert", cert, "--key", key });
+        if (m_options.requireClientCertificate)
+            argv.insert(argv.end(), { "--client-ca", cert });
     }
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {

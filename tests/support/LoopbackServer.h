@@ -25,6 +25,9 @@ public:
     struct Options {
         // HTTPS with a self-signed certificate for 127.0.0.1, made with the openssl command.
         bool tls = false;
+        // With TLS: ask for a client certificate and refuse connections without one. The
+        // server's own certificate and key (certificateFile(), keyFile()) are the one it accepts.
+        bool requireClientCertificate = false;
     };
 
     LoopbackServer();
@@ -44,6 +47,7 @@ public:
     void clearLog() const;
     // The server's certificate (PEM), TLS only.
     std::string certificateFile() const { return m_directory + "/cert.pem"; }
+    std::string keyFile() const { return m_directory + "/key.pem"; }
     const std::string& directory() const { return m_directory; }
     const std::string& error() const { return m_error; }
 
