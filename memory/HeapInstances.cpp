@@ -11,6 +11,7 @@ namespace WMM {
 
 Heap HeapInstances::m_gm[WMM_MAX_INSTANCES];
 InstanceId HeapInstances::s_current = WMM_INVALID_INSTANCE;
+bool HeapInstances::s_inHeap = false;
 
 namespace {
 
@@ -117,6 +118,12 @@ Heap* HeapInstances::currentHeap()
     return heap;
 }
 
+bool HeapInstances::reportReentry()
+{
+    WMM_REPORT("heap entered from inside a heap call");
+    return false;
+}
+
 void* HeapInstances::reportNoCurrentHeap()
 {
     currentHeap();
@@ -134,8 +141,10 @@ void* HeapInstances::allocateZeroed(size_t count, size_t size)
     Heap* heap = currentHeap();
     if (!heap)
         return nullptr;
+    if (!enterHeap())
+        return nullptr;
     void* block = heap->allocateZeroed(count, size);
-    afterHeapCall();
+    leaveHeap();
     return block;
 }
 
@@ -144,8 +153,10 @@ void* HeapInstances::allocateAligned(size_t alignment, size_t bytes)
     Heap* heap = currentHeap();
     if (!heap)
         return nullptr;
+    if (!enterHeap())
+        return nullptr;
     void* block = heap->allocateAligned(alignment, bytes);
-    afterHeapCall();
+    leaveHeap();
     return block;
 }
 
@@ -170,9 +181,11 @@ void* HeapInstances::reallocate(void* block, size_t bytes)
         WMM_REPORT("m_gm[retInstance].sysAllocator");
         return nullptr;
     }
+    if (!enterHeap())
+        return nullptr;
     CurrentInstanceSwitch scope(id);
     void* result = m_gm[id].reallocate(block, bytes);
-    afterHeapCall();
+    leaveHeap();
     return result;
 }
 

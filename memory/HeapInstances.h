@@ -45,6 +45,21 @@ public:
 
 private:
     static Heap* currentHeap();
+    // A heap call made from inside another (a notifier or collector called from within the
+    // heap) is refused, so no heap is ever re-entered.
+    static bool enterHeap()
+    {
+        if (__builtin_expect(s_inHeap, 0))
+            return reportReentry();
+        s_inHeap = true;
+        return true;
+    }
+    static void leaveHeap()
+    {
+        s_inHeap = false;
+        afterHeapCall();
+    }
+    static bool reportReentry();
     static void* reportNoCurrentHeap();
     static void reportForeignBlock(const void*);
     static void afterHeapCall()
@@ -56,6 +71,7 @@ private:
 
     static Heap m_gm[WMM_MAX_INSTANCES];
     static InstanceId s_current;
+    static bool s_inHeap;
 };
 
 // The two hot paths are inline so that an allocation costs one call into the heap.
@@ -65,8 +81,10 @@ void* HeapInstances::allocate(size_t bytes)
     InstanceId id = s_current;
     if (__builtin_expect(static_cast<uint32_t>(id) >= WMM_MAX_INSTANCES || !m_gm[id].isLive(), 0))
         return reportNoCurrentHeap();
+    if (!enterHeap())
+        return nullptr;
     void* block = m_gm[id].allocate(bytes);
-    afterHeapCall();
+    leaveHeap();
     return block;
 }
 
@@ -80,10 +98,12 @@ void HeapInstances::deallocate(void* block)
         return;
     }
     // The block's instance is current while it is freed.
+    if (!enterHeap())
+        return;
     InstanceId saved = s_current;
     s_current = id;
     m_gm[id].deallocate(block);
-    afterHeapCall();
+    leaveHeap();
     s_current = saved;
 }
 

@@ -53,6 +53,20 @@ std::vector<int32_t> MemoryTest::outOfMemoryEvents() const
     return result;
 }
 
+void MemoryTest::resetCounts()
+{
+    if (WMM::Allocator::exists())
+        WMM::Allocator::clearOOMState();
+    CountingCollector fresh;
+    fresh.collectAllResult = collector.collectAllResult;
+    fresh.collectResult = collector.collectResult;
+    fresh.canCollectResult = collector.canCollectResult;
+    collector = fresh;
+    oomNotifier = CountingNotifier();
+    jsNotifier = CountingNotifier();
+    shimEvents().clear();
+}
+
 bool MemoryTest::traced(const std::string& text) const
 {
     for (const std::string& line : shimTraces()) {

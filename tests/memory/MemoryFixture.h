@@ -79,6 +79,8 @@ protected:
     // Out-of-memory events posted to the engine queue so far, with the instance id they carry.
     std::vector<int32_t> outOfMemoryEvents() const;
     bool traced(const std::string& text) const;
+    // Leaves the out-of-memory state and forgets every call and event counted so far.
+    void resetCounts();
 
     // The sum of consistency faults of every live heap and segment allocator.
     static unsigned checkAllHeaps();
