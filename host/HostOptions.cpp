@@ -1,0 +1,96 @@
+#include "host/HostOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace qvbhost {
+
+namespace {
+
+bool parseUnsigned(const std::string& text, unsigned long max, unsigned long& out)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long value = std::strtoul(text.c_str(), &end, 0);
+    if (errno || *end || text[0] == '-' || value > max)
+        return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+const char* hostUsage()
+{
+    return "usage: qvb [options] [URL]\n"
+           "  --module=PATH         the module to load (default: libqvbweb.so of this build)\n"
+           "  --window-size=W,H     screen size in pixels (default 240,320)\n"
+           "  --screenshot=FILE     write the screen as PNG when done\n"
+           "  --trace=MASK|off      trace channel mask (0: errors and key messages only)\n"
+           "  --root=DIR            folder that holds the platform's files\n"
+           "  --virtual-time        run the platform clock virtually\n"
+           "  --help                this text\n";
+}
+
+std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args, std::string& error)
+{
+    HostOptions options;
+    for (const std::string& arg : args) {
+        auto value = [&](const char* name) -> const std::string* {
+            static std::string v;
+            std::string prefix = std::string(name) + "=";
+            if (arg.compare(0, prefix.size(), prefix) != 0)
+                return nullptr;
+            v = arg.substr(prefix.size());
+            return &v;
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (auto v = value("--module")) {
+            options.modulePath = *v;
+        } else if (auto v = value("--window-size")) {
+            auto comma = v->find(',');
+            unsigned long w = 0, h = 0;
+            if (comma == std::string::npos || !parseUnsigned(v->substr(0, comma), 8192, w)
+                || !parseUnsigned(v->substr(comma + 1), 8192, h) || !w || !h) {
+                error = "--window-size needs W,H (1 to 8192)";
+                return std::nullopt;
+            }
+            options.width = static_cast<int>(w);
+            options.height = static_cast<int>(h);
+        } else if (auto v = value("--screenshot")) {
+            if (v->empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+            options.screenshot = *v;
+        } else if (auto v = value("--trace")) {
+            unsigned long mask = 0;
+            if (*v == "off") {
+                options.traceOff = true;
+            } else if (parseUnsigned(*v, 0xFFFFFFFFul, mask)) {
+                options.traceMask = static_cast<uint32_t>(mask);
+            } else {
+                error = "--trace needs a channel mask or off";
+                return std::nullopt;
+            }
+        } else if (auto v = value("--root")) {
+            options.root = *v;
+        } else if (arg == "--virtual-time") {
+            options.virtualTime = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        } else if (options.url.empty()) {
+            options.url = arg;
+        } else {
+            error = "only one URL may be given";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+} // namespace qvbhost

@@ -1,0 +1,28 @@
+// Command-line options of the host qvb, in the style of headless browsers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvbhost {
+
+struct HostOptions {
+    std::string modulePath; // --module=PATH (default: the build's libqvbweb.so)
+    int width = 240; // --window-size=W,H
+    int height = 320;
+    std::string screenshot; // --screenshot=FILE
+    uint32_t traceMask = 0; // --trace=MASK (channel mask; 0 prints only channel 184)
+    bool traceOff = false; // --trace=off
+    std::string root; // --root=DIR (sandbox of the platform's files)
+    bool virtualTime = false; // --virtual-time
+    bool help = false;
+    std::string url; // the first argument that is not an option
+};
+
+// Parses argv; on a bad option returns nothing and sets error.
+std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args, std::string& error);
+const char* hostUsage();
+
+} // namespace qvbhost

@@ -1,0 +1,115 @@
+// The module's global allocation operators: every C++ allocation inside the module comes from
+// the platform heap. Before the module entry has stored the service table (static
+// construction) and when the platform heap is missing, blocks come from the C library. A
+// small header before each block records where it came from, so that each block goes back to
+// the allocator that gave it, whenever it is freed.
+#include "platform/QVBalMemory.h"
+#include "platform/QVBalService.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr uint32_t kFromPlatform = 0x51564250; // "QVBP"
+constexpr uint32_t kFromCLibrary = 0x5156424C; // "QVBL"
+
+// Keeps the payload aligned as operator new promises.
+struct alignas(alignof(std::max_align_t)) BlockHeader {
+    uint32_t origin;
+};
+
+void* allocate(std::size_t size)
+{
+    if (size > SIZE_MAX - sizeof(BlockHeader))
+        return nullptr;
+    std::size_t total = sizeof(BlockHeader) + (size ? size : 1);
+    BlockHeader* header = nullptr;
+    uint32_t origin = kFromPlatform;
+    if (QVBalGetServiceTable())
+        header = static_cast<BlockHeader*>(QVBalMemAlloc(total));
+    if (!header && !QVBalGetGroup(KRT_GROUP_MEMORY)) {
+        header = static_cast<BlockHeader*>(std::malloc(total));
+        origin = kFromCLibrary;
+    }
+    if (!header)
+        return nullptr;
+    header->origin = origin;
+    return header + 1;
+}
+
+void release(void* block)
+{
+    if (!block)
+        return;
+    BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+    if (header->origin == kFromCLibrary) {
+        header->origin = 0;
+        std::free(header);
+        return;
+    }
+    header->origin = 0;
+    QVBalMemFree(header);
+}
+
+void* allocateOrThrow(std::size_t size)
+{
+    void* block = allocate(size);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return allocateOrThrow(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return allocateOrThrow(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+
+void operator delete(void* block) noexcept
+{
+    release(block);
+}
+
+void operator delete[](void* block) noexcept
+{
+    release(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    release(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    release(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    release(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    release(block);
+}

@@ -1,0 +1,57 @@
+/*
+ * The module entry, the dispatcher, attach and detach, and the exported interface table.
+ */
+#ifndef QVBAL_MODULE_H
+#define QVBAL_MODULE_H
+
+#include "krt/KrtServiceTable.h"
+#include "qvb/WebkitModuleInterface.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The module's only export: stores the service table and module id, returns the dispatcher. */
+WebkitDispatchFunction DllBaseInit(const KrtServiceTable* serviceTable, int32_t moduleId);
+/* Runs the dispatcher; always 1. */
+int32_t WebkitDispatch(int32_t code);
+/* 0 attach (the registration result), 1 detach (the unregistration result), others 0. */
+int32_t WebkitDispatchInternal(int32_t code);
+int32_t __WebkitConstruct(void);
+int32_t __WebkitDestruct(void);
+/* Asks the host to unload the module; returns 1. */
+int32_t WebkitUnloadModule(void);
+int32_t WebkitAddRef(WebkitModuleObject* object);
+int32_t WebkitRelease(WebkitModuleObject* object);
+/* The exported interface object (registered under WEBKIT_MODULE_INTERFACE_ID on attach). */
+WebkitModuleObject* QVBalGetModuleObject(void);
+
+/* Attach and detach steps of the platform layer. */
+void QVBalInit(void);
+void QVBalExit(void);
+
+/* Request-manager start and stop (network/RequestMgr). */
+int QVBRmInit(void);
+int QVBRmFinal(void);
+
+/* Entries of the exported table that other subsystems implement (loader interface, browser
+ * control, font cache). Until they are linked, defaults in QVBalDefaults.cpp answer
+ * WEBKIT_NOT_AVAILABLE (or null, 0, nothing). */
+int32_t CreateURI(const char* url, void** out);
+int32_t CreateLoadGroup(const char* appName, void** out);
+int32_t DestroyLoadGroup(void* group);
+void* CreateCookieStorage(const char* directory);
+int32_t CreateIControl(const char* kind, int32_t parentWindow, int32_t x, int32_t y, int32_t width, int32_t height,
+    void** out, int32_t noOwnWindow, const char* dataDirectory, void* parentControl);
+int32_t DestroyIControl(void* control, int32_t deferred);
+int32_t CreateRmLoadGroup(const char* appName);
+int32_t DestroyRmLoadGroup(int32_t handle);
+/* The number of live browser controls (WebMultiInstance::count). */
+int32_t WebkitControlCount(void);
+void SetFontLanguage(int32_t language);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

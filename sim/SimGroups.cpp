@@ -1,0 +1,12 @@
+// The list of service-group installers the Platform constructor runs. A sim file that adds
+// groups adds one call here (see Platform.h).
+#include "sim/Platform.h"
+
+namespace krtsim {
+
+void installPlatformGroups(Platform& platform)
+{
+    installCoreGroups(platform);
+}
+
+} // namespace krtsim
