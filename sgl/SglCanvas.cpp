@@ -188,9 +188,15 @@ void SglCanvas::syncClip()
 {
     if (!m_clipDirty || !m_dst)
         return;
-    SglRegion clip = top().clip;
-    clip.translate(m_offsetX, 0);
-    pixman_image_set_clip_region32(m_dst, const_cast<pixman_region32_t*>(static_cast<const pixman_region32_t*>(clip.native())));
+    // A rectangular clip is applied by cutting each drawn area to it; pixman is given the
+    // region only when it has more than one rectangle.
+    if (top().clip.isComplex()) {
+        SglRegion clip = top().clip;
+        clip.translate(m_offsetX, 0);
+        pixman_image_set_clip_region32(m_dst, const_cast<pixman_region32_t*>(static_cast<const pixman_region32_t*>(clip.native())));
+    } else {
+        pixman_image_set_clip_region32(m_dst, nullptr);
+    }
     m_clipDirty = false;
 }
 
