@@ -4,17 +4,17 @@
 
 namespace WebCore {
 
-ImageData* ImageData::create(int width, int height)
+GraphicsRef<ImageData> ImageData::create(int width, int height)
 {
     if (width < 0 || height < 0)
-        return nullptr;
+        return GraphicsRef<ImageData>();
     uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
     if (bytes > static_cast<uint64_t>(INT32_MAX))
-        return nullptr;
+        return GraphicsRef<ImageData>();
     try {
-        return new ImageData(width, height, static_cast<size_t>(bytes));
+        return GraphicsRef<ImageData>::adopt(new ImageData(width, height, static_cast<size_t>(bytes)));
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return GraphicsRef<ImageData>();
     }
 }
 

@@ -13,7 +13,7 @@ namespace WebCore {
 class ImageData : public GraphicsRefCounted {
 public:
     // Null when the size is negative or its byte count does not fit in memory.
-    static ImageData* create(int width, int height);
+    static GraphicsRef<ImageData> create(int width, int height);
 
     int width() const { return m_width; }
     int height() const { return m_height; }

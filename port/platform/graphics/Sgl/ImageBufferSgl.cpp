@@ -50,7 +50,7 @@ Image* ImageBuffer::image() const
 
 GraphicsRef<ImageData> ImageBuffer::getImageData(const IntRect& rect) const
 {
-    auto result = GraphicsRef<ImageData>::adopt(ImageData::create(rect.width(), rect.height()));
+    GraphicsRef<ImageData> result = ImageData::create(rect.width(), rect.height());
     if (!result)
         return result;
     const SglBitmap* bitmap = bufferBitmap(m_context.get());
