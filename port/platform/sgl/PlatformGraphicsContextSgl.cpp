@@ -1,8 +1,7 @@
 #include "port/platform/sgl/PlatformGraphicsContext.h"
 
+#include "platform/QVBalDebug.h"
 #include "sgl/SglCanvas.h"
-
-#include <cstdio>
 
 namespace WebCore {
 
@@ -41,7 +40,7 @@ PlatformGraphicsContext* PlatformGraphicsContext::createForPixels(const Platform
     }
     // Drawing at another depth than the GC's would write past the end of its pixels.
     if (!gc.pixels || gc.bitsPerPixel != wantedBits || gc.bitmapWidth <= 0 || gc.bitmapHeight <= 0) {
-        std::fprintf(stderr, "PlatformGraphicsContext::createForPixels: GC of %d bits per pixel, %dx%d, format %d: painting disabled\n",
+        QVBalDebug(QVBAL_TRACE_ERROR, "PlatformGraphicsContext::createForPixels: GC of %d bits per pixel, %dx%d, format %d: painting disabled\n",
             gc.bitsPerPixel, gc.bitmapWidth, gc.bitmapHeight, pixelFormat);
         return new PlatformGraphicsContext(nullptr, false);
     }

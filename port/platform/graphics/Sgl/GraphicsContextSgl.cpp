@@ -4,12 +4,12 @@
 #include "engine/platform/graphics/GraphicsContextPrivate.h"
 #include "engine/platform/graphics/Path.h"
 #include "engine/platform/graphics/Pattern.h"
+#include "platform/QVBalDebug.h"
 #include "port/platform/graphics/Sgl/GraphicsContextPlatformPrivate.h"
 #include "port/platform/sgl/PlatformGraphicsContext.h"
 #include "sgl/SglCanvas.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace WebCore {
 
@@ -22,7 +22,7 @@ static void reportUnimplemented(bool& reported, const char* function, const char
     if (reported)
         return;
     reported = true;
-    std::fprintf(stderr, "UNIMPLEMENTED: %s %s:%d\n", function, file, line);
+    QVBalAssert(QVBAL_ASSERT_LEVEL_0, "UNIMPLEMENTED: ", function, file, line);
 }
 
 #define REPORT_UNIMPLEMENTED()                                       \
