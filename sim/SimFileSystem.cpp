@@ -1,5 +1,6 @@
 #include "sim/SimFileSystem.h"
 
+#include "sim/Platform.h"
 #include "sim/SimPaths.h"
 
 #include <cerrno>
@@ -21,8 +22,6 @@ namespace {
     } kFontAliases[] = {
         { "HelveM_EUCJK.ttf", "DejaVuSans.ttf" },
     };
-
-    SimFileSystem* s_current;
 
     void makeDirectories(const std::string& path)
     {
@@ -54,8 +53,6 @@ SimFileSystem::~SimFileSystem()
         ::close(file.second);
     for (auto& dir : m_dirs)
         ::closedir(dir.second.dir);
-    if (s_current == this)
-        s_current = nullptr;
 }
 
 void SimFileSystem::setRoot(const std::string& root)
@@ -350,22 +347,15 @@ int32_t SimFileSystem::dirReadNext(KrtHandle dir, KrtDirEntry* entry)
     return 0;
 }
 
-void SimFileSystem::setCurrent(SimFileSystem* fileSystem)
-{
-    s_current = fileSystem;
-}
-
-SimFileSystem* SimFileSystem::current()
-{
-    return s_current;
-}
-
 namespace {
 
+    // Without a live Platform the service answers as an empty file system.
     SimFileSystem& fs()
     {
-        static SimFileSystem fallback;
-        return s_current ? *s_current : fallback;
+        static SimFileSystem none;
+        Platform* platform = Platform::current();
+        SimFileSystem* live = platform ? platform->find<SimFileSystem>() : nullptr;
+        return live ? *live : none;
     }
 
     const KrtFileService kTable = [] {

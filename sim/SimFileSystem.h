@@ -49,10 +49,8 @@ public:
     size_t openFileCount() const { return m_files.size(); }
     size_t openDirCount() const { return m_dirs.size(); }
 
-    // The function table of the group, calling `current`'s methods.
+    // The function table of the group, calling the live Platform's file system.
     static const KrtFileService* serviceTable();
-    static void setCurrent(SimFileSystem*);
-    static SimFileSystem* current();
 
 private:
     struct OpenDir {

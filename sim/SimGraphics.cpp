@@ -1,5 +1,7 @@
 #include "sim/SimGraphics.h"
 
+#include "sim/Platform.h"
+
 #include <algorithm>
 #include <cstring>
 #include <png.h>
@@ -7,8 +9,6 @@
 namespace krtsim {
 
 namespace {
-
-    SimGraphics* s_current;
 
     SimRect rectOf(const int32_t r[4])
     {
@@ -122,11 +122,7 @@ SimGraphics::SimGraphics(int32_t screenWidth, int32_t screenHeight)
     setScreenSize(screenWidth, screenHeight);
 }
 
-SimGraphics::~SimGraphics()
-{
-    if (s_current == this)
-        s_current = nullptr;
-}
+SimGraphics::~SimGraphics() = default;
 
 void SimGraphics::setScreenSize(int32_t width, int32_t height)
 {
@@ -570,22 +566,15 @@ int32_t SimGraphics::winIsValid(KrtHandle handle)
     return window(handle) ? 1 : 0;
 }
 
-void SimGraphics::setCurrent(SimGraphics* graphics)
-{
-    s_current = graphics;
-}
-
-SimGraphics* SimGraphics::current()
-{
-    return s_current;
-}
-
 namespace {
 
+    // Without a live Platform the service answers as a display with no windows.
     SimGraphics& gfx()
     {
-        static SimGraphics fallback;
-        return s_current ? *s_current : fallback;
+        static SimGraphics none;
+        Platform* platform = Platform::current();
+        SimGraphics* live = platform ? platform->find<SimGraphics>() : nullptr;
+        return live ? *live : none;
     }
 
     const KrtGraphicsService kTable = [] {

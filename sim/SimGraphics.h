@@ -119,9 +119,8 @@ public:
     int32_t winGetKind(KrtHandle window);
     int32_t winIsValid(KrtHandle window);
 
+    // The function table of the group, calling the live Platform's graphics.
     static const KrtGraphicsService* serviceTable();
-    static void setCurrent(SimGraphics*);
-    static SimGraphics* current();
 
 private:
     struct Gc {

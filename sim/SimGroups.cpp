@@ -1,12 +1,14 @@
 // The list of service-group installers the Platform constructor runs. A sim file that adds
 // groups adds one call here (see Platform.h).
 #include "sim/Platform.h"
+#include "sim/SimFileGraphicsGroups.h"
 
 namespace krtsim {
 
 void installPlatformGroups(Platform& platform)
 {
     installCoreGroups(platform);
+    installFileGraphicsGroups(platform);
 }
 
 } // namespace krtsim

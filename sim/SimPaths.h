@@ -17,4 +17,8 @@ enum class FollowLast { No,
 // Repeated slashes count as one. The platform path "/" maps to the root itself.
 std::string mapPlatformPath(const std::string& root, const std::string& platformPath, FollowLast = FollowLast::Yes);
 
+// The host path of a platform path on the live Platform's file service (its sandbox root, and
+// the system font directory), or "" when it cannot be mapped or no Platform lives.
+std::string hostPathOf(const std::string& platformPath);
+
 } // namespace krtsim

@@ -1,5 +1,7 @@
 #include "sim/SimResources.h"
 
+#include "sim/Platform.h"
+
 #include "sim/SimGraphics.h"
 
 #include <cstring>
@@ -8,7 +10,11 @@ namespace krtsim {
 
 namespace {
 
-    SimResources* s_current;
+    SimResources* live()
+    {
+        Platform* platform = Platform::current();
+        return platform ? platform->find<SimResources>() : nullptr;
+    }
 
     const char kBrowserResourceFile[] = "QVBrowserRsrc.rbm";
 
@@ -74,11 +80,7 @@ namespace {
 
 SimResources::SimResources() = default;
 
-SimResources::~SimResources()
-{
-    if (s_current == this)
-        s_current = nullptr;
-}
+SimResources::~SimResources() = default;
 
 KrtBitmap* SimResources::loadBitmap(const char* resourceFile, int32_t item)
 {
@@ -116,29 +118,21 @@ const KrtBitmap* SimResources::systemBitmap(int32_t number)
     return nullptr;
 }
 
-void SimResources::setCurrent(SimResources* resources)
-{
-    s_current = resources;
-}
-
-SimResources* SimResources::current()
-{
-    return s_current;
-}
-
 const KrtResourceService* SimResources::serviceTable()
 {
     static const KrtResourceService table = [] {
         KrtResourceService t {};
         t.ResLoadBitmap = [](const char* file, int32_t item) -> KrtBitmap* {
-            return s_current ? s_current->loadBitmap(file, item) : nullptr;
+            SimResources* resources = live();
+            return resources ? resources->loadBitmap(file, item) : nullptr;
         };
         t.ResFreeBitmap = [](KrtBitmap* bitmap) {
-            if (s_current)
-                s_current->freeBitmap(bitmap);
+            if (SimResources* resources = live())
+                resources->freeBitmap(bitmap);
         };
         t.ResGetSystemBitmap = [](int32_t number) -> const KrtBitmap* {
-            return s_current ? s_current->systemBitmap(number) : nullptr;
+            SimResources* resources = live();
+            return resources ? resources->systemBitmap(number) : nullptr;
         };
         return t;
     }();

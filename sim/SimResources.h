@@ -23,8 +23,6 @@ public:
     size_t loadedCount() const { return m_loaded.size(); }
 
     static const KrtResourceService* serviceTable();
-    static void setCurrent(SimResources*);
-    static SimResources* current();
 
 private:
     struct Loaded {

@@ -1,5 +1,7 @@
 #include "sim/SimSystemServices.h"
 
+#include "sim/Platform.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +11,6 @@
 namespace krtsim {
 
 namespace {
-
-    SimSystemServices* s_current;
 
     std::string lowered(std::string text)
     {
@@ -37,11 +37,7 @@ SimSystemServices::SimSystemServices(const std::string& mimeTypesFile)
     }
 }
 
-SimSystemServices::~SimSystemServices()
-{
-    if (s_current == this)
-        s_current = nullptr;
-}
+SimSystemServices::~SimSystemServices() = default;
 
 int32_t SimSystemServices::langGetValue(int32_t key) const
 {
@@ -111,22 +107,15 @@ const char* SimSystemServices::mimeTypeByExtension(const char* extension) const
     return it == m_mimeTypes.end() ? nullptr : it->second.c_str();
 }
 
-void SimSystemServices::setCurrent(SimSystemServices* services)
-{
-    s_current = services;
-}
-
-SimSystemServices* SimSystemServices::current()
-{
-    return s_current;
-}
-
 namespace {
 
+    // Without a live Platform the services answer with their defaults.
     SimSystemServices& services()
     {
-        static SimSystemServices fallback;
-        return s_current ? *s_current : fallback;
+        static SimSystemServices none;
+        Platform* platform = Platform::current();
+        SimSystemServices* live = platform ? platform->find<SimSystemServices>() : nullptr;
+        return live ? *live : none;
     }
 
 } // namespace

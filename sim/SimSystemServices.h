@@ -45,8 +45,6 @@ public:
     static const KrtInputService* inputTable();
     static const KrtDeviceInfoService* deviceInfoTable();
     static const KrtSystemMessageService* systemMessageTable();
-    static void setCurrent(SimSystemServices*);
-    static SimSystemServices* current();
 
 private:
     std::map<int32_t, int32_t> m_values;
