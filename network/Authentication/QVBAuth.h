@@ -8,7 +8,8 @@ extern "C" {
 
 struct QVBRmEntity;
 
-enum { QVB_AUTH_ERROR = 0, QVB_AUTH_USER_PROMPT = 1 };
+enum { QVB_AUTH_ERROR = 0,
+    QVB_AUTH_USER_PROMPT = 1 };
 
 void QVBAuthInit(void);
 void QVBAuthExit(void);

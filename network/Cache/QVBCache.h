@@ -14,7 +14,10 @@ extern "C" {
 struct QVBRmEntity;
 struct QVBCacheContext;
 
-enum { QVB_CACHE_NOT_FOUND = 1, QVB_CACHE_NOT_USABLE = 1, QVB_CACHE_VALID = 2, QVB_CACHE_REVALIDATE = 3 };
+enum { QVB_CACHE_NOT_FOUND = 1,
+    QVB_CACHE_NOT_USABLE = 1,
+    QVB_CACHE_VALID = 2,
+    QVB_CACHE_REVALIDATE = 3 };
 
 int QVBFindCacheRequest(struct QVBRmEntity* entity, uint8_t cacheMode);
 int QVBRequestNextChunk(struct QVBRmEntity* entity, int32_t* lastChunk);

@@ -6,6 +6,8 @@
 #ifndef QVB_RM_H
 #define QVB_RM_H
 
+#include "platform/QVBalEvent.h"
+
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -78,20 +80,10 @@ enum {
 };
 
 /* Cache modes of a request. */
-enum { QVB_RM_CACHE_NORMAL = 0, QVB_RM_CACHE_RELOAD = 1, QVB_RM_CACHE_HISTORY = 2, QVB_RM_CACHE_ANY = 3 };
-
-/* Engine events of application 0. */
-enum {
-    BAL_EVENT_RM_SEND_NEXT_REQUEST = 0,
-    BAL_EVENT_RM_HTTP_INDICATION = 1,
-    BAL_EVENT_RM_GET_FROM_CACHE = 2,
-    BAL_EVENT_RM_PROCESS_FILE = 3,
-    BAL_EVENT_RM_CANCEL_REQUEST = 4,
-    BAL_EVENT_RM_DELAYED_ABORT = 5,
-    BAL_EVENT_RM_GET_NEXT_CHUNK = 6,
-    BAL_EVENT_RM_ABORT_N_PROCESS_NEXT = 7,
-    BAL_EVENT_RM_ERROR_PROCESSING_RESPONSE = 8
-};
+enum { QVB_RM_CACHE_NORMAL = 0,
+    QVB_RM_CACHE_RELOAD = 1,
+    QVB_RM_CACHE_HISTORY = 2,
+    QVB_RM_CACHE_ANY = 3 };
 
 /* Client event kinds. */
 enum {
@@ -153,6 +145,7 @@ typedef void (*QVBRmCertConfirmCallback)(int32_t hClient, int32_t reqId, void* a
     int32_t reason, QVBRmCertContinuation continuation);
 typedef void (*QVBRmCertInfoCallback)(int32_t hClient, int32_t reqId, void* appData, const char* certificate);
 typedef void (*QVBRmPostProgressCallback)(int32_t hClient, int32_t reqId, void* appData, int32_t posted, int32_t total);
+/* The chunk is a block of QVBalMemAlloc that the request manager then owns. */
 typedef int (*QVBRmPostDataCallback)(void* appData, QVBRmRequestInfo* request, unsigned char** chunk, int32_t* length);
 typedef int (*QVBRmFilePathCallback)(void* appData, char* buffer, int32_t size, const char* path);
 
@@ -171,7 +164,6 @@ typedef struct QVBRmCallbackSet {
     QVBRmFilePathCallback filePathCallback;
 } QVBRmCallbackSet;
 
-struct BalEvent;
 struct QVBCacheContext;
 struct QVBCookieContext;
 
@@ -200,7 +192,7 @@ int QVBRmRestartLingerTimer(int32_t hClient);
 int QVBRmCancelLingerTimer(int32_t hClient);
 int QVBRmChangeLcdMode(int32_t hClient, int32_t mode);
 int QVBRmDisconnectOtherNetCallback(int32_t hClient, int32_t answer);
-void QVBRmEventHandler(struct BalEvent* event);
+void QVBRmEventHandler(BalEvent* event);
 
 /* Continuations handed to callbacks. */
 int QVBRmRedirectResponse(int32_t hClient, int32_t reqId, void* appData, int32_t accept);

@@ -12,7 +12,10 @@
 #include <stdio.h>
 #include <string.h>
 
-enum { RM_IND_HEADER = 1, RM_IND_BODY = 2, RM_IND_ABORT = 3, RM_IND_MORE_DATA = 4 };
+enum { RM_IND_HEADER = 1,
+    RM_IND_BODY = 2,
+    RM_IND_ABORT = 3,
+    RM_IND_MORE_DATA = 4 };
 
 #define RM_CERT_SLOTS 5
 
@@ -358,8 +361,6 @@ void QVBRmFailResponse(QVBRmEntity* entity, uint8_t code)
     if (state != QVB_REQUEST_HEADER_PROCESSING && state != QVB_REQUEST_BODY_PROCESSING
         && state != QVB_REQUEST_BODY_PROCESSING_BODY_RCVD)
         QVBRmPostEvent(BAL_EVENT_RM_ERROR_PROCESSING_RESPONSE, code, entity->reqId);
-    else
-        entity->reserved = code;
 }
 
 /* Ends the transaction of a request whose response is complete. */
@@ -429,7 +430,7 @@ static void rmHandleHeader(QVBRmEntity* entity, int32_t status, char* header, un
     entity = QVBRmFindEntity(reqId);
     if (!entity)
         return;
-    if (entity->response->bodyLength > 0 && !QVBRmIsRedirectOrChallenge(status)) {
+    if (entity->response->bodyLength > 0) {
         int code = QVBRmInflateBody(entity);
         if (code) {
             QVBRmFailResponse(entity, (uint8_t)code);
@@ -588,7 +589,6 @@ static void rmHandleAbort(QVBRmEntity* entity, int32_t reason)
     if (!entity || !rmEnsureResponse(entity))
         return;
     entity->response->status = reason;
-    entity->reserved = (uint8_t)reason;
     QVBalDebug(QVBAL_TRACE_PERF, "QVBRmHandleHTTPResponse QVB_RM_HTTP_ABORT_REQ_IND: ReqId <%d>\n", reqId);
     QVBalDebug(QVBAL_TRACE_PERF, "QVBRmHandleHTTPResponse:  Requested aborted for the URL %s and due to the reason %d\n",
         entity->request->szURL, reason);

@@ -15,7 +15,11 @@
 #include <stdio.h>
 #include <string.h>
 
-enum { RM_IND_HEADER = 1, RM_IND_BODY = 2, RM_IND_ABORT = 3, RM_IND_WSP_HEADER = 8, RM_IND_WSP_ABORT = 9 };
+enum { RM_IND_HEADER = 1,
+    RM_IND_BODY = 2,
+    RM_IND_ABORT = 3,
+    RM_IND_WSP_HEADER = 8,
+    RM_IND_WSP_ABORT = 9 };
 
 static int rmIsHeaderKind(int kind)
 {
