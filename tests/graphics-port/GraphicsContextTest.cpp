@@ -433,21 +433,22 @@ TEST(PlatformGraphicsContext, CanvasOverAPlatformGCStaysInsideItsBitmap)
     PlatformGraphicsContext::destroy(wrong);
     EXPECT_EQ(pixels[0], 0x1234);
 
-    // A drawing rectangle reaching past the bitmap is cut to it.
-    gc.viewport = IntRect(30, 20, 50, 50);
+    // A drawing rectangle reaching past the bitmap is cut to it (starting half a word in).
+    gc.viewport = IntRect(31, 20, 50, 50);
     PlatformGraphicsContext* clipped = PlatformGraphicsContext::createForPixels(gc, true, PlatformGraphicsContext::RGB565);
     {
         GraphicsContext context(clipped);
         ASSERT_FALSE(context.paintingDisabled());
-        EXPECT_EQ(context.canvas()->getDevice().width(), 10);
+        EXPECT_EQ(context.canvas()->getDevice().width(), 9);
         EXPECT_EQ(context.canvas()->getDevice().height(), 10);
         context.fillRect(FloatRect(-10, -10, 200, 200), Color(0xFFFF0000));
     }
     PlatformGraphicsContext::destroy(clipped);
-    EXPECT_EQ(pixels[20 * 40 + 30], 0xF800);
+    EXPECT_EQ(pixels[20 * 40 + 31], 0xF800);
     EXPECT_EQ(pixels[29 * 40 + 39], 0xF800);
-    EXPECT_EQ(pixels[19 * 40 + 30], 0x1234);
-    EXPECT_EQ(pixels[20 * 40 + 29], 0x1234);
+    EXPECT_EQ(pixels[19 * 40 + 31], 0x1234);
+    EXPECT_EQ(pixels[20 * 40 + 30], 0x1234);
+    EXPECT_EQ(pixels[21 * 40], 0x1234); // the row after wraps to the left edge: untouched
     for (size_t i = 40 * 30; i < pixels.size(); ++i)
         EXPECT_EQ(pixels[i], 0x1234) << i;
 
