@@ -1,26 +1,14 @@
 /*
- * Stand-ins for functions that other subsystems of the module define: the request-header
- * settings (QVBalRmInitHeaderConfig, QVBalRmExitHeaderConfig), the data-connection event entry
- * (QVBalProtoNotifyEvent), the request manager's start and stop (QVBRmInit, QVBRmFinal) and
+ * Stand-ins for functions that other subsystems of the module define: the request manager's
+ * start and stop (QVBRmInit, QVBRmFinal) and
  * the exported entries of the loader interface, the browser control and the font cache. They
  * are weak, so the real definitions replace them wherever those are linked; the owner of each
  * removes its stand-in here when adding the real one. They do nothing and answer "not
  * available".
  */
 #include "platform/QVBalModule.h"
-#include "platform/QVBalProto.h"
-#include "platform/QVBalRmConfig.h"
 
 #define QVBAL_WEAK __attribute__((weak))
-
-QVBAL_WEAK int32_t QVBalRmInitHeaderConfig(void)
-{
-    return 1;
-}
-
-QVBAL_WEAK void QVBalRmExitHeaderConfig(void)
-{
-}
 
 QVBAL_WEAK int QVBRmInit(void)
 {
@@ -86,9 +74,4 @@ QVBAL_WEAK int32_t WebkitControlCount(void)
 
 QVBAL_WEAK void SetFontLanguage(int32_t)
 {
-}
-
-QVBAL_WEAK int32_t QVBalProtoNotifyEvent(const QVBalProtoEvent*)
-{
-    return 0;
 }

@@ -1,6 +1,7 @@
 // The list of service-group installers the Platform constructor runs. A sim file that adds
 // groups adds one call here (see Platform.h).
 #include "sim/Platform.h"
+#include "sim/SimNetworkGroups.h"
 #include "sim/SimFileGraphicsGroups.h"
 
 namespace krtsim {
@@ -8,6 +9,7 @@ namespace krtsim {
 void installPlatformGroups(Platform& platform)
 {
     installCoreGroups(platform);
+    installNetworkGroups(platform);
     installFileGraphicsGroups(platform);
 }
 
