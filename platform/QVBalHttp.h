@@ -6,6 +6,7 @@
 #ifndef QVBAL_HTTP_H
 #define QVBAL_HTTP_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -17,7 +18,7 @@ extern "C" {
 
 /*
  * Indications of one transaction, called on the host task. Texts and data handed over are
- * new blocks of the platform heap that the receiver owns and frees with QVBalFree, except the
+ * new blocks of the platform heap that the receiver owns and frees with QVBalMemFree, except the
  * certificate text of `notify`, which is valid during the call only. Status and error values
  * are the stack's; convert them with QVBalRmConvertHttpErrorToQVB.
  */
@@ -52,6 +53,9 @@ int32_t QVBalHttpResumeRequest(int32_t transaction, int32_t value);
 int32_t QVBalHttpCloseConnection(int32_t protocolHandle);
 
 int32_t QVBalRmConvertHttpErrorToQVB(int32_t result);
+/* Writes url into buffer with any user name and password removed, for trace lines; returns
+ * buffer. */
+const char* QVBalNetTraceUrl(const char* url, char* buffer, size_t size);
 int32_t QVBalRmConvertSslErrorToQVB(int32_t code);
 
 #ifdef __cplusplus

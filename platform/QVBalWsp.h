@@ -15,7 +15,7 @@ extern "C" {
 
 /*
  * The request manager's callbacks, called on the host task. Texts and data handed over are
- * new blocks of the platform heap that the receiver owns and frees with QVBalFree (the
+ * new blocks of the platform heap that the receiver owns and frees with QVBalMemFree (the
  * connect confirmation's text excepted: valid during the call only). Result statuses are the
  * stack's (convert with QVBalRmConvertHttpErrorToQVB), reasons WTP or WSP reasons (convert with
  * QVBalRmConvertWspErrorToQVB).
@@ -29,7 +29,7 @@ typedef void (*QVBalWspResultCallback)(int32_t session, int32_t transaction, int
 typedef void (*QVBalWspAbortCallback)(int32_t session, int32_t transaction, int32_t reason);
 typedef void (*QVBalWspSuspendCallback)(int32_t session, int32_t reason);
 
-/* One part of a decoded WSP multipart body; header, body and node are QVBalFree'd by the owner. */
+/* One part of a decoded WSP multipart body; header, body and node are QVBalMemFree'd by the owner. */
 typedef struct QVBalWspPart {
     char* header; /* "Name: value\r\n" lines */
     uint8_t* body;

@@ -20,6 +20,11 @@ SimConnections::SimConnections(Hooks hooks)
     : m_hooks(std::move(hooks))
     , m_alive(std::make_shared<bool>(true))
 {
+    // A machine on its LAN: account 0 is an HTTP connection, and it is the active default WLAN,
+    // so clients that never chose an account still get online.
+    m_accounts[0] = httpProfile(30);
+    m_wlanActive = true;
+    m_wlanAccount = 0;
 }
 
 SimConnections::~SimConnections()

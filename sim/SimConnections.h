@@ -34,7 +34,7 @@ public:
     explicit SimConnections(Hooks hooks);
     ~SimConnections();
 
-    // Accounts and their profiles.
+    // Accounts and their profiles; account 0 is an HTTP profile with a linger time of 30 s at first.
     void setAccount(int32_t account, const KrtConnectionProfile& profile);
     static KrtConnectionProfile httpProfile(int32_t lingerSeconds, const std::string& proxy = "");
     static KrtConnectionProfile wspProfile(const std::string& gateway, int32_t port, int32_t lingerSeconds);
@@ -49,6 +49,7 @@ public:
     void failNextStart(int32_t error) { m_startFailure = error; }
     // Makes the named call fail ("unregister", "setinfo", "stop", "enumerate", "bind", "stopaccount").
     void failCall(const std::string& call, bool fail = true);
+    // The default WLAN account the manager reports (at first: the query works, active, account 0).
     void setDefaultWlan(bool queryWorks, bool active, int32_t account);
     // The connection of an account drops: every client on it gets "stopped" with the error.
     void dropConnection(int32_t account, int32_t error);
