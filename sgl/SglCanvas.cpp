@@ -470,7 +470,9 @@ void SglCanvas::drawBitmapWithMatrix(const SglBitmap& bitmap, const SglMatrix& p
         pixman_image_unref(src);
         return;
     }
-    SglBitmapShader* shader = new SglBitmapShader(bitmap, SglShader::kDecal_TileMode, SglShader::kDecal_TileMode);
+    // Clamped, so that filtering at the bitmap's edges does not fade into transparency; the
+    // drawn rectangle is the bitmap's own, so nothing beyond it shows.
+    SglBitmapShader* shader = new SglBitmapShader(bitmap, SglShader::kClamp_TileMode, SglShader::kClamp_TileMode);
     shader->setLocalMatrix(placement);
     paint.setShader(shader);
     shader->unref();

@@ -226,3 +226,28 @@ TEST(ImageBuffer, ToDataURLIsARealPNGAndImageSharesPixels)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImageBuffer, ImageDrawsIntoAnotherContextWithTheStateAlpha)
+{
+    bool success = false;
+    auto source = ImageBuffer::create(IntSize(4, 4), success);
+    auto target = ImageBuffer::create(IntSize(20, 20), success);
+    source->context()->fillRect(FloatRect(0, 0, 4, 4), Color(0xFF00FF00));
+    GraphicsContext* gc = target->context();
+    gc->scale(FloatSize(2, 2));
+    source->image()->draw(gc, FloatRect(2, 2, 4, 4), FloatRect(0, 0, 4, 4), CompositeSourceOver);
+    gc->setAlpha(0.5f);
+    source->image()->draw(gc, FloatRect(6, 6, 2, 2), FloatRect(0, 0, 4, 4), CompositeSourceOver);
+    GraphicsRef<ImageData> data = target->getImageData(IntRect(0, 0, 20, 20));
+    auto pixel = [&](int x, int y) { return data->data() + (y * 20 + x) * 4; };
+    EXPECT_EQ(pixel(4, 4)[1], 255);
+    EXPECT_EQ(pixel(4, 4)[3], 255);
+    EXPECT_EQ(pixel(11, 11)[3], 255);
+    EXPECT_EQ(pixel(3, 3)[3], 0);
+    EXPECT_NEAR(pixel(13, 13)[3], 128, 1);
+    EXPECT_EQ(pixel(16, 16)[3], 0);
+}
+
+} // namespace

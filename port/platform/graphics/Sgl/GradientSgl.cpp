@@ -9,7 +9,7 @@ namespace WebCore {
 
 static SglColor stopColor(const Gradient::ColorStop& stop)
 {
-    auto channel = [](float v) { return static_cast<unsigned>(v * 255) & 0xFF; };
+    auto channel = [](float v) { return v <= 0 ? 0u : (v >= 1 ? 255u : static_cast<unsigned>(v * 255)); };
     return SglColorSetARGB(channel(stop.alpha), channel(stop.red), channel(stop.green), channel(stop.blue));
 }
 

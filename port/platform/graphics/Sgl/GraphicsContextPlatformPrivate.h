@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/platform/graphics/AffineTransform.h"
+#include "engine/platform/graphics/GraphicsTypes.h"
 #include "sgl/SglPath.h"
 #include "sgl/SglXfermode.h"
 
@@ -11,6 +12,9 @@
 namespace WebCore {
 
 class PlatformGraphicsContext;
+
+// The 2D library's transfer mode for an engine composite operator.
+SglPorterDuff::Mode transferModeForCompositeOperator(CompositeOperator);
 
 class GraphicsContextPlatformPrivate {
 public:

@@ -61,7 +61,7 @@ static SglColor applyAlpha(SglColor color, float alpha)
     return (color & 0x00FFFFFF) | (a << 24);
 }
 
-static SglPorterDuff::Mode transferModeFor(CompositeOperator op)
+SglPorterDuff::Mode transferModeForCompositeOperator(CompositeOperator op)
 {
     switch (op) {
     case CompositeClear:
@@ -265,7 +265,7 @@ void GraphicsContext::setCompositeOperation(CompositeOperator op)
 {
     if (paintingDisabled())
         return;
-    m_data->state()->transferMode = static_cast<uint8_t>(transferModeFor(op));
+    m_data->state()->transferMode = static_cast<uint8_t>(transferModeForCompositeOperator(op));
 }
 
 void GraphicsContext::setPlatformStrokeColor(const Color& color)

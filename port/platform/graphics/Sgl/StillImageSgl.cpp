@@ -1,6 +1,7 @@
 #include "port/platform/graphics/Sgl/StillImageSgl.h"
 
 #include "engine/platform/graphics/GraphicsContext.h"
+#include "port/platform/graphics/Sgl/GraphicsContextPlatformPrivate.h"
 #include "sgl/SglCanvas.h"
 
 #include <cmath>
@@ -23,11 +24,10 @@ void StillImage::draw(GraphicsContext* context, const FloatRect& destination, co
     context->getCTM().matrix().mapRect(&dst, destination);
     SglPaint paint;
     paint.setFilterBitmap(true);
-    // The composite operator's transfer mode is set by the context for fills; images use it directly.
-    context->save();
-    context->setCompositeOperation(op);
+    paint.setPorterDuffMode(transferModeForCompositeOperator(op));
+    float alpha = context->platformPrivate()->state()->alpha;
+    paint.setAlpha(static_cast<unsigned>(std::lround(std::fmax(0.0f, std::fmin(1.0f, alpha)) * 255)));
     context->canvas()->drawBitmapRect(m_bitmap, &src, dst, &paint);
-    context->restore();
 }
 
 } // namespace WebCore
