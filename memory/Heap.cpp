@@ -907,10 +907,36 @@ void Heap::disposeChunk(Chunk* p, size_t psize)
         }
     } else
         setFreeWithPrevInUse(p, psize, next);
+    if (!isSmall(psize) && releaseIfWholeSegment(p, psize))
+        return;
     insertChunk(p, psize);
     if (!isSmall(psize) && !--m_releaseChecks)
         releaseUnusedSegments();
     WMM_HEAP_CHECK(checkFreeChunk(p));
+}
+
+// A free chunk that runs from a segment's start to its record chunk is the whole segment:
+// the segment goes back to the segment allocator at once.
+bool Heap::releaseIfWholeSegment(Chunk* p, size_t psize)
+{
+    Chunk* record = chunkPlus(p, psize);
+    if ((record->head & kSizeMask) != kSegmentRecordSize || !isFencePost(chunkPlus(record, kSegmentRecordSize)))
+        return false;
+    Segment* segment = static_cast<Segment*>(chunkToMem(record));
+    if (alignAsChunk(segment->base) != p)
+        return false;
+    Segment* pred = &m_seg;
+    while (pred->next && pred->next != segment)
+        pred = pred->next;
+    if (pred->next != segment)
+        return false;
+    // The record lives inside the memory being released.
+    pred->next = segment->next;
+    char* base = segment->base;
+    size_t size = segment->size;
+    m_footprint -= size;
+    m_sysAllocator->release(base, size, true);
+    return true;
 }
 
 void Heap::deallocate(void* mem)

@@ -99,6 +99,7 @@ private:
     Segment* segmentHolding(const char*);
     const Segment* segmentHolding(const char*) const;
     size_t releaseUnusedSegments();
+    bool releaseIfWholeSegment(Chunk*, size_t);
     void disposeChunk(Chunk*, size_t);
     Chunk* tryReallocChunk(Chunk*, size_t nb);
 

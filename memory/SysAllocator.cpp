@@ -228,7 +228,7 @@ size_t SysAllocator::available(size_t size, bool trial, bool headroom)
         m_currentEnd = end;
         return size;
     }
-    WMM_ASSERT(m_chunkHead, "m_chunkHead");
+    // The list may be empty: a chunk left empty by a release goes back to the platform.
     size_t sum = 0;
     for (SegmentChunk* chunk = m_chunkHead; chunk && sum < size; chunk = chunk->m_next)
         sum += size_t(chunk->freeSegments()) * chunk->m_granularity;

@@ -3,7 +3,8 @@
 // allocates one of a random size (mostly small, some medium, a few large), with a share of
 // resizes. Prints ops per second of each and, last, "ratio wmm_vs_malloc X".
 #include "memory/Allocator.h"
-#include "memory/WMMPlatform.h"
+#include "platform/QVBalModule.h"
+#include "sim/Platform.h"
 
 #include <algorithm>
 #include <chrono>
@@ -102,6 +103,11 @@ double run(const std::vector<Step>& steps, Alloc allocate, Resize resize, Free r
 int main()
 {
     std::vector<Step> steps = makeWorkload();
+    krtsim::PlatformSettings settings;
+    settings.heapSize = size_t(1) << 30;
+    settings.traceEnabled = false;
+    krtsim::Platform platform(settings);
+    DllBaseInit(platform.table(), 7);
     WMM::IWMMNotifier* notifiers[WMM::WMM_NOTIFIER_COUNT] = { nullptr, nullptr };
     WMM::Allocator::create(nullptr, notifiers, WMM::WMM_MODE_PLATFORM_SHARE);
     WMM::InstanceId instance = WMM::Allocator::createInstance(WMM::WMM_KIND_LARGE, WMM::WMM_INVALID_INSTANCE);

@@ -7,8 +7,11 @@
 #include "memory/HeapInstances.h"
 #include "memory/WMMTypes.h"
 
+#include "sim/Platform.h"
+
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,8 +79,8 @@ protected:
     std::vector<std::string> assertions() const;
     void clearAssertions();
     bool asserted(const std::string& text) const;
-    // Out-of-memory events posted to the engine queue so far, with the instance id they carry.
-    std::vector<int32_t> outOfMemoryEvents() const;
+    // Out-of-memory events delivered through the engine queue so far (the queue is run).
+    int outOfMemoryEvents();
     bool traced(const std::string& text) const;
     // Leaves the out-of-memory state and forgets every call and event counted so far.
     void resetCounts();
@@ -85,10 +88,18 @@ protected:
     // The sum of consistency faults of every live heap and segment allocator.
     static unsigned checkAllHeaps();
 
+    krtsim::Platform& platform() { return *m_platform; }
+
     CountingCollector collector;
     CountingNotifier oomNotifier;
     CountingNotifier jsNotifier;
     bool expectNoAssertions = true;
+
+private:
+    void makePlatform(size_t heapSize);
+    void dropPlatform();
+
+    std::unique_ptr<krtsim::Platform> m_platform;
 };
 
 #endif

@@ -87,7 +87,7 @@ TEST_F(MemoryStateTest, CollectorPrecheckEndsInTheStateThePathCallsFor)
             EXPECT_LE(collector.lastCollectRequest, int(request) - c.collectAll);
         }
         EXPECT_EQ(c.oomShortages, oomNotifier.shortages);
-        EXPECT_EQ(c.answer ? 0u : 1u, outOfMemoryEvents().size());
+        EXPECT_EQ(c.answer ? 0 : 1, outOfMemoryEvents());
         EXPECT_EQ(!c.answer, Allocator::isInOOMState());
         freeFiller();
         Allocator::destroy();
@@ -108,7 +108,7 @@ TEST_F(MemoryStateTest, OneEpisodePostsOneEventAndTellsBothNotifiersOnce)
     EXPECT_FALSE(Allocator::hasHeadroom(100));
     EXPECT_TRUE(Allocator::isInOOMState());
     EXPECT_EQ(WMM_STATE_OUT_OF_MEMORY, Allocator::memoryState());
-    EXPECT_EQ(std::vector<int32_t>({ id }), outOfMemoryEvents());
+    EXPECT_EQ(1, outOfMemoryEvents());
     EXPECT_EQ(1, oomNotifier.shortages);
     EXPECT_EQ(1, jsNotifier.shortages);
     EXPECT_EQ(0, collector.calls());
@@ -129,7 +129,7 @@ TEST_F(MemoryStateTest, OneEpisodePostsOneEventAndTellsBothNotifiersOnce)
 
     // A new episode posts a new event.
     Allocator::setOOMState();
-    EXPECT_EQ(2u, outOfMemoryEvents().size());
+    EXPECT_EQ(2, outOfMemoryEvents());
     EXPECT_TRUE(Allocator::hasBeenOutOfMemory());
 }
 
@@ -144,7 +144,7 @@ TEST_F(MemoryStateTest, SetStateStoresOnlyNewBitsAndTellsTheOOMNotifierOf1And16)
     Allocator::setMemoryState(WMM_STATE_NORMAL);
     EXPECT_EQ(WMM_STATE_NORMAL, Allocator::memoryState());
     EXPECT_EQ(1, oomNotifier.shortages);
-    EXPECT_EQ(0u, outOfMemoryEvents().size());
+    EXPECT_EQ(0, outOfMemoryEvents());
 }
 
 TEST_F(MemoryStateTest, HeadroomCountsTwoSegmentsAndAsksNoCollector)
@@ -249,7 +249,7 @@ TEST_F(MemoryStateTest, RefillReactsToHowManySegmentsAreLeft)
     segments->refillReserve();
     EXPECT_TRUE(Allocator::isInOOMState());
     EXPECT_EQ(WMM_STATE_OUT_OF_MEMORY, Allocator::memoryState());
-    EXPECT_EQ(1u, outOfMemoryEvents().size());
+    EXPECT_EQ(1, outOfMemoryEvents());
 
     // A refill while out of memory leaves the word at 1.
     collector.canCollectResult = true;
@@ -265,7 +265,7 @@ TEST_F(MemoryStateTest, RefillReactsToHowManySegmentsAreLeft)
     segments->refillReserve();
     EXPECT_EQ(WMM_STATE_OUT_OF_MEMORY, Allocator::memoryState());
     EXPECT_TRUE(Allocator::isInOOMState());
-    EXPECT_EQ(1u, outOfMemoryEvents().size());
+    EXPECT_EQ(1, outOfMemoryEvents());
     for (void* run : taken)
         segments->release(run, 0x80000, false);
 }

@@ -153,7 +153,7 @@ TEST_F(SegmentTest, FixedBudgetRefusesLargeChunksAndTurnsLowAt6MB)
         blocks.push_back(block);
     }
     EXPECT_GE(registryTotal(), PlatformChunkRegistry::s_fixedBudgetLimit);
-    EXPECT_EQ(1u, outOfMemoryEvents().size());
+    EXPECT_EQ(1, outOfMemoryEvents());
     for (void* block : blocks)
         Allocator::deallocate(block);
 }
@@ -174,7 +174,7 @@ TEST_F(SegmentTest, AChunkTakenUnderLowPlatformMemoryServesAndEntersTheOOMStateO
             blocks.push_back(block);
     }
     EXPECT_TRUE(Allocator::isInOOMState());
-    EXPECT_EQ(std::vector<int32_t>({ id }), outOfMemoryEvents());
+    EXPECT_EQ(1, outOfMemoryEvents());
     EXPECT_EQ(1, oomNotifier.shortages);
     EXPECT_EQ(1, jsNotifier.shortages);
     EXPECT_TRUE(traced("BRMEMMGR: SysAllocator::setAllocatorInOOMState : Posting a OOM message !!!\n"));

@@ -5,6 +5,7 @@
 #include "memory/InstanceScope.h"
 #include "tests/memory/MemoryFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -169,6 +170,51 @@ TEST_F(StressTest, ManyInstancesRandomSizesScopesAndACollector)
     dropCached(size_t(-1));
     EXPECT_EQ(0u, corrupted);
     EXPECT_EQ(0u, checkAllHeaps());
+}
+
+TEST_F(StressTest, OneInstanceOfMixedSizesKeepsContentsAndInvariants)
+{
+    startMemoryManager(256u << 20);
+    Stress s(1);
+    unsigned corrupted = 0;
+    unsigned faults = 0;
+    unsigned char tag = 0;
+    for (int step = 0; step < 60000; ++step) {
+        if (s.blocks.size() < 1500 && (s.m_rng() % 2 || s.blocks.empty())) {
+            size_t size = s.m_rng() % 10 ? s.m_rng() % 300 : s.m_rng() % 100000;
+            Block b { static_cast<unsigned char*>(Allocator::allocate(size)), size, ++tag, 0 };
+            ASSERT_TRUE(b.data);
+            Stress::fill(b);
+            s.blocks.push_back(b);
+            continue;
+        }
+        size_t index = s.m_rng() % s.blocks.size();
+        Block& b = s.blocks[index];
+        corrupted += !Stress::intact(b);
+        if (s.m_rng() % 3 == 0) {
+            size_t size = s.m_rng() % 5000;
+            b.data = static_cast<unsigned char*>(Allocator::reallocate(b.data, size));
+            ASSERT_TRUE(b.data);
+            for (size_t k = 0; k < std::min(size, b.size); k += 61)
+                corrupted += b.data[k] != b.tag;
+            b.size = size;
+            Stress::fill(b);
+            continue;
+        }
+        Allocator::deallocate(b.data);
+        b = s.blocks.back();
+        s.blocks.pop_back();
+        if (step % 10000 == 0)
+            faults += checkAllHeaps();
+    }
+    for (const Block& b : s.blocks) {
+        corrupted += !Stress::intact(b);
+        Allocator::deallocate(b.data);
+    }
+    EXPECT_EQ(0u, corrupted);
+    EXPECT_EQ(0u, faults + checkAllHeaps());
+    // Everything freed: the heap is back to a few segments.
+    EXPECT_LE(Allocator::reservedBytes(0), size_t(4) << 20);
 }
 
 } // namespace
