@@ -20,11 +20,8 @@ SimConnections::SimConnections(Hooks hooks)
     : m_hooks(std::move(hooks))
     , m_alive(std::make_shared<bool>(true))
 {
-    // A machine on its LAN: account 0 is an HTTP connection, and it is the active default WLAN,
-    // so clients that never chose an account still get online.
+    // Account 0 is an HTTP connection, and the default account of clients that never chose one.
     m_accounts[0] = httpProfile(30);
-    m_wlanActive = true;
-    m_wlanAccount = 0;
 }
 
 SimConnections::~SimConnections()
@@ -127,6 +124,8 @@ int32_t SimConnections::unregisterClient(KrtHandle protocol)
 int32_t SimConnections::setNetworkInfo(KrtHandle protocol, int32_t account)
 {
     auto found = m_clients.find(protocol);
+    if (account < 0)
+        account = m_defaultAccount;
     if (found == m_clients.end() || failing("setinfo") || !m_accounts.count(account))
         return fail(KRT_PROTO_ERROR_NO_ACCOUNT);
     found->second.account = account;

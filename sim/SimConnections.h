@@ -49,8 +49,10 @@ public:
     void failNextStart(int32_t error) { m_startFailure = error; }
     // Makes the named call fail ("unregister", "setinfo", "stop", "enumerate", "bind", "stopaccount").
     void failCall(const std::string& call, bool fail = true);
-    // The default WLAN account the manager reports (at first: the query works, active, account 0).
+    // The default WLAN account the manager reports (at first: the query works, none active).
     void setDefaultWlan(bool queryWorks, bool active, int32_t account);
+    // The account used for a client that connects with account -1 (at first 0).
+    void setDefaultAccount(int32_t account) { m_defaultAccount = account; }
     // The connection of an account drops: every client on it gets "stopped" with the error.
     void dropConnection(int32_t account, int32_t error);
     void suspendConnection(int32_t account);
@@ -116,6 +118,7 @@ private:
     KrtHandle m_nextHandle = 100;
     int32_t m_connectDelayMs = 100;
     int32_t m_otherAccount = -1;
+    int32_t m_defaultAccount = 0;
     int32_t m_startFailure = 0;
     bool m_wlanQueryWorks = true;
     bool m_wlanActive = false;
