@@ -79,6 +79,7 @@ void circleTriangles(double cx, double cy, double r, int sides, std::vector<pixm
 int main()
 {
     double sglTotal = 0, pixmanTotal = 0;
+    double sglRects = 0, pixmanRects = 0;
     std::printf("%-24s %-8s %12s %12s\n", "operation", "screen", "sgl ns/op", "pixman ns/op");
     for (auto size : { std::make_pair(240, 320), std::make_pair(480, 800) }) {
         Screen s(size.first, size.second);
@@ -100,12 +101,13 @@ int main()
 
         struct Work {
             const char* name;
+            bool path;
             int count;
             std::function<void(int)> sgl;
             std::function<void(int)> pixman;
         };
         std::vector<Work> work = {
-            { "fill rect opaque", 20000,
+            { "fill rect opaque", false, 20000,
                 [&](int i) {
                     int x, y;
                     rectAt(s, i, rectW, rectH, &x, &y);
@@ -118,7 +120,7 @@ int main()
                     rectAt(s, i, rectW, rectH, &x, &y);
                     pixman_image_composite32(PIXMAN_OP_OVER, opaque, nullptr, s.image, 0, 0, 0, 0, x, y, rectW, rectH);
                 } },
-            { "blend rect 50%", 20000,
+            { "blend rect 50%", false, 20000,
                 [&](int i) {
                     int x, y;
                     rectAt(s, i, rectW, rectH, &x, &y);
@@ -131,7 +133,7 @@ int main()
                     rectAt(s, i, rectW, rectH, &x, &y);
                     pixman_image_composite32(PIXMAN_OP_OVER, translucent, nullptr, s.image, 0, 0, 0, 0, x, y, rectW, rectH);
                 } },
-            { "copy bitmap rect", 20000,
+            { "copy bitmap rect", false, 20000,
                 [&](int i) {
                     int x, y;
                     rectAt(s, i, rectW, rectH, &x, &y);
@@ -142,7 +144,7 @@ int main()
                     rectAt(s, i, rectW, rectH, &x, &y);
                     pixman_image_composite32(PIXMAN_OP_OVER, sourceImage, nullptr, s.image, 0, 0, 0, 0, x, y, rectW, rectH);
                 } },
-            { "fill path circle AA", 4000,
+            { "fill path circle AA", true, 4000,
                 [&](int i) {
                     int x, y;
                     rectAt(s, i, rectW, rectW, &x, &y);
@@ -163,12 +165,19 @@ int main()
             double b = nsPerOp(w.pixman, w.count);
             sglTotal += a * w.count;
             pixmanTotal += b * w.count;
+            if (!w.path) {
+                sglRects += a * w.count;
+                pixmanRects += b * w.count;
+            }
             std::printf("%-24s %-8s %12.0f %12.0f\n", w.name, screen, a, b);
         }
         pixman_image_unref(sourceImage);
         pixman_image_unref(opaque);
         pixman_image_unref(translucent);
     }
+    // pixman has no curves: its path figure is a 32-triangle fan, which its trapezoid
+    // rasteriser draws slowly; the rectangle work alone is shown as well.
+    std::printf("rectangles only: sgl / pixman %.3f\n", sglRects / pixmanRects);
     std::printf("ratio sgl_vs_pixman %.3f\n", sglTotal / pixmanTotal);
     return 0;
 }
