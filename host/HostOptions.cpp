@@ -7,18 +7,18 @@ namespace qvbhost {
 
 namespace {
 
-bool parseUnsigned(const std::string& text, unsigned long max, unsigned long& out)
-{
-    if (text.empty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long value = std::strtoul(text.c_str(), &end, 0);
-    if (errno || *end || text[0] == '-' || value > max)
-        return false;
-    out = value;
-    return true;
-}
+    bool parseUnsigned(const std::string& text, unsigned long max, unsigned long& out)
+    {
+        if (text.empty())
+            return false;
+        errno = 0;
+        char* end = nullptr;
+        unsigned long value = std::strtoul(text.c_str(), &end, 0);
+        if (errno || *end || text[0] == '-' || value > max)
+            return false;
+        out = value;
+        return true;
+    }
 
 } // namespace
 

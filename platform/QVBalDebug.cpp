@@ -71,7 +71,16 @@ static int QVBalFindNullStringArg(const char* format, va_list args)
             }
         }
         /* Length modifiers. */
-        enum { LEN_NONE, LEN_HH, LEN_H, LEN_L, LEN_LL, LEN_LONG_DOUBLE, LEN_Z, LEN_J, LEN_T } len = LEN_NONE;
+        enum { LEN_NONE,
+            LEN_HH,
+            LEN_H,
+            LEN_L,
+            LEN_LL,
+            LEN_LONG_DOUBLE,
+            LEN_Z,
+            LEN_J,
+            LEN_T } len
+            = LEN_NONE;
         if (*p == 'h') {
             len = p[1] == 'h' ? LEN_HH : LEN_H;
             p += len == LEN_HH ? 2 : 1;

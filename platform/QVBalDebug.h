@@ -51,14 +51,14 @@ void QVBalSetLastError(int32_t code);
 #endif
 
 /* Report helpers with the caller's source position; each evaluates to nothing. */
-#define QVBAL_ASSERT(expr) \
-    do { \
-        if (!(expr)) \
+#define QVBAL_ASSERT(expr)                                                                    \
+    do {                                                                                      \
+        if (!(expr))                                                                          \
             QVBalAssert(QVBAL_ASSERT_LEVEL_0, "ASSERTION_ASSERT", #expr, __FILE__, __LINE__); \
     } while (0)
-#define QVBAL_REQUIRE(expr) \
-    do { \
-        if (!(expr)) \
+#define QVBAL_REQUIRE(expr)                                                                    \
+    do {                                                                                       \
+        if (!(expr))                                                                           \
             QVBalAssert(QVBAL_ASSERT_LEVEL_1, "ASSERTION_REQUIRE", #expr, __FILE__, __LINE__); \
     } while (0)
 #define QVBAL_NEVER_GET_HERE() \

@@ -231,7 +231,7 @@ void QVBalRegisterEventCallbacks(const QVBalEventCallbacks* table)
         return;
     QVBalEventCallbacks* r = &g_qvbalQueue.callbacks;
 #define QVBAL_TAKE(field) \
-    if (table->field) \
+    if (table->field)     \
     r->field = table->field
     QVBAL_TAKE(rmEvent);
     QVBAL_TAKE(expose);

@@ -9,15 +9,15 @@ namespace krtsim {
 
 namespace {
 
-Platform* g_current = nullptr;
+    Platform* g_current = nullptr;
 
-std::string makeTemporaryRoot()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "krtsim-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("krtsim: cannot create a sandbox folder");
-    return pattern;
-}
+    std::string makeTemporaryRoot()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "krtsim-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("krtsim: cannot create a sandbox folder");
+        return pattern;
+    }
 
 } // namespace
 

@@ -95,7 +95,8 @@ public:
 
     // Per-platform state of other groups, created by their installers and destroyed (in reverse
     // order of creation) before the core services.
-    template <class T, class... Args> T& emplace(Args&&... args)
+    template <class T, class... Args>
+    T& emplace(Args&&... args)
     {
         auto object = std::make_shared<T>(std::forward<Args>(args)...);
         T& ref = *object;
@@ -103,7 +104,8 @@ public:
         m_attachmentOrder.push_back(object);
         return ref;
     }
-    template <class T> T* find() const
+    template <class T>
+    T* find() const
     {
         auto it = m_attachments.find(std::type_index(typeid(T)));
         return it == m_attachments.end() ? nullptr : static_cast<T*>(it->second.get());

@@ -6,49 +6,49 @@ namespace krtsim {
 
 namespace {
 
-uint64_t realPlatformMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return (static_cast<uint64_t>(ts.tv_sec) + KRT_SECONDS_1900_TO_1970) * 1000 + ts.tv_nsec / 1000000;
-}
-
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void civilFromDays(int64_t z, int32_t& year, int32_t& month, int32_t& day)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int32_t>(static_cast<int64_t>(yoe) + era * 400 + (month <= 2));
-}
-
-bool validDate(const KrtDateTime& t)
-{
-    static const int days[] = { 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > days[t.month - 1])
-        return false;
-    if (t.month == 2 && t.day == 29) {
-        bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
-        if (!leap)
-            return false;
+    uint64_t realPlatformMs()
+    {
+        timespec ts {};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return (static_cast<uint64_t>(ts.tv_sec) + KRT_SECONDS_1900_TO_1970) * 1000 + ts.tv_nsec / 1000000;
     }
-    return true;
-}
+
+    // Days from 1970-01-01 to a civil date (proleptic Gregorian).
+    int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
+    {
+        y -= m <= 2;
+        const int64_t era = (y >= 0 ? y : y - 399) / 400;
+        const unsigned yoe = static_cast<unsigned>(y - era * 400);
+        const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + static_cast<int64_t>(doe) - 719468;
+    }
+
+    void civilFromDays(int64_t z, int32_t& year, int32_t& month, int32_t& day)
+    {
+        z += 719468;
+        const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+        const unsigned doe = static_cast<unsigned>(z - era * 146097);
+        const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+        const unsigned mp = (5 * doy + 2) / 153;
+        day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
+        month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
+        year = static_cast<int32_t>(static_cast<int64_t>(yoe) + era * 400 + (month <= 2));
+    }
+
+    bool validDate(const KrtDateTime& t)
+    {
+        static const int days[] = { 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+        if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > days[t.month - 1])
+            return false;
+        if (t.month == 2 && t.day == 29) {
+            bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+            if (!leap)
+                return false;
+        }
+        return true;
+    }
 
 } // namespace
 

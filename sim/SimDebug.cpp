@@ -36,8 +36,9 @@ bool DebugService::traced(const std::string& text) const
 
 void DebugService::report(AssertionReport report)
 {
-    std::fprintf(stderr, "assertion report: %s(%s) level %d at %s:%d\n", report.kind.c_str(),
-        report.expression.c_str(), report.level, report.file.c_str(), report.line);
+    if (echoToStderr)
+        std::fprintf(stderr, "assertion report: %s(%s) level %d at %s:%d\n", report.kind.c_str(),
+            report.expression.c_str(), report.level, report.file.c_str(), report.line);
     m_assertions.push_back(std::move(report));
 }
 

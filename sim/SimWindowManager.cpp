@@ -9,10 +9,10 @@ namespace krtsim {
 
 namespace {
 
-const KrtWmHandlerRange kHostTable[] = { { 0xFFFF, 0xFFFF, nullptr } };
+    const KrtWmHandlerRange kHostTable[] = { { 0xFFFF, 0xFFFF, nullptr } };
 
-// A virtual clock moves with real time in steps of this size while I/O is in flight.
-const int kIoStepMs = 10;
+    // A virtual clock moves with real time in steps of this size while I/O is in flight.
+    const int kIoStepMs = 10;
 
 } // namespace
 
@@ -78,6 +78,7 @@ bool WindowManager::destroyHandler(KrtHandle handler)
         list.erase(std::remove(list.begin(), list.end(), handler), list.end());
     }
     m_handlers.erase(it);
+    destroyLog.push_back(handler);
     m_events.erase(std::remove_if(m_events.begin(), m_events.end(),
                        [handler](const QueuedEvent& e) { return e.event.receiver == handler; }),
         m_events.end());

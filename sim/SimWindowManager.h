@@ -41,6 +41,8 @@ public:
     int32_t sendEvent(const KrtWmEvent&);
     size_t queuedEventCount() const { return m_events.size(); }
     int32_t errorState = 0;
+    // Handlers in the order they were destroyed (for tests).
+    std::vector<KrtHandle> destroyLog;
 
     // Named one-shot timers.
     KrtHandle createTimer(const std::string& name);

@@ -16,7 +16,8 @@ extern "C" {
 #define WEBKIT_MODULE_INTERFACE_SLOTS 20
 
 /* Dispatcher codes. */
-enum { WEBKIT_DISPATCH_ATTACH = 0, WEBKIT_DISPATCH_DETACH = 1 };
+enum { WEBKIT_DISPATCH_ATTACH = 0,
+    WEBKIT_DISPATCH_DETACH = 1 };
 
 /* Result of the entries whose subsystem is not there. */
 #define WEBKIT_NOT_AVAILABLE (-1)

@@ -1,0 +1,50 @@
+#include "tests/support/PlatformFixture.h"
+
+#include "platform/QVBalModule.h"
+#include "qvb/WebkitModuleInterface.h"
+
+namespace qvbtest {
+
+namespace {
+
+    constexpr int32_t kTestModuleId = 7;
+
+} // namespace
+
+krtsim::PlatformSettings testPlatformSettings()
+{
+    krtsim::PlatformSettings settings;
+    settings.virtualClock = true;
+    settings.startSeconds = 3976214400u; // 2026-01-01 00:00:00 UTC
+    settings.traceMask = 0xFFFFFFFFu;
+    settings.traceToStderr = false;
+    return settings;
+}
+
+ModuleSession::ModuleSession(krtsim::PlatformSettings settings, bool attach)
+    : m_platform(std::make_unique<krtsim::Platform>(std::move(settings)))
+{
+    DllBaseInit(m_platform->table(), kTestModuleId);
+    if (attach)
+        this->attach();
+}
+
+ModuleSession::~ModuleSession()
+{
+    if (m_attached)
+        detach();
+}
+
+int32_t ModuleSession::attach()
+{
+    m_attached = true;
+    return WebkitDispatchInternal(WEBKIT_DISPATCH_ATTACH);
+}
+
+int32_t ModuleSession::detach()
+{
+    m_attached = false;
+    return WebkitDispatchInternal(WEBKIT_DISPATCH_DETACH);
+}
+
+} // namespace qvbtest
