@@ -186,6 +186,34 @@ TEST(SglCanvas, ClipStackWithDifferenceAndTransforms)
     EXPECT_EQ(*bitmap.getAddr16(1, 1), 0xF800); // the clip came back with restore
 }
 
+TEST(SglCanvas, DrawsIntoEveryDrawableConfiguration)
+{
+    struct Case {
+        SglBitmap::Config config;
+        SglPMColor expected;
+    } cases[] = {
+        { SglBitmap::kA8_Config, 0xFF000000 },
+        { SglBitmap::kARGB_4444_Config, 0xFFFF0000 },
+        { SglBitmap::kRGB_565_Config, 0xFFFF0000 },
+        { SglBitmap::kARGB_8888_Config, 0xFFFF0000 },
+    };
+    for (const Case& c : cases) {
+        SglBitmap bitmap = makeBitmap(c.config, 9, 7, 0);
+        SglCanvas canvas(bitmap);
+        ASSERT_TRUE(canvas.isDrawable()) << c.config;
+        SglPaint paint;
+        paint.setColor(SGL_ColorRED);
+        canvas.drawRect(SglRect::MakeLTRB(2, 2, 5, 5), paint);
+        EXPECT_EQ(bitmap.getPMColor(3, 3), c.expected) << c.config;
+        EXPECT_EQ(SglColorGetA(bitmap.getPMColor(6, 6)), c.config == SglBitmap::kRGB_565_Config ? 255u : 0u) << c.config;
+    }
+    SglBitmap indexed;
+    indexed.setConfig(SglBitmap::kIndex8_Config, 4, 4);
+    SglCanvas canvas(indexed);
+    EXPECT_FALSE(canvas.isDrawable());
+    canvas.drawColor(SGL_ColorRED); // ignored
+}
+
 TEST(SglCanvas, TransferModesTouchOnlyWhatIsDrawn)
 {
     struct Case {
