@@ -273,6 +273,24 @@ TEST_P(Probe, SaveAndRestoreOfTheCTM)
     EXPECT_EQ(t.at(6, 6), white);
 }
 
+TEST_P(Probe, CanvasMatrixIsApartFromTheCTM)
+{
+    Target t(GetParam(), 60, 60, 1);
+    t.gc().translateCanvas(20, 0);
+    t.gc().scaleCanvas(FloatSize(2, 2));
+    EXPECT_TRUE(t.gc().getCTM().isIdentity());
+    t.gc().translate(0, 5);
+    t.gc().fillRect(FloatRect(0, 0, 2, 2), Color(0xFF0000FF));
+    // The CTM maps the rectangle to (0, 5, 2, 2); the canvas matrix then doubles it and moves it right.
+    EXPECT_EQ(t.at(21, 11), 0xFF0000FFu);
+    EXPECT_EQ(t.at(23, 13), 0xFF0000FFu);
+    EXPECT_EQ(t.at(19, 11), white);
+    EXPECT_EQ(t.at(1, 6), white);
+    t.gc().concatCanvasCTM(AffineTransform(1, 0, 0, 1, 0, 10));
+    t.gc().rotateCanvas(static_cast<float>(M_PI / 2));
+    EXPECT_EQ(t.gc().getCTM(), AffineTransform(1, 0, 0, 1, 0, 5));
+}
+
 TEST_P(Probe, CompositeModes)
 {
     struct Case {
