@@ -110,8 +110,9 @@ NetworkServices::NetworkServices(Platform& platform)
                 wait = 0;
             if (wait < 0 || wait > maxWaitMs)
                 wait = maxWaitMs;
-            if (!fds.empty())
-                poll(fds.data(), fds.size(), wait);
+            // With no socket to watch (a name being resolved) the wait is plain sleep.
+            if (!fds.empty() || wait > 0)
+                poll(fds.empty() ? nullptr : fds.data(), fds.size(), wait);
             stack->process(fds);
             session->process();
         },

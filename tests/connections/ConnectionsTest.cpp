@@ -108,15 +108,25 @@ TEST_F(ConnectionsTest, FiveClientsAtMostAndFailedRegistrationsTakeNothing)
     connections.failCall("register");
     EXPECT_EQ(registerClient("Browser"), -1);
     connections.failCall("register", false);
+    // An application name the window manager cannot name a linger timer after: the
+    // connection manager's registration is given back.
+    EXPECT_EQ(registerClient(""), -1);
+    EXPECT_EQ(connections.clientCount(), 0);
     for (int i = 0; i < QVBAL_PROTO_MAX_CLIENTS; ++i)
         EXPECT_EQ(registerClient(("App" + std::to_string(i)).c_str()), i);
     EXPECT_EQ(connections.clientCount(), 5);
     EXPECT_EQ(registerClient("Sixth"), -1);
     EXPECT_TRUE(platform.debug().traced("__QVBalRegisterClient : clients full\n"));
-    bool asserted = false;
-    for (auto& report : platform.debug().assertions())
-        asserted |= report.expression == "hClient != INVALID_HOBJ";
-    EXPECT_TRUE(asserted);
+    auto asserted = [&](const std::string& expression) {
+        for (auto& report : platform.debug().assertions()) {
+            if (report.expression == expression)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(asserted("hClient != INVALID_HOBJ"));
+    EXPECT_TRUE(asserted("pClient->hProtocol != INVALID_HOBJ"));
+    EXPECT_TRUE(asserted("pClient->hLingerTimer != INVALID_HOBJ"));
     unregister(2);
     EXPECT_EQ(connections.clientCount(), 4);
     EXPECT_EQ(registerClient("Again"), 2);
