@@ -4,6 +4,7 @@
 // resizes. Prints ops per second of each and, last, "ratio wmm_vs_malloc X".
 #include "memory/Allocator.h"
 #include "platform/QVBalModule.h"
+#include "platform/QVBalService.h"
 #include "sim/Platform.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ int main()
     settings.heapSize = size_t(1) << 30;
     settings.traceEnabled = false;
     krtsim::Platform platform(settings);
-    DllBaseInit(platform.table(), 7);
+    QVBalSetServiceTable(platform.table(), 7);
     WMM::IWMMNotifier* notifiers[WMM::WMM_NOTIFIER_COUNT] = { nullptr, nullptr };
     WMM::Allocator::create(nullptr, notifiers, WMM::WMM_MODE_PLATFORM_SHARE);
     WMM::InstanceId instance = WMM::Allocator::createInstance(WMM::WMM_KIND_LARGE, WMM::WMM_INVALID_INSTANCE);

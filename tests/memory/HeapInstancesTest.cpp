@@ -4,6 +4,7 @@
 #include "tests/memory/MemoryFixture.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace WMM;
 
@@ -180,6 +181,39 @@ TEST_F(HeapInstancesTest, NoCurrentInstanceAndForeignBlocksAreReported)
     alignas(16) size_t fake[4] = { 0, (size_t(45) << 26) | 0x33, 0, 0 };
     Allocator::deallocate(&fake[2]);
     EXPECT_TRUE(asserted("WMM::WMM_INVALID_INSTANCE < retInstance && (20U) > retInstance"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HeapInstancesTest, FreeBytesCountTopAndFreeChunksUpToTheLimit)
+{
+    InstanceId id = Allocator::createInstance(WMM_KIND_SMALL, WMM_INVALID_INSTANCE);
+    EXPECT_EQ(0u, HeapInstances::freeHeapBytes(id));
+    InstanceScope scope(id);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 40; ++i)
+        blocks.push_back(Allocator::allocate(i % 2 ? 3000 : 500));
+    for (size_t i = 1; i < blocks.size(); i += 2)
+        Allocator::deallocate(blocks[i]);
+
+    size_t largest = 0;
+    size_t all = HeapInstances::freeHeapBytes(id, size_t(-1), &largest);
+    HeapInfo info = HeapInstances::info();
+    EXPECT_EQ(all, info.fordblks);
+    EXPECT_EQ(info.arena, info.uordblks + info.fordblks);
+    EXPECT_GE(info.uordblks, 20u * 500);
+    EXPECT_GE(all, 20u * 3000);
+    EXPECT_GE(largest, 3000u);
+    // The walk stops once the limit is reached.
+    size_t limited = HeapInstances::freeHeapBytes(id, info.keepcost + 3000);
+    EXPECT_GE(limited, info.keepcost + 3000);
+    EXPECT_LT(limited, all);
+    // Free segment capacity counts too.
+    EXPECT_GE(Allocator::freeBytes(), all);
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        Allocator::deallocate(blocks[i]);
 }
 
 } // namespace

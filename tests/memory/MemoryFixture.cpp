@@ -2,6 +2,7 @@
 
 #include "platform/QVBalEvent.h"
 #include "platform/QVBalModule.h"
+#include "platform/QVBalService.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void MemoryTest::makePlatform(size_t heapSize)
     krtsim::PlatformSettings settings;
     settings.heapSize = heapSize;
     m_platform = std::make_unique<krtsim::Platform>(settings);
-    DllBaseInit(m_platform->table(), 7);
+    QVBalSetServiceTable(m_platform->table(), 7);
     WebkitDispatchInternal(WEBKIT_DISPATCH_ATTACH);
     QVBalEventCallbacks callbacks {};
     callbacks.outOfMemory = countOutOfMemoryEvent;
