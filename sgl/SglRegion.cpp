@@ -49,8 +49,10 @@ bool SglRegion::setRect(const SglIRect& r)
 {
     if (r.isEmpty())
         return setEmpty();
+    pixman_box32_t box = { r.fLeft, r.fTop, r.fRight, r.fBottom };
     pixman_region32_fini(REG(m_region));
-    pixman_region32_init_rect(REG(m_region), r.fLeft, r.fTop, (unsigned)r.width(), (unsigned)r.height());
+    if (!pixman_region32_init_rects(REG(m_region), &box, 1))
+        pixman_region32_init(REG(m_region));
     return true;
 }
 

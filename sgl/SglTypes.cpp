@@ -44,6 +44,8 @@ void SglRect::setBounds(const SglPoint pts[], int count)
 
 static int32_t clampToInt(double v)
 {
+    if (std::isnan(v))
+        return 0;
     if (v > 0x7FFFFFF0)
         return 0x7FFFFFF0;
     if (v < -0x7FFFFFF0)

@@ -9,6 +9,7 @@
 #include "port/platform/sgl/PlatformGraphicsContext.h"
 #include "sgl/SglCanvas.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -517,6 +518,71 @@ TEST(AffineTransform, AccessorsInverseAndMapping)
     SglIRect ir = IntRect(1, 2, 3, 4);
     EXPECT_EQ(ir.fRight, 4);
     EXPECT_EQ(ir.fBottom, 6);
+}
+
+} // namespace
+
+namespace {
+
+// Page geometry can be anything: non-finite and extreme values must draw nothing harmful.
+TEST(GraphicsContext, HostileGeometryStaysInsideTheTarget)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const float values[] = { nan, inf, -inf, 1e30f, -1e30f, 2147483520.0f, -5 };
+    std::vector<uint16_t> pixels(32 * 32 + 32, 0x5555);
+    PlatformGCPixels gc;
+    gc.pixels = pixels.data();
+    gc.bitmapWidth = 32;
+    gc.bitmapHeight = 32;
+    gc.bitsPerPixel = 16;
+    PlatformGraphicsContext* platform = PlatformGraphicsContext::createForPixels(gc, false, PlatformGraphicsContext::RGB565);
+    {
+        GraphicsContext c(platform);
+        for (float v : values) {
+            c.save();
+            c.setStrokeThickness(v);
+            c.setStrokeStyle(DottedStroke);
+            c.fillRect(FloatRect(v, 0, 10, v), Color(0xFFFF0000));
+            c.fillRect(FloatRect(0, v, v, 10));
+            c.clearRect(FloatRect(v, v, v, v));
+            c.strokeRect(FloatRect(0, 0, v, 10), v);
+            c.drawLine(IntPoint(0, 0), IntPoint(static_cast<int>(std::fmax(-1e9f, std::fmin(1e9f, v == v ? v : 0))), 5));
+            c.drawRect(IntRect(2147483000, 0, 2000, 10));
+            c.drawEllipse(IntRect(-2147483000, -10, 2147483000, 100));
+            c.strokeArc(IntRect(0, 0, 2147483000, 2147483000), 2147483000, -2147483000);
+            IntSize r(2147483000, 5);
+            c.fillRoundedRect(IntRect(0, 0, 2147483000, 20), r, r, r, r, Color(0xFF00FF00));
+            FloatPoint points[3] = { FloatPoint(v, 0), FloatPoint(10, v), FloatPoint(v, v) };
+            c.drawConvexPolygon(3, points);
+            Path path;
+            path.moveTo(FloatPoint(v, v));
+            path.addLineTo(FloatPoint(20, v));
+            path.addArc(FloatPoint(10, 10), v, 0, v, false);
+            path.addArcTo(FloatPoint(v, 3), FloatPoint(4, v), v);
+            c.beginPath();
+            c.addPath(path);
+            c.fillPath();
+            c.strokePath();
+            path.contains(FloatPoint(v, v));
+            c.clip(path);
+            c.clipOut(IntRect(-2147483000, -2147483000, 2147483000, 2147483000));
+            c.addFocusRingRect(IntRect(2147483000, 2147483000, 2000, 2000));
+            c.addFocusRingRect(IntRect(0, 0, 10, 10));
+            c.addFocusRingRect(IntRect(-2147483000, -2147483000, 100, 100));
+            c.drawFocusRing(Color::black);
+            c.clearFocusRing();
+            c.drawLineForMisspellingOrBadGrammar(IntPoint(2147483000, 10), 2147483000, false);
+            c.drawLineForText(IntPoint(-2147483000, 10), 2147483000, false);
+            c.roundToDevicePixels(FloatRect(v, v, v, v));
+            c.scale(FloatSize(v, v));
+            c.translate(v, v);
+            c.fillRect(FloatRect(0, 0, 10, 10), Color(0xFF0000FF));
+            c.restore();
+        }
+    }
+    PlatformGraphicsContext::destroy(platform);
+    for (size_t i = 32 * 32; i < pixels.size(); ++i)
+        EXPECT_EQ(pixels[i], 0x5555) << i;
 }
 
 } // namespace

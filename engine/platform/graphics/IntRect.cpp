@@ -4,6 +4,7 @@
 #include "sgl/SglTypes.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace WebCore {
 
@@ -19,7 +20,15 @@ IntRect::IntRect(const SglIRect& r)
 {
 }
 
-IntRect::operator SglIRect() const { return SglIRect::MakeLTRB(x(), y(), x() + width(), y() + height()); }
+// right and bottom saturate rather than wrap for rectangles at the edge of the integer range.
+IntRect::operator SglIRect() const
+{
+    auto edge = [](int origin, int length) {
+        int64_t v = static_cast<int64_t>(origin) + length;
+        return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+    };
+    return SglIRect::MakeLTRB(x(), y(), edge(x(), width()), edge(y(), height()));
+}
 
 bool IntRect::contains(const IntRect& other) const
 {

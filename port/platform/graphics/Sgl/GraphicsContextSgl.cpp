@@ -185,8 +185,8 @@ static float setupPaintStroke(const GraphicsContextPlatformPrivate::State& state
         width *= state.dashRatio;
         [[fallthrough]];
     case DottedStroke:
-        if (length > 0) {
-            int count = static_cast<int>(length / width);
+        if (length > 0 && width > 0) {
+            int count = static_cast<int>(std::fmin(length / width, 1 << 20));
             if (!(count & 1))
                 ++count;
             width = static_cast<float>(length) / count;
@@ -744,7 +744,7 @@ void GraphicsContext::drawLineForMisspellingOrBadGrammar(const IntPoint& point, 
         return;
     const auto& state = *m_data->state();
     SglPoint start = mapPoint(state.ctm, point);
-    SglPoint end = mapPoint(state.ctm, FloatPoint(point.x() + width, point.y()));
+    SglPoint end = mapPoint(state.ctm, FloatPoint(static_cast<float>(point.x()) + width, point.y()));
     const SglBitmap& tile = misspellingBitmap();
     if (!tile.readyToDraw())
         return;
@@ -779,14 +779,14 @@ void GraphicsContext::drawFocusRing(const Color&)
     region.setRect(previous);
     for (size_t i = 1; i < rects.size(); ++i) {
         SglIRect r = rects[i];
-        int below = r.fTop - previous.fBottom;
-        int above = previous.fTop - r.fBottom;
+        int64_t below = static_cast<int64_t>(r.fTop) - previous.fBottom;
+        int64_t above = static_cast<int64_t>(previous.fTop) - r.fBottom;
         if (below >= 0 && below <= 20)
             r.fTop = previous.fBottom;
         else if (above >= 0 && above <= 20)
             r.fBottom = previous.fTop;
-        int right = r.fLeft - previous.fRight;
-        int left = previous.fLeft - r.fRight;
+        int64_t right = static_cast<int64_t>(r.fLeft) - previous.fRight;
+        int64_t left = static_cast<int64_t>(previous.fLeft) - r.fRight;
         if (right >= 0 && right <= 10)
             r.fLeft = previous.fRight;
         else if (left >= 0 && left <= 10)
