@@ -1,5 +1,7 @@
 // Interpreter speed: runs the loop-heavy function of bench.wmlsc (compiled by wmlsc) several
 // times and prints the instructions executed per second.
+#include "platform/QVBalService.h"
+#include "sim/Platform.h"
 #include "wap/wmlsec/WmlsController.h"
 #include "wap/wmlsip/QvbWmlsInterpret.h"
 
@@ -19,6 +21,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench.wmlsc not found\n");
         return 1;
     }
+    krtsim::PlatformSettings settings;
+    settings.traceEnabled = false;
+    krtsim::Platform platform(settings);
+    QVBalSetServiceTable(platform.table(), 7);
     WMLSE_CALLBACKS callbacks {};
     WMLSEC* context = nullptr;
     if (WMLSE_Init(&callbacks, &context))

@@ -1,10 +1,13 @@
 // Fuzz target for the WMLScript unit loader and interpreter: the input is a compilation unit;
 // every named function is run with sample arguments under a small budget, and each suspension
 // is answered the way a host would (dialog answers, a loaded text, the unit itself).
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
+#include "platform/QVBalService.h"
+#include "sim/Platform.h"
 #include "wap/wmlsec/WmlsController.h"
 #include "wap/wmlsip/QvbWmlsInterpret.h"
 #include "wap/wmlsip/QvbWmlsLoadWmlsc.h"
-#include "wap/wmlsip/QvbWmlsPlatform.h"
 
 #include <cstdint>
 #include <cstring>
@@ -60,12 +63,26 @@ WMLSE_CALLBACKS callbacksFor(FuzzHost* host)
 
 const char* const kArguments[] = { "1", "'a b'", "2.5", "true", "invalid", "-2147483648", "'%5.2f'", "\"http://h/p?q#f\"" };
 
+// The simulated platform the engine's memory and traces go through, made once.
+void ensurePlatform()
+{
+    static krtsim::Platform* platform = [] {
+        krtsim::PlatformSettings settings;
+        settings.traceEnabled = false;
+        auto* made = new krtsim::Platform(settings);
+        QVBalSetServiceTable(made->table(), 7);
+        return made;
+    }();
+    (void)platform;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 65536)
         return 0;
+    ensurePlatform();
     FuzzHost host;
     host.unit = data;
     host.length = int32_t(size);

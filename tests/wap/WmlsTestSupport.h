@@ -2,10 +2,11 @@
 // a fake host behind the callback table, and a runner that shows results as short texts.
 #pragma once
 
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
 #include "wap/wmlsec/WmlsController.h"
 #include "wap/wmlsip/QvbWmlsConvert.h"
 #include "wap/wmlsip/QvbWmlsInterpret.h"
-#include "wap/wmlsip/QvbWmlsPlatform.h"
 
 #include <cstdint>
 #include <cstdlib>

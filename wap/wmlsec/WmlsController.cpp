@@ -4,8 +4,9 @@
  */
 #include "wap/wmlsec/WmlsController.h"
 
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
 #include "wap/wmlsip/QvbWmlsInterpret.h"
-#include "wap/wmlsip/QvbWmlsPlatform.h"
 #include <string.h>
 
 /* Creates an engine context with its own copy of the callback table; 0 or -1. */

@@ -3,7 +3,8 @@
  */
 #include "wap/wmlsec/WmlsController.h"
 
-#include "wap/wmlsip/QvbWmlsPlatform.h"
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
 
 /* Allocations left before a simulated failure; negative for none. */
 static int32_t s_failCountdown = -1;

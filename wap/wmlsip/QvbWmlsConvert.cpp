@@ -3,9 +3,11 @@
  */
 #include "wap/wmlsip/QvbWmlsConvert.h"
 
-#include "wap/wmlsip/QvbWmlsPlatform.h"
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
 #include <float.h>
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 

@@ -2,13 +2,15 @@
  * The Float library (library 1), with the WMLBrowser (4), Dialogs (5) and Crypto (6)
  * libraries beside it.
  */
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
 #include "wap/wmlsip/QvbWmlsConvert.h"
 #include "wap/wmlsip/QvbWmlsInterpret.h"
 #include "wap/wmlsip/QvbWmlsLibrary.h"
-#include "wap/wmlsip/QvbWmlsPlatform.h"
 #include "wap/wmlsip/QvbWmlsUrl.h"
 #include <float.h>
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 enum { ROUND_TRUNCATE,

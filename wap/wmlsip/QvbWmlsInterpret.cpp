@@ -4,9 +4,10 @@
  */
 #include "wap/wmlsip/QvbWmlsInterpret.h"
 
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
 #include "wap/wmlsip/QvbWmlsConvert.h"
 #include "wap/wmlsip/QvbWmlsLoadWmlsc.h"
-#include "wap/wmlsip/QvbWmlsPlatform.h"
 #include <string.h>
 
 /* Frees the saved call of a CALL_URL. */

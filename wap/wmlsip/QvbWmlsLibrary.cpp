@@ -4,9 +4,10 @@
  */
 #include "wap/wmlsip/QvbWmlsLibrary.h"
 
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
 #include "wap/wmlsip/QvbWmlsConvert.h"
 #include "wap/wmlsip/QvbWmlsInterpret.h"
-#include "wap/wmlsip/QvbWmlsPlatform.h"
 #include <string.h>
 
 typedef struct LibraryEntry {

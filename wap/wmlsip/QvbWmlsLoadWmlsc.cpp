@@ -4,8 +4,9 @@
  */
 #include "wap/wmlsip/QvbWmlsLoadWmlsc.h"
 
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
 #include "wap/wmlsip/QvbWmlsConvert.h"
-#include "wap/wmlsip/QvbWmlsPlatform.h"
 #include "wap/wmlsip/QvbWmlsUrl.h"
 #include <ctype.h>
 #include <string.h>

@@ -2,9 +2,10 @@
  * Opcode handlers of the WMLScript instruction set and the table the interpreter decodes to.
  * A handler returns 1 to continue, 0 for an error, or an exit state.
  */
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
 #include "wap/wmlsip/QvbWmlsConvert.h"
 #include "wap/wmlsip/QvbWmlsInterpret.h"
-#include "wap/wmlsip/QvbWmlsPlatform.h"
 #include "wap/wmlsip/QvbWmlsUrl.h"
 #include <string.h>
 

@@ -1,10 +1,12 @@
 /*
  * The String library (library 2). Indexes count UTF-16 code units.
  */
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
 #include "wap/wmlsip/QvbWmlsConvert.h"
 #include "wap/wmlsip/QvbWmlsInterpret.h"
 #include "wap/wmlsip/QvbWmlsLibrary.h"
-#include "wap/wmlsip/QvbWmlsPlatform.h"
+#include <stdio.h>
 #include <string.h>
 
 /* A growing UTF-16 text with the string length cap. */

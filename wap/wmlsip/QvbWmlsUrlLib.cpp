@@ -1,12 +1,14 @@
 /*
  * The URL library (library 3).
  */
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
 #include "wap/wmlsip/QvbWmlsConvert.h"
 #include "wap/wmlsip/QvbWmlsInterpret.h"
 #include "wap/wmlsip/QvbWmlsLibrary.h"
-#include "wap/wmlsip/QvbWmlsPlatform.h"
 #include "wap/wmlsip/QvbWmlsUrl.h"
 #include <ctype.h>
+#include <stdio.h>
 #include <string.h>
 
 /* A value as a byte string (the value is freed): 1 with *out, 2 when it is invalid or has a

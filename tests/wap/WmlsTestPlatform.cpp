@@ -1,0 +1,32 @@
+// The simulated platform under every WMLScript engine test: engine memory and traces go
+// through the platform layer, which needs a service table.
+#include "platform/QVBalService.h"
+#include "sim/Platform.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class WmlsPlatformEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        krtsim::PlatformSettings settings;
+        settings.traceEnabled = false;
+        m_platform = std::make_unique<krtsim::Platform>(settings);
+        QVBalSetServiceTable(m_platform->table(), 7);
+    }
+    void TearDown() override
+    {
+        QVBalSetServiceTable(nullptr, 0);
+        m_platform.reset();
+    }
+
+private:
+    std::unique_ptr<krtsim::Platform> m_platform;
+};
+
+::testing::Environment* const s_environment = ::testing::AddGlobalTestEnvironment(new WmlsPlatformEnvironment);
+
+} // namespace
