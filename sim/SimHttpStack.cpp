@@ -362,10 +362,13 @@ SimHttpStack::SimHttpStack(Hooks hooks)
 
 SimHttpStack::~SimHttpStack()
 {
+    // Transactions still running end here: their owners hear `closed` and free what they keep.
     for (auto& entry : m_transactions) {
         Transaction& t = *entry.second;
         if (t.inMulti)
             curl_multi_remove_handle(m_multi, t.easy);
+        if (!t.dead && t.callbacks.closed)
+            t.callbacks.closed(t.id, t.user);
         curl_easy_cleanup(t.easy);
         curl_slist_free_all(t.headerList);
     }

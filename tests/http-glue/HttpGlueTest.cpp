@@ -357,7 +357,7 @@ TEST_F(HttpsGlueTest, CertificateQuestionAndClientCertificateForTheAskingHostOnl
     Seen next;
     ASSERT_GT(send(tlsServer.url("/text?size=9"), next), 0);
     EXPECT_EQ(net.http->clientCertificateOf(next.transaction), -1);
-    QVBalHttpAbortRequest(next.transaction);
+    // Left running: the platform going away ends it without leaking the glue's record.
 }
 
 // The WSP glue through the in-process gateway.
