@@ -230,3 +230,12 @@ TEST(WmlsController, RunSetupOutOfMemory)
     EXPECT_GT(errors, 10);
     EXPECT_EQ(engine.call(unit, "repeat('ab', 2)"), "s:abab");
 }
+
+TEST(WmlsController, LoadedTextLongerThanAScriptStringEndsTheRun)
+{
+    Engine engine;
+    EXPECT_EQ(engine.run(readFixture("host.wmlsc"), "fetch('big.txt')"), WMLSE_ERR_WAIT_STRING);
+    Bytes big(WMLS_MAX_STRING_LENGTH + 1, 'a');
+    EXPECT_EQ(engine.resume(nullptr, &big, "text/plain"), WMLSE_ERR_SCRIPT);
+    EXPECT_EQ(engine.error(), 32);
+}

@@ -128,3 +128,19 @@ TEST(WmlsOpcodes, NestedCallsStopAtTheCallStackLimit)
     EXPECT_EQ(engine.call(unit, "f(125)"), "i:125");
     EXPECT_EQ(engine.call(unit, "f(126)"), "error 29");
 }
+
+TEST(WmlsOpcodes, VersionOneZeroLibraryCalls)
+{
+    // WMLBrowser.go takes a variable list first in 1.0 units; URL function 13 is escapeString.
+    UnitBuilder b;
+    b.version = 0x00;
+    b.string("a.wml").string("x=1&y=2").string("a b");
+    b.function("go", 0, 0, { 0x50, 0x51, 0x0A, 0x02, 0x04, 0x3A });
+    b.function("escape", 0, 0, { 0x52, 0x0A, 0x0D, 0x03, 0x3A });
+    Bytes unit = b.build();
+    Engine engine;
+    EXPECT_EQ(engine.call(unit, "go()"), "s:");
+    ASSERT_FALSE(engine.host.log.empty());
+    EXPECT_EQ(engine.host.log.back(), "go a.wml");
+    EXPECT_EQ(engine.call(unit, "escape()"), "s:a%20b");
+}

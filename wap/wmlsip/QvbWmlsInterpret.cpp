@@ -399,23 +399,35 @@ static int executeUnit(QvbWmlsEngine* engine, QvbWmlsUnit* unit, QvbWmlsValue* r
     return state;
 }
 
-/* The value a resumed unit receives for the kind of its suspension; 1 with *value set, 0 for nothing. */
+/* A string of a host text; null ends the run (too long for a script string, or memory). */
+static int hostString(QvbWmlsEngine* engine, const uint8_t* bytes, int32_t length, QvbWmlsValue* value)
+{
+    QvbWmlsString* s = QvbWmlsStrFromUtf8(bytes ? bytes : (const uint8_t*)"", bytes && length > 0 ? length : 0);
+    if (!s) {
+        if (length > WMLS_MAX_STRING_LENGTH)
+            QvbWmlsSetError(engine, WMLS_ERR_STRING_LENGTH, "String too long\n");
+        else
+            QvbWmlsSetError(engine, WMLS_ERR_MEMORY, NULL);
+        return -1;
+    }
+    *value = QvbWmlsStringValue(s);
+    return 1;
+}
+
+/* The value a resumed unit receives for the kind of its suspension: 1 with *value set, 0 for
+   nothing, -1 when it cannot be made. */
 static int resumedValue(QvbWmlsEngine* engine, int kind, const char* answer, QvbWmlsValue* value)
 {
     switch (kind) {
     case WMLS_ERR_IP_ALERT_ENCOUNTERED:
-        *value = QvbWmlsStringValue(QvbWmlsStrNew(NULL, 0));
-        return 1;
+        return hostString(engine, NULL, 0, value);
     case WMLS_ERR_IP_CONFIRM_ENCOUNTERED:
         *value = QvbWmlsBoolean(answer && !strcmp(answer, "true"));
         return 1;
     case WMLS_ERR_IP_PROMPT_ENCOUNTERED:
-        *value = QvbWmlsStringValue(QvbWmlsStrFromUtf8((const uint8_t*)(answer ? answer : ""), answer ? (int32_t)strlen(answer) : 0));
-        return 1;
+        return hostString(engine, (const uint8_t*)answer, answer ? (int32_t)strlen(answer) : 0, value);
     case WMLS_EXIT_WAIT_STRING:
-        *value = QvbWmlsStringValue(QvbWmlsStrFromUtf8(engine->deliveredData ? engine->deliveredData : (const uint8_t*)"",
-            engine->deliveredData && engine->deliveredLength > 0 ? engine->deliveredLength : 0));
-        return 1;
+        return hostString(engine, engine->deliveredData, engine->deliveredLength, value);
     default:
         return 0;
     }
@@ -437,7 +449,7 @@ static int runFrames(QvbWmlsEngine* engine, int kind, const char* answer)
             deliver = 1;
         } else
             deliver = resumedValue(engine, kind, answer, &value);
-        if (deliver && !QvbWmlsPush(engine, unit, value)) {
+        if (deliver < 0 || (deliver && !QvbWmlsPush(engine, unit, value))) {
             QvbWmlsFreeUnit(unit);
             return WMLS_EXIT_ERROR;
         }
