@@ -16,6 +16,7 @@
 
 #include "memory/SysAllocator.h"
 #include "memory/WMMAssert.h"
+#include "memory/WMMSanitizer.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -249,10 +250,14 @@ void Heap::insertSmallChunk(Chunk* p, size_t s)
     f->bk = p;
     p->fd = f;
     p->bk = b;
+    // A binned chunk keeps only its links addressable.
+    if (s > sizeof(Chunk))
+        poisonMemory(reinterpret_cast<char*>(p) + sizeof(Chunk), s - sizeof(Chunk));
 }
 
 void Heap::unlinkSmallChunk(Chunk* p, size_t s)
 {
+    unpoisonMemory(p, s);
     Chunk* f = p->fd;
     Chunk* b = p->bk;
     unsigned i = smallIndex(s);
@@ -275,6 +280,7 @@ void Heap::unlinkSmallChunk(Chunk* p, size_t s)
 
 void Heap::unlinkFirstSmallChunk(Chunk* b, Chunk* p, unsigned i)
 {
+    unpoisonMemory(p, smallIndexToSize(i));
     Chunk* f = p->fd;
     if (b == f) {
         m_smallMap &= ~smallIndexToBit(i);
@@ -298,6 +304,7 @@ void Heap::replaceDesignatedVictim(Chunk* p, size_t s)
 
 void Heap::insertLargeChunk(TreeChunk* x, size_t s)
 {
+    poisonMemory(reinterpret_cast<char*>(x) + sizeof(TreeChunk), s - sizeof(TreeChunk));
     unsigned i = treeIndex(s);
     TreeChunk** h = treeBinAt(i);
     x->index = i;
@@ -343,6 +350,7 @@ void Heap::insertLargeChunk(TreeChunk* x, size_t s)
 
 void Heap::unlinkLargeChunk(TreeChunk* x)
 {
+    unpoisonMemory(x, chunkSize(x));
     TreeChunk* xp = x->parent;
     TreeChunk* r;
     if (x->bk != x) {

@@ -2,6 +2,7 @@
 
 #include "memory/WMMAssert.h"
 #include "memory/WMMPlatform.h"
+#include "memory/WMMSanitizer.h"
 
 #include <string.h>
 
@@ -70,6 +71,7 @@ void PlatformChunkRegistry::giveBack(void* memory)
     m_totalBytes -= static_cast<uint32_t>(entry->size);
     QVBalDebug(QVBAL_TRACE_ERROR, "WMM : Total %u bytes allocated from platform, current = -%u bytes\n", m_totalBytes,
         static_cast<uint32_t>(entry->size));
+    unpoisonMemory(memory, entry->size);
     memset(memory, 0xFF, entry->size);
     QVBalMemFree(memory);
     delete entry;

@@ -5,6 +5,7 @@
 #include "memory/PlatformChunkRegistry.h"
 #include "memory/WMMAssert.h"
 #include "memory/WMMPlatform.h"
+#include "memory/WMMSanitizer.h"
 
 namespace WMM {
 
@@ -179,6 +180,7 @@ void SysAllocator::release(void* address, size_t size, bool freeEmptyChunk)
     if (!size)
         return;
     size = roundToSegments(size);
+    unpoisonMemory(address, size);
     char* cursor = static_cast<char*>(address);
     // A range the heap merged may run over into an adjacent chunk.
     while (size) {

@@ -1,6 +1,7 @@
 // Heap instances: blocks go back to the instance in their head word, instance ids, sharing.
 #include "memory/CObjectBase.h"
 #include "memory/InstanceScope.h"
+#include "memory/WMMSanitizer.h"
 #include "tests/memory/MemoryFixture.h"
 
 #include <cstring>
@@ -217,3 +218,21 @@ TEST_F(HeapInstancesTest, FreeBytesCountTopAndFreeChunksUpToTheLimit)
 }
 
 } // namespace
+
+#ifdef WMM_WITH_ASAN
+namespace {
+
+TEST_F(HeapInstancesTest, TouchingAFreedBlockIsCaughtBySanitizer)
+{
+    char* freed = static_cast<char*>(Allocator::allocate(2000));
+    char* neighbour = static_cast<char*>(Allocator::allocate(100));
+    Allocator::deallocate(freed);
+    EXPECT_DEATH(freed[1000] = 1, "use-after-poison");
+    char* again = static_cast<char*>(Allocator::allocate(2000));
+    again[1999] = 1;
+    Allocator::deallocate(again);
+    Allocator::deallocate(neighbour);
+}
+
+} // namespace
+#endif
