@@ -253,4 +253,43 @@ TEST_F(ConnectionsTest, AnotherApplicationsConnectionIsReleasedOnConfirmation)
     EXPECT_TRUE(platform.debug().traced("QVBalProtoDisconnectOtherNet: Other NetApp closed already \n"));
 }
 
+TEST_F(ConnectionsTest, DefaultWlanAccountAndTheWiFiFlag)
+{
+    connections.setAccount(9, krtsim::SimConnections::httpProfile(30));
+    struct Case {
+        const char* name;
+        int32_t wifiFlag;
+        bool wlanActive;
+        int32_t account;
+    } cases[] = { { "Browser", 0, true, 9 }, { "Browser", 1, true, 0 }, { "Widget", 1, true, 9 }, { "Widget", 0, false, 0 } };
+    for (const Case& c : cases) {
+        connections.setDefaultWlan(true, c.wlanActive, 9);
+        QVBalSetWiFiFlag(c.wifiFlag);
+        int32_t h = registerClient(c.name);
+        ASSERT_EQ(QVBRmProtoSetupNetwork(h, 0), 1) << c.name;
+        EXPECT_EQ(connections.accountOf(QVBalProtoGetProtocolHandle(h)), c.account) << c.name << " " << c.wifiFlag;
+        EXPECT_EQ(connections.widgetClient(QVBalProtoGetProtocolHandle(h)), std::string(c.name) == "Widget");
+        QVBalProtoStopNetwork(h);
+        unregister(h);
+        platform.windowManager().runFor(200);
+    }
+    QVBalSetWiFiFlag(0);
+}
+
+TEST_F(ConnectionsTest, DimmingFollowsTheLingerCount)
+{
+    int32_t h = startedClient("Browser");
+    EXPECT_TRUE(connections.dataIndicator());
+    EXPECT_EQ(QVBalChangeLcdMode(h, 1), 1);
+    EXPECT_FALSE(connections.dataIndicator());
+    connections.setDisplayOn(false);
+    EXPECT_EQ(QVBalChangeLcdMode(h, 0), 1);
+    EXPECT_TRUE(connections.dataIndicator());
+    EXPECT_TRUE(connections.displayOn());
+    QVBalCancelLingerTimer(h);
+    EXPECT_EQ(QVBalChangeLcdMode(h, 1), 1);
+    EXPECT_EQ(QVBalChangeLcdMode(h, 0), 1); // not counting: stays off
+    EXPECT_FALSE(connections.dataIndicator());
+}
+
 } // namespace

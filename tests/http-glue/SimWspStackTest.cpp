@@ -103,6 +103,22 @@ TEST_F(SimWspStackTest, GetThroughTheGatewayReturnsTheOriginsAnswer)
     EXPECT_EQ(server.requests()[0].headers, header);
 }
 
+TEST_F(SimWspStackTest, PostBodyGoesWholeWithTheInvoke)
+{
+    int32_t session = connect();
+    uint16_t tr = 0;
+    std::string body(40000, 'w');
+    ASSERT_EQ(wsp.methodInvoke(session, &tr, KRT_HTTP_METHOD_POST, server.url("/echo").c_str(),
+                  "Content-Type: text/plain\r\n", reinterpret_cast<const uint8_t*>(body.data()),
+                  static_cast<int32_t>(body.size())),
+        KRT_WSP_OK);
+    run();
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].body, body);
+    EXPECT_EQ(server.requests()[0].header("Content-Length"), "40000");
+    EXPECT_EQ(recorder.status, 0x20);
+}
+
 TEST_F(SimWspStackTest, InjectedFailuresReachTheCallbacks)
 {
     int32_t session = -1;
