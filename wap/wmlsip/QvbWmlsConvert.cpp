@@ -6,6 +6,7 @@
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalMemory.h"
 #include <float.h>
+#include <locale.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -369,12 +370,16 @@ int32_t QvbWmlsScanFloat(const uint16_t* text, int32_t length, double* out)
     if (i < length && (text[i] == '+' || text[i] == '-'))
         buffer[n++] = (char)text[i++];
     int digits = 0;
+    size_t integerStart = n;
     while (i < length && text[i] >= '0' && text[i] <= '9') {
-        if (n < 300)
+        /* Leading zeros are dropped so that long texts keep their significant digits. */
+        if (n < 300 && (n > integerStart || text[i] != '0'))
             buffer[n++] = (char)text[i];
         ++i;
         ++digits;
     }
+    if (digits && n == integerStart)
+        buffer[n++] = '0';
     if (i < length && text[i] == '.') {
         int32_t dot = i;
         size_t dotN = n;
@@ -417,7 +422,9 @@ int32_t QvbWmlsScanFloat(const uint16_t* text, int32_t length, double* out)
         }
     }
     buffer[n] = 0;
-    *out = strtod(buffer, NULL);
+    /* The literal always uses ".", whatever numeric locale the host runs with. */
+    static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", (locale_t)0);
+    *out = cLocale ? strtod_l(buffer, NULL, cLocale) : strtod(buffer, NULL);
     return i;
 }
 
