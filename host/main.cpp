@@ -1,6 +1,6 @@
 // qvb: loads the module, attaches it to the simulated platform, finds its exported interface
 // table through the debug service's registry, runs the platform loop until the module is idle,
-// and detaches and unloads it.
+// and detaches it.
 #include "host/HostOptions.h"
 #include "qvb/WebkitModuleInterface.h"
 #include "sim/Platform.h"
@@ -90,13 +90,11 @@ int main(int argc, char** argv)
     auto entry = reinterpret_cast<DllBaseInitFunction>(dlsym(module, "DllBaseInit"));
     if (!entry) {
         std::fprintf(stderr, "qvb: %s has no DllBaseInit\n", modulePath.c_str());
-        dlclose(module);
         return 1;
     }
     WebkitDispatchFunction dispatch = entry(platform.table(), kModuleId);
     if (!dispatch) {
         std::fprintf(stderr, "qvb: DllBaseInit returned no dispatcher\n");
-        dlclose(module);
         return 1;
     }
     std::printf("qvb: DllBaseInit(module id %d) returned the dispatcher\n", kModuleId);
@@ -125,7 +123,7 @@ int main(int argc, char** argv)
     std::printf("qvb: detached; interface %s\n", stillRegistered ? "still registered" : "unregistered");
     if (stillRegistered)
         status = 1;
-    dlclose(module);
-    std::printf("qvb: unloaded the module\n");
+    // The module stays mapped until the process ends: its C++ runtime keeps blocks for the
+    // whole process life.
     return status;
 }

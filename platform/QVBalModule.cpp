@@ -49,10 +49,10 @@ const void* QVBalGetGroup(int index)
     return KrtServiceGroup(g_qvbalServiceTable, index);
 }
 
-/* Stores the table and id and returns the dispatcher. Static constructors have already run:
- * the loader runs them before the host can reach this entry. */
-extern "C" __attribute__((visibility("default"))) WebkitDispatchFunction DllBaseInit(
-    const KrtServiceTable* serviceTable, int32_t moduleId)
+/* The work of the module entry DllBaseInit (module/QVBalEntry.cpp): stores the table and id and
+ * returns the dispatcher. Static constructors have already run: the loader runs them before
+ * the host can reach the entry. */
+WebkitDispatchFunction QVBalModuleEntry(const KrtServiceTable* serviceTable, int32_t moduleId)
 {
     QVBalSetServiceTable(serviceTable, moduleId);
     QVBalDebug(QVBAL_TRACE_ERROR, "Webkit's DllBaseInit called. Value assigned to pDllBaseEcomFactory = %d",

@@ -11,8 +11,11 @@
 extern "C" {
 #endif
 
-/* The module's only export: stores the service table and module id, returns the dispatcher. */
+/* The module's only export, defined in the module itself (module/QVBalEntry.cpp) so that the
+ * linker keeps it visible: calls QVBalModuleEntry. */
 WebkitDispatchFunction DllBaseInit(const KrtServiceTable* serviceTable, int32_t moduleId);
+/* The entry's work: stores the service table and module id, returns the dispatcher. */
+WebkitDispatchFunction QVBalModuleEntry(const KrtServiceTable* serviceTable, int32_t moduleId);
 /* Runs the dispatcher; always 1. */
 int32_t WebkitDispatch(int32_t code);
 /* 0 attach (the registration result), 1 detach (the unregistration result), others 0. */

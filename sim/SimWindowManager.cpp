@@ -304,8 +304,9 @@ bool WindowManager::runOnce(int maxWaitMs)
     bool worked = deliverQueued();
     worked = fireDueTimers() || worked;
 
+    // After work the turn ends without waiting, so callers see its effects at once.
     int64_t wait = maxWaitMs < 0 ? 0 : maxWaitMs;
-    if (!m_events.empty() || timerDue())
+    if (worked || !m_events.empty() || timerDue())
         wait = 0;
     int64_t toTimer = msToNextTimer();
     if (toTimer >= 0 && toTimer < wait)

@@ -63,8 +63,9 @@ public:
     void removePoller(int id);
 
     // One loop turn: delivers the events queued before it, fires the timers that are due, then
-    // polls (or, with nothing to do, moves a virtual clock on to the next timer, at most
-    // maxWaitMs; a real clock sleeps as long). True when something was delivered or fired.
+    // polls. When nothing was delivered or fired, the poll may wait until the next timer, at
+    // most maxWaitMs (a virtual clock jumps there instead, unless a poller is busy). True when
+    // something was delivered or fired.
     bool runOnce(int maxWaitMs);
     // Delivers events and due timers until none is left, without moving a virtual clock.
     void runPending();

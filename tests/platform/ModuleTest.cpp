@@ -23,7 +23,7 @@ protected:
 
 TEST_F(ModuleTest, EntryStoresTheTableAndReturnsTheDispatcher)
 {
-    EXPECT_EQ(DllBaseInit(platform().table(), 42), &WebkitDispatch);
+    EXPECT_EQ(QVBalModuleEntry(platform().table(), 42), &WebkitDispatch);
     EXPECT_EQ(QVBalGetServiceTable(), platform().table());
     EXPECT_EQ(QVBalGetModuleId(), 42);
     EXPECT_TRUE(platform().debug().traced("Webkit's DllBaseInit called. Value assigned to pDllBaseEcomFactory = "));
@@ -113,7 +113,7 @@ TEST_F(ModuleTest, TheExportedTableServesItsEntries)
 
 TEST_F(ModuleTest, UnloadRequestRunsInTheModulesTaskContext)
 {
-    DllBaseInit(platform().table(), 42);
+    QVBalModuleEntry(platform().table(), 42);
     EXPECT_EQ(WebkitUnloadModule(), 1);
     EXPECT_EQ(platform().unloadRequests(), std::vector<int32_t> { 42 });
     EXPECT_TRUE(platform().taskStack().empty());

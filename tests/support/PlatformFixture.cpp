@@ -24,7 +24,7 @@ krtsim::PlatformSettings testPlatformSettings()
 ModuleSession::ModuleSession(krtsim::PlatformSettings settings, bool attach)
     : m_platform(std::make_unique<krtsim::Platform>(std::move(settings)))
 {
-    DllBaseInit(m_platform->table(), kTestModuleId);
+    QVBalModuleEntry(m_platform->table(), kTestModuleId);
     if (attach)
         this->attach();
 }

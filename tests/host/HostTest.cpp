@@ -1,0 +1,155 @@
+// The shipped module loaded as a host loads it, and the host program qvb run as a user runs it.
+#include "host/HostOptions.h"
+#include "qvb/WebkitModuleInterface.h"
+#include "sim/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+using DllBaseInitFunction = WebkitDispatchFunction (*)(const KrtServiceTable*, int32_t);
+
+// The module stays loaded for the rest of the process: its C++ runtime keeps blocks until exit.
+void* loadModule()
+{
+    static void* module = dlopen(QVB_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    return module;
+}
+
+TEST(ShippedModule, ExportsOnlyItsEntryAndRegistersItsTableOnAttach)
+{
+    void* module = loadModule();
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto entry = reinterpret_cast<DllBaseInitFunction>(dlsym(module, "DllBaseInit"));
+    ASSERT_NE(entry, nullptr);
+    for (const char* hidden : { "WebkitDispatch", "WebkitDispatchInternal", "QVBalDebug", "QVBalSendEvent",
+             "QVBalMemAlloc", "_Znwm", "_ZdlPv" }) {
+        // A lookup through the handle also searches the module's dependencies: whatever it
+        // finds must not come from the module.
+        void* found = dlsym(module, hidden);
+        Dl_info info {};
+        if (found && dladdr(found, &info) && info.dli_fname)
+            EXPECT_NE(std::filesystem::path(info.dli_fname).filename(), "libqvbweb.so") << hidden;
+    }
+
+    krtsim::PlatformSettings settings;
+    settings.startSeconds = 3976214400u;
+    krtsim::Platform platform(settings);
+    WebkitDispatchFunction dispatch = entry(platform.table(), 3);
+    ASSERT_NE(dispatch, nullptr);
+    EXPECT_EQ(dispatch(WEBKIT_DISPATCH_ATTACH), 1);
+    uint32_t version = 0;
+    auto* object = static_cast<WebkitModuleObject*>(platform.debug().findInterface(WEBKIT_MODULE_INTERFACE_ID, &version));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(version, 0x111104u);
+    ASSERT_NE(object->table, nullptr);
+    EXPECT_EQ(object->table->AddRef(object), 1);
+    EXPECT_EQ(object->table->Release(object), 0);
+    EXPECT_EQ(object->table->SetMaxQueueExecutionTime(300), 1);
+    EXPECT_EQ(object->table->DispatchInternal(2), 0);
+    EXPECT_NE(platform.windowManager().handlerByName("QVBalEvent"), -1);
+    EXPECT_TRUE(platform.debug().traced("Webkit's DllBaseInit called."));
+
+    EXPECT_EQ(dispatch(WEBKIT_DISPATCH_DETACH), 1);
+    EXPECT_EQ(platform.debug().findInterface(WEBKIT_MODULE_INTERFACE_ID), nullptr);
+    EXPECT_EQ(platform.windowManager().handlerByName("QVBalEvent"), -1);
+    EXPECT_TRUE(platform.debug().assertions().empty());
+}
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+RunResult run(const std::string& command)
+{
+    RunResult result { -1, {} };
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), n);
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(HostProgram, LoadsAttachesFindsTheTableAndDetaches)
+{
+    std::string root = (std::filesystem::temp_directory_path() / "qvb-host-test").string();
+    std::filesystem::remove_all(root);
+    RunResult r = run(std::string("'") + QVB_HOST_PATH + "' --root='" + root + "' --window-size=176,208");
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const char* line : { "qvb: loaded ", "qvb: DllBaseInit(module id 1) returned the dispatcher",
+             "qvb: attached; interface 0x1000076 registered, version 0x111104, 20 entries", "screen 176x208",
+             "[184] WebkitDispatch Enter.... ", "qvb: detached; interface unregistered" })
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n"
+                                                          << r.output;
+    EXPECT_TRUE(std::filesystem::is_directory(root));
+    std::filesystem::remove_all(root);
+
+    r = run(std::string("'") + QVB_HOST_PATH + "' --module=/nonexistent/libqvbweb.so --root='" + root + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("qvb: cannot load /nonexistent/libqvbweb.so"), std::string::npos) << r.output;
+    std::filesystem::remove_all(root);
+
+    r = run(std::string("'") + QVB_HOST_PATH + "' --window-size=wide");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("usage: qvb"), std::string::npos);
+}
+
+TEST(HostOptions, ParsesTheHeadlessStyleOptions)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        int width, height;
+        uint32_t mask;
+    };
+    const Case cases[] = {
+        { {}, true, 240, 320, 0 },
+        { { "--window-size=320,480", "--trace=0x22" }, true, 320, 480, 0x22 },
+        { { "--trace=184" }, true, 240, 320, 184 },
+        { { "--window-size=0,10" }, false, 0, 0, 0 },
+        { { "--window-size=10" }, false, 0, 0, 0 },
+        { { "--window-size=-1,5" }, false, 0, 0, 0 },
+        { { "--trace=lots" }, false, 0, 0, 0 },
+        { { "--screenshot=" }, false, 0, 0, 0 },
+        { { "--bogus" }, false, 0, 0, 0 },
+        { { "http://a/", "http://b/" }, false, 0, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto options = qvbhost::parseHostOptions(c.args, error);
+        ASSERT_EQ(options.has_value(), c.ok) << (c.args.empty() ? "" : c.args[0]) << " " << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(options->width, c.width);
+        EXPECT_EQ(options->height, c.height);
+        EXPECT_EQ(options->traceMask, c.mask);
+    }
+    std::string error;
+    auto options = qvbhost::parseHostOptions({ "--screenshot=out.png", "--trace=off", "--module=m.so", "--root=r",
+                                                 "--virtual-time", "http://127.0.0.1/" },
+        error);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->screenshot, "out.png");
+    EXPECT_TRUE(options->traceOff);
+    EXPECT_EQ(options->modulePath, "m.so");
+    EXPECT_EQ(options->root, "r");
+    EXPECT_TRUE(options->virtualTime);
+    EXPECT_EQ(options->url, "http://127.0.0.1/");
+}
+
+} // namespace
