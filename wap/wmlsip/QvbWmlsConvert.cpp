@@ -240,6 +240,7 @@ char* QvbWmlsStrDupBytes(const char* text)
     return copy;
 }
 
+/* An integer value. */
 QvbWmlsValue QvbWmlsInteger(int32_t i)
 {
     QvbWmlsValue v;
@@ -248,6 +249,7 @@ QvbWmlsValue QvbWmlsInteger(int32_t i)
     return v;
 }
 
+/* A float value. */
 QvbWmlsValue QvbWmlsFloat(float f)
 {
     QvbWmlsValue v;
@@ -256,6 +258,7 @@ QvbWmlsValue QvbWmlsFloat(float f)
     return v;
 }
 
+/* A boolean value. */
 QvbWmlsValue QvbWmlsBoolean(int b)
 {
     QvbWmlsValue v;
@@ -265,6 +268,7 @@ QvbWmlsValue QvbWmlsBoolean(int b)
     return v;
 }
 
+/* The invalid value. */
 QvbWmlsValue QvbWmlsInvalid(void)
 {
     QvbWmlsValue v;

@@ -41,21 +41,25 @@ static int toInteger(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int mode)
     return QvbWmlsPush(engine, unit, QvbWmlsIntFromFloat(d, &i) ? QvbWmlsInteger(i) : QvbWmlsInvalid());
 }
 
+/* Float.int; returns a handler result. */
 int QvbWmlsFloatInt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return toInteger(engine, unit, ROUND_TRUNCATE);
 }
 
+/* Float.floor; returns a handler result. */
 int QvbWmlsFloatFloor(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return toInteger(engine, unit, ROUND_FLOOR);
 }
 
+/* Float.ceil; returns a handler result. */
 int QvbWmlsFloatCeil(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return toInteger(engine, unit, ROUND_CEIL);
 }
 
+/* Float.round; returns a handler result. */
 int QvbWmlsFloatRound(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return toInteger(engine, unit, ROUND_NEAREST);
@@ -68,6 +72,7 @@ static QvbWmlsValue floatOrInvalid(double d)
     return QvbWmlsFloatFromDouble(d, &f) ? QvbWmlsFloat(f) : QvbWmlsInvalid();
 }
 
+/* Float.pow; returns a handler result. */
 int QvbWmlsFloatPow(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[2];
@@ -84,6 +89,7 @@ int QvbWmlsFloatPow(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPush(engine, unit, result);
 }
 
+/* Float.sqrt; returns a handler result. */
 int QvbWmlsFloatSqrt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -101,6 +107,7 @@ int QvbWmlsFloatSqrt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPush(engine, unit, result);
 }
 
+/* Float.maxFloat; returns a handler result. */
 int QvbWmlsFloatMaxFloat(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return QvbWmlsPush(engine, unit, QvbWmlsFloat(FLT_MAX));
@@ -153,6 +160,7 @@ static int isVariableValue(const QvbWmlsString* s)
     return 1;
 }
 
+/* WMLBrowser.getVar; returns a handler result. */
 int QvbWmlsBrowserGetVar(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -178,6 +186,7 @@ int QvbWmlsBrowserGetVar(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPush(engine, unit, value);
 }
 
+/* WMLBrowser.setVar; returns a handler result. */
 int QvbWmlsBrowserSetVar(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[2];
@@ -232,6 +241,7 @@ static void traceGoVariables(const QvbWmlsValue* list)
     WmlsMemFree(text);
 }
 
+/* WMLBrowser.go; returns a handler result. */
 int QvbWmlsBrowserGo(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     if (unit->minor == 0) {
@@ -262,6 +272,7 @@ int QvbWmlsBrowserGo(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPushString(engine, unit, QvbWmlsStrNew(NULL, 0));
 }
 
+/* WMLBrowser.prev; returns a handler result. */
 int QvbWmlsBrowserPrev(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     if (unit->minor == 0) {
@@ -279,6 +290,7 @@ int QvbWmlsBrowserPrev(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPushString(engine, unit, QvbWmlsStrNew(NULL, 0));
 }
 
+/* WMLBrowser.newContext; returns a handler result. */
 int QvbWmlsBrowserNewContext(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     if (engine->callbacks.newContext)
@@ -286,6 +298,7 @@ int QvbWmlsBrowserNewContext(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPushString(engine, unit, QvbWmlsStrNew(NULL, 0));
 }
 
+/* WMLBrowser.getCurrentCard; returns a handler result. */
 int QvbWmlsBrowserGetCurrentCard(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     char* cardUrl = engine->callbacks.currentCardURL ? engine->callbacks.currentCardURL(engine->callbacks.userData) : NULL;
@@ -319,6 +332,7 @@ int QvbWmlsBrowserGetCurrentCard(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPushString(engine, unit, s);
 }
 
+/* WMLBrowser.refresh; returns a handler result. */
 int QvbWmlsBrowserRefresh(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     if (engine->callbacks.refresh)
@@ -381,16 +395,19 @@ static int dialog(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int count, int state
     return state;
 }
 
+/* Dialogs.prompt; returns a handler result. */
 int QvbWmlsDialogsPrompt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return dialog(engine, unit, 2, WMLS_ERR_IP_PROMPT_ENCOUNTERED);
 }
 
+/* Dialogs.confirm; returns a handler result. */
 int QvbWmlsDialogsConfirm(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return dialog(engine, unit, 3, WMLS_ERR_IP_CONFIRM_ENCOUNTERED);
 }
 
+/* Dialogs.alert; returns a handler result. */
 int QvbWmlsDialogsAlert(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return dialog(engine, unit, 1, WMLS_ERR_IP_ALERT_ENCOUNTERED);

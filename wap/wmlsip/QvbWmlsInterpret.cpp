@@ -180,6 +180,7 @@ QvbWmlsValue QvbWmlsHostText(QvbWmlsEngine* engine, char* text)
     return QvbWmlsStringValue(s);
 }
 
+/* Whether a character is a blank of call texts. */
 static int isCallBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';

@@ -13,6 +13,7 @@ static int replaceOne(QvbWmlsEngine* engine, QvbWmlsUnit* unit, QvbWmlsValue* ar
     return QvbWmlsPush(engine, unit, result);
 }
 
+/* Lang.abs; returns a handler result. */
 int QvbWmlsLangAbs(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -46,11 +47,13 @@ static int minMax(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int wantMax)
     return QvbWmlsPush(engine, unit, args[second ? 1 : 0]);
 }
 
+/* Lang.min; returns a handler result. */
 int QvbWmlsLangMin(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return minMax(engine, unit, 0);
 }
 
+/* Lang.max; returns a handler result. */
 int QvbWmlsLangMax(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return minMax(engine, unit, 1);
@@ -85,6 +88,7 @@ static QvbWmlsValue parseFloatValue(const QvbWmlsValue* v)
     return QvbWmlsFloat(f);
 }
 
+/* Lang.parseInt; returns a handler result. */
 int QvbWmlsLangParseInt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -93,6 +97,7 @@ int QvbWmlsLangParseInt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return replaceOne(engine, unit, &v, parseIntValue(&v));
 }
 
+/* Lang.parseFloat; returns a handler result. */
 int QvbWmlsLangParseFloat(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -101,6 +106,7 @@ int QvbWmlsLangParseFloat(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return replaceOne(engine, unit, &v, parseFloatValue(&v));
 }
 
+/* Lang.isInt; returns a handler result. */
 int QvbWmlsLangIsInt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -111,6 +117,7 @@ int QvbWmlsLangIsInt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return replaceOne(engine, unit, &v, QvbWmlsBoolean(parseIntValue(&v).type == WMLS_TYPE_INTEGER));
 }
 
+/* Lang.isFloat; returns a handler result. */
 int QvbWmlsLangIsFloat(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -121,16 +128,19 @@ int QvbWmlsLangIsFloat(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return replaceOne(engine, unit, &v, QvbWmlsBoolean(parseFloatValue(&v).type == WMLS_TYPE_FLOAT));
 }
 
+/* Lang.maxInt; returns a handler result. */
 int QvbWmlsLangMaxInt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return QvbWmlsPush(engine, unit, QvbWmlsInteger(INT32_MAX));
 }
 
+/* Lang.minInt; returns a handler result. */
 int QvbWmlsLangMinInt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return QvbWmlsPush(engine, unit, QvbWmlsInteger(INT32_MIN));
 }
 
+/* Lang.float; returns a handler result. */
 int QvbWmlsLangFloat(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return QvbWmlsPush(engine, unit, QvbWmlsBoolean(1));
@@ -148,11 +158,13 @@ static int endRun(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int state)
     return state;
 }
 
+/* Lang.exit; returns a handler result. */
 int QvbWmlsLangExit(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return endRun(engine, unit, WMLS_EXIT_LANG_EXIT);
 }
 
+/* Lang.abort; returns a handler result. */
 int QvbWmlsLangAbort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     int state = endRun(engine, unit, WMLS_ERR_IP_ABORT_ENCOUNTERED);
@@ -173,6 +185,7 @@ static int integerArgument(const QvbWmlsValue* v, int32_t* out)
     return 0;
 }
 
+/* Lang.random; returns a handler result. */
 int QvbWmlsLangRandom(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -185,6 +198,7 @@ int QvbWmlsLangRandom(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return replaceOne(engine, unit, &v, QvbWmlsInteger(result));
 }
 
+/* Lang.seed; returns a handler result. */
 int QvbWmlsLangSeed(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -198,6 +212,7 @@ int QvbWmlsLangSeed(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPushString(engine, unit, QvbWmlsStrNew(NULL, 0));
 }
 
+/* Lang.characterSet; returns a handler result. */
 int QvbWmlsLangCharacterSet(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return QvbWmlsPush(engine, unit, QvbWmlsInteger(106));

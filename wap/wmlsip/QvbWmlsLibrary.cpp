@@ -117,6 +117,7 @@ int QvbWmlsPopArguments(QvbWmlsEngine* engine, QvbWmlsUnit* unit, QvbWmlsValue* 
     return 1;
 }
 
+/* Frees popped arguments. */
 void QvbWmlsFreeArguments(QvbWmlsValue* args, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -133,11 +134,13 @@ int QvbWmlsPushString(QvbWmlsEngine* engine, QvbWmlsUnit* unit, QvbWmlsString* s
     return QvbWmlsPush(engine, unit, QvbWmlsStringValue(s));
 }
 
+/* Pushes a string of an ASCII text; 0 when memory is short. */
 int QvbWmlsPushAsciiString(QvbWmlsEngine* engine, QvbWmlsUnit* unit, const char* text)
 {
     return QvbWmlsPushString(engine, unit, QvbWmlsStrFromAscii(text));
 }
 
+/* Whether any of the arguments is invalid. */
 int QvbWmlsAnyInvalid(const QvbWmlsValue* args, int count)
 {
     for (int i = 0; i < count; ++i) {

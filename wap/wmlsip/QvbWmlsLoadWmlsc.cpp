@@ -18,6 +18,7 @@ typedef struct WmlsReader {
     int32_t position;
 } WmlsReader;
 
+/* Bytes left to read. */
 static int32_t remaining(const WmlsReader* r)
 {
     return r->length - r->position;
@@ -31,6 +32,7 @@ static int32_t readInt8(WmlsReader* r)
     return (int8_t)r->bytes[r->position++];
 }
 
+/* One byte as an unsigned value; 0 past the end. */
 static uint32_t readUint8(WmlsReader* r)
 {
     return (uint8_t)readInt8(r);

@@ -47,6 +47,7 @@ static int readWord(QvbWmlsEngine* engine, QvbWmlsUnit* unit, uint32_t* out)
     return 1;
 }
 
+/* Pushes a value (ownership passes); 1, or 0 on a stack failure. */
 static int push(QvbWmlsEngine* engine, QvbWmlsUnit* unit, QvbWmlsValue value)
 {
     return QvbWmlsPush(engine, unit, value);
@@ -64,6 +65,7 @@ static int popTwo(QvbWmlsEngine* engine, QvbWmlsUnit* unit, QvbWmlsValue* a, Qvb
     return 1;
 }
 
+/* Pushes invalid; 1 or 0. */
 static int pushInvalid(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return push(engine, unit, QvbWmlsInvalid());
@@ -241,18 +243,21 @@ static int popJumpCondition(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int* jump)
     return 1;
 }
 
+/* JUMP_FW_S; returns a handler result. */
 static int opJumpForwardShort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     (void)engine;
     return jumpForward(unit, opcode(unit) & 0x1F);
 }
 
+/* JUMP_BW_S; returns a handler result. */
 static int opJumpBackwardShort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     (void)engine;
     return jumpBackward(unit, unit->ip, opcode(unit) & 0x1F);
 }
 
+/* TJUMP_FW_S; returns a handler result. */
 static int opTJumpForwardShort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     int jump;
@@ -262,16 +267,19 @@ static int opTJumpForwardShort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return jump ? jumpForward(unit, offset) : 1;
 }
 
+/* LOAD_VAR_S; returns a handler result. */
 static int opLoadVarShort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return loadVariable(engine, unit, opcode(unit) & 0x1F);
 }
 
+/* STORE_VAR_S; returns a handler result. */
 static int opStoreVarShort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return storeVariable(engine, unit, opcode(unit) & 0x0F);
 }
 
+/* LOAD_CONST_S; returns a handler result. */
 static int opLoadConstShort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return loadConstant(engine, unit, opcode(unit) & 0x0F);
@@ -309,11 +317,13 @@ static int callLocal(QvbWmlsEngine* engine, QvbWmlsUnit* unit, uint32_t index)
     return 1;
 }
 
+/* CALL_S; returns a handler result. */
 static int opCallShort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return callLocal(engine, unit, opcode(unit) & 0x07);
 }
 
+/* CALL_LIB_S; returns a handler result. */
 static int opCallLibShort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t function = opcode(unit) & 0x07;
@@ -323,23 +333,27 @@ static int opCallLibShort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsLibrary(engine, unit, (int32_t)library, (int32_t)function);
 }
 
+/* INCR_VAR_S; returns a handler result. */
 static int opIncrVarShort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return stepVariable(engine, unit, opcode(unit) & 0x07, 1);
 }
 
+/* JUMP_FW; returns a handler result. */
 static int opJumpForward(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t offset;
     return readByte(engine, unit, &offset) && jumpForward(unit, offset);
 }
 
+/* JUMP_FW_W; returns a handler result. */
 static int opJumpForwardWide(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t offset;
     return readWord(engine, unit, &offset) && jumpForward(unit, offset);
 }
 
+/* JUMP_BW; returns a handler result. */
 static int opJumpBackward(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     int32_t position = unit->ip;
@@ -347,6 +361,7 @@ static int opJumpBackward(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return readByte(engine, unit, &offset) && jumpBackward(unit, position, offset);
 }
 
+/* JUMP_BW_W; returns a handler result. */
 static int opJumpBackwardWide(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     int32_t position = unit->ip;
@@ -369,32 +384,38 @@ static int conditionalJump(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int wide, i
     return backward ? jumpBackward(unit, position, offset) : jumpForward(unit, offset);
 }
 
+/* TJUMP_FW; returns a handler result. */
 static int opTJumpForward(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return conditionalJump(engine, unit, 0, 0);
 }
 
+/* TJUMP_FW_W; returns a handler result. */
 static int opTJumpForwardWide(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return conditionalJump(engine, unit, 1, 0);
 }
 
+/* TJUMP_BW; returns a handler result. */
 static int opTJumpBackward(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return conditionalJump(engine, unit, 0, 1);
 }
 
+/* TJUMP_BW_W; returns a handler result. */
 static int opTJumpBackwardWide(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return conditionalJump(engine, unit, 1, 1);
 }
 
+/* CALL; returns a handler result. */
 static int opCall(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t index;
     return readByte(engine, unit, &index) && callLocal(engine, unit, index);
 }
 
+/* CALL_LIB; returns a handler result. */
 static int opCallLib(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t function, library;
@@ -403,6 +424,7 @@ static int opCallLib(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsLibrary(engine, unit, (int32_t)library, (int32_t)function);
 }
 
+/* CALL_LIB_W; returns a handler result. */
 static int opCallLibWide(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t function, library;
@@ -468,6 +490,7 @@ static int callUrl(QvbWmlsEngine* engine, QvbWmlsUnit* unit, uint32_t urlIndex, 
     return WMLS_EXIT_WAIT_UNIT;
 }
 
+/* CALL_URL; returns a handler result. */
 static int opCallUrl(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t url, name, count;
@@ -476,6 +499,7 @@ static int opCallUrl(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return callUrl(engine, unit, url, name, count);
 }
 
+/* CALL_URL_W; returns a handler result. */
 static int opCallUrlWide(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t url, name, count;
@@ -484,57 +508,67 @@ static int opCallUrlWide(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return callUrl(engine, unit, url, name, count);
 }
 
+/* LOAD_VAR; returns a handler result. */
 static int opLoadVar(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t index;
     return readByte(engine, unit, &index) && loadVariable(engine, unit, index);
 }
 
+/* STORE_VAR; returns a handler result. */
 static int opStoreVar(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t index;
     return readByte(engine, unit, &index) && storeVariable(engine, unit, index);
 }
 
+/* INCR_VAR; returns a handler result. */
 static int opIncrVar(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t index;
     return readByte(engine, unit, &index) && stepVariable(engine, unit, index, 1);
 }
 
+/* DECR_VAR; returns a handler result. */
 static int opDecrVar(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t index;
     return readByte(engine, unit, &index) && stepVariable(engine, unit, index, -1);
 }
 
+/* LOAD_CONST; returns a handler result. */
 static int opLoadConst(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t index;
     return readByte(engine, unit, &index) && loadConstant(engine, unit, index);
 }
 
+/* LOAD_CONST_W; returns a handler result. */
 static int opLoadConstWide(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     uint32_t index;
     return readWord(engine, unit, &index) && loadConstant(engine, unit, index);
 }
 
+/* CONST_0; returns a handler result. */
 static int opConst0(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return push(engine, unit, QvbWmlsInteger(0));
 }
 
+/* CONST_1; returns a handler result. */
 static int opConst1(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return push(engine, unit, QvbWmlsInteger(1));
 }
 
+/* CONST_M1; returns a handler result. */
 static int opConstM1(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return push(engine, unit, QvbWmlsInteger(-1));
 }
 
+/* CONST_ES; returns a handler result. */
 static int opConstEmpty(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsString* s = QvbWmlsStrNew(NULL, 0);
@@ -545,16 +579,19 @@ static int opConstEmpty(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return push(engine, unit, QvbWmlsStringValue(s));
 }
 
+/* CONST_INVALID; returns a handler result. */
 static int opConstInvalid(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return pushInvalid(engine, unit);
 }
 
+/* CONST_TRUE; returns a handler result. */
 static int opConstTrue(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return push(engine, unit, QvbWmlsBoolean(1));
 }
 
+/* CONST_FALSE; returns a handler result. */
 static int opConstFalse(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return push(engine, unit, QvbWmlsBoolean(0));
@@ -571,11 +608,13 @@ static int stepTop(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int delta)
     return push(engine, unit, result);
 }
 
+/* INCR; returns a handler result. */
 static int opIncr(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return stepTop(engine, unit, 1);
 }
 
+/* DECR; returns a handler result. */
 static int opDecr(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return stepTop(engine, unit, -1);
@@ -613,16 +652,19 @@ static int assignOperation(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int subtrac
     return 1;
 }
 
+/* ADD_ASG; returns a handler result. */
 static int opAddAssign(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return assignOperation(engine, unit, 0);
 }
 
+/* SUB_ASG; returns a handler result. */
 static int opSubAssign(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return assignOperation(engine, unit, 1);
 }
 
+/* UMINUS; returns a handler result. */
 static int opUnaryMinus(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -635,6 +677,7 @@ static int opUnaryMinus(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return push(engine, unit, v);
 }
 
+/* ADD; returns a handler result. */
 static int opAdd(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue a, b, result;
@@ -655,16 +698,19 @@ static int binaryArithmetic(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int multip
     return push(engine, unit, arithmetic(engine, &a, &b, multiply));
 }
 
+/* SUB; returns a handler result. */
 static int opSub(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return binaryArithmetic(engine, unit, 0);
 }
 
+/* MUL; returns a handler result. */
 static int opMul(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return binaryArithmetic(engine, unit, 1);
 }
 
+/* DIV; returns a handler result. */
 static int opDiv(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue a, b;
@@ -700,11 +746,13 @@ static int integerDivision(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int remaind
     return push(engine, unit, QvbWmlsInteger(remainder ? a.v.i % b.v.i : a.v.i / b.v.i));
 }
 
+/* IDIV; returns a handler result. */
 static int opIDiv(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return integerDivision(engine, unit, 0);
 }
 
+/* REM; returns a handler result. */
 static int opRem(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return integerDivision(engine, unit, 1);
@@ -756,21 +804,25 @@ static int bitOperation(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int operation)
     return push(engine, unit, QvbWmlsInteger(result));
 }
 
+/* B_AND; returns a handler result. */
 static int opBitAnd(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return bitOperation(engine, unit, BIT_AND);
 }
 
+/* B_OR; returns a handler result. */
 static int opBitOr(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return bitOperation(engine, unit, BIT_OR);
 }
 
+/* B_XOR; returns a handler result. */
 static int opBitXor(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return bitOperation(engine, unit, BIT_XOR);
 }
 
+/* B_NOT; returns a handler result. */
 static int opBitNot(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -783,16 +835,19 @@ static int opBitNot(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return push(engine, unit, QvbWmlsInteger((int32_t) ~(uint32_t)v.v.i));
 }
 
+/* B_LSHIFT; returns a handler result. */
 static int opShiftLeft(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return bitOperation(engine, unit, SHIFT_LEFT);
 }
 
+/* B_RSSHIFT; returns a handler result. */
 static int opShiftRight(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return bitOperation(engine, unit, SHIFT_RIGHT);
 }
 
+/* B_RSZSHIFT; returns a handler result. */
 static int opShiftRightZero(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return bitOperation(engine, unit, SHIFT_RIGHT_ZERO);
@@ -850,36 +905,43 @@ static int compare(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int operation)
     return push(engine, unit, QvbWmlsBoolean(result));
 }
 
+/* EQ; returns a handler result. */
 static int opEq(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return compare(engine, unit, CMP_EQ);
 }
 
+/* LE; returns a handler result. */
 static int opLe(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return compare(engine, unit, CMP_LE);
 }
 
+/* LT; returns a handler result. */
 static int opLt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return compare(engine, unit, CMP_LT);
 }
 
+/* GE; returns a handler result. */
 static int opGe(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return compare(engine, unit, CMP_GE);
 }
 
+/* GT; returns a handler result. */
 static int opGt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return compare(engine, unit, CMP_GT);
 }
 
+/* NE; returns a handler result. */
 static int opNe(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return compare(engine, unit, CMP_NE);
 }
 
+/* NOT; returns a handler result. */
 static int opNot(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -890,6 +952,7 @@ static int opNot(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return push(engine, unit, v);
 }
 
+/* SCAND; returns a handler result. */
 static int opScAnd(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -901,6 +964,7 @@ static int opScAnd(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return isTrue ? 1 : push(engine, unit, QvbWmlsBoolean(0));
 }
 
+/* SCOR; returns a handler result. */
 static int opScOr(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -911,6 +975,7 @@ static int opScOr(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return push(engine, unit, v) && push(engine, unit, QvbWmlsBoolean(0));
 }
 
+/* TOBOOL (the conversion did the work); returns a handler result. */
 static int opToBool(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     (void)engine;
@@ -918,6 +983,7 @@ static int opToBool(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return 1;
 }
 
+/* POP; returns a handler result. */
 static int opPop(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -927,6 +993,7 @@ static int opPop(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return 1;
 }
 
+/* TYPEOF; returns a handler result. */
 static int opTypeof(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -937,6 +1004,7 @@ static int opTypeof(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return push(engine, unit, QvbWmlsInteger(type));
 }
 
+/* ISVALID; returns a handler result. */
 static int opIsValid(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -967,6 +1035,7 @@ static int returnValue(QvbWmlsEngine* engine, QvbWmlsUnit* unit, QvbWmlsValue va
     return push(engine, unit, value);
 }
 
+/* RETURN; returns a handler result. */
 static int opReturn(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -986,11 +1055,13 @@ int QvbWmlsReturnEmpty(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return returnValue(engine, unit, QvbWmlsStringValue(s));
 }
 
+/* RETURN_ES; returns a handler result. */
 static int opReturnEmptyString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return QvbWmlsReturnEmpty(engine, unit);
 }
 
+/* DEBUG: stops the run; returns a handler result. */
 static int opDebug(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     (void)engine;

@@ -16,6 +16,7 @@ typedef struct UniBuffer {
     int failed; /* 0, or the error word that stopped it */
 } UniBuffer;
 
+/* Appends units, recording a length-cap or memory failure. */
 static void uniAppend(UniBuffer* b, const uint16_t* units, int32_t n)
 {
     if (b->failed || n <= 0)
@@ -107,6 +108,7 @@ static int finish(QvbWmlsEngine* engine, QvbWmlsUnit* unit, QvbWmlsValue* args, 
     return QvbWmlsPush(engine, unit, result);
 }
 
+/* String.length; returns a handler result. */
 int QvbWmlsStringLength(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[1];
@@ -116,6 +118,7 @@ int QvbWmlsStringLength(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return finish(engine, unit, args, 1, QvbWmlsInteger(args[0].v.s->length));
 }
 
+/* String.isEmpty; returns a handler result. */
 int QvbWmlsStringIsEmpty(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[1];
@@ -125,6 +128,7 @@ int QvbWmlsStringIsEmpty(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return finish(engine, unit, args, 1, QvbWmlsBoolean(args[0].v.s->length == 0));
 }
 
+/* String.charAt; returns a handler result. */
 int QvbWmlsStringCharAt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[2];
@@ -141,6 +145,7 @@ int QvbWmlsStringCharAt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPushString(engine, unit, result);
 }
 
+/* String.subString; returns a handler result. */
 int QvbWmlsStringSubString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[3];
@@ -170,6 +175,7 @@ static int32_t findUnits(const QvbWmlsString* s, const QvbWmlsString* part, int3
     return -1;
 }
 
+/* String.find; returns a handler result. */
 int QvbWmlsStringFind(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[2];
@@ -181,6 +187,7 @@ int QvbWmlsStringFind(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return finish(engine, unit, args, 2, QvbWmlsInteger(findUnits(args[0].v.s, args[1].v.s, 0)));
 }
 
+/* String.replace; returns a handler result. */
 int QvbWmlsStringReplace(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[3];
@@ -238,6 +245,7 @@ static void elementBounds(const QvbWmlsString* s, uint16_t separator, int32_t in
         ++*end;
 }
 
+/* String.elements; returns a handler result. */
 int QvbWmlsStringElements(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[2];
@@ -249,6 +257,7 @@ int QvbWmlsStringElements(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return finish(engine, unit, args, 2, QvbWmlsInteger(elementCount(args[0].v.s, args[1].v.s->text[0])));
 }
 
+/* String.elementAt; returns a handler result. */
 int QvbWmlsStringElementAt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[3];
@@ -267,6 +276,7 @@ int QvbWmlsStringElementAt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPushString(engine, unit, result);
 }
 
+/* String.removeAt; returns a handler result. */
 int QvbWmlsStringRemoveAt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[3];
@@ -291,6 +301,7 @@ int QvbWmlsStringRemoveAt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return uniPush(engine, unit, &b);
 }
 
+/* String.replaceAt; returns a handler result. */
 int QvbWmlsStringReplaceAt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[4];
@@ -311,6 +322,7 @@ int QvbWmlsStringReplaceAt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return uniPush(engine, unit, &b);
 }
 
+/* String.insertAt; returns a handler result. */
 int QvbWmlsStringInsertAt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[4];
@@ -345,6 +357,7 @@ int QvbWmlsStringInsertAt(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return uniPush(engine, unit, &b);
 }
 
+/* String.squeeze; returns a handler result. */
 int QvbWmlsStringSqueeze(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[1];
@@ -367,6 +380,7 @@ int QvbWmlsStringSqueeze(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPushString(engine, unit, result);
 }
 
+/* String.trim; returns a handler result. */
 int QvbWmlsStringTrim(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[1];
@@ -384,6 +398,7 @@ int QvbWmlsStringTrim(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPushString(engine, unit, result);
 }
 
+/* String.compare; returns a handler result. */
 int QvbWmlsStringCompare(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[2];
@@ -393,6 +408,7 @@ int QvbWmlsStringCompare(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return finish(engine, unit, args, 2, QvbWmlsInteger(QvbWmlsStrCompare(args[0].v.s, args[1].v.s)));
 }
 
+/* String.toString; returns a handler result. */
 int QvbWmlsStringToString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue v;
@@ -468,6 +484,7 @@ static int32_t readDigits(const QvbWmlsString* s, int32_t* i)
     return value;
 }
 
+/* String.format; returns a handler result. */
 int QvbWmlsStringFormat(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[2];

@@ -9,6 +9,7 @@
 
 static const QvbWmlsUrlPart noPart = { 0, -1 };
 
+/* Whether a character may follow the first letter of a scheme. */
 static int isSchemeChar(int c)
 {
     return isalnum(c) || c == '+' || c == '-' || c == '.';
@@ -94,6 +95,7 @@ void QvbWmlsUrlSplit(const char* url, QvbWmlsUrlParts* parts)
     }
 }
 
+/* Whether a character is unreserved in URIs. */
 static int isUnreserved(int c)
 {
     return isalnum(c) || strchr("-_.!~*'()", c) != NULL;
@@ -217,6 +219,7 @@ typedef struct UrlBuffer {
     int failed;
 } UrlBuffer;
 
+/* Appends bytes, recording a memory failure. */
 static void appendBytes(UrlBuffer* b, const char* s, int32_t n)
 {
     if (b->failed || n <= 0)
@@ -236,6 +239,7 @@ static void appendBytes(UrlBuffer* b, const char* s, int32_t n)
     b->text[b->length] = 0;
 }
 
+/* Appends one component of a URL. */
 static void appendPart(UrlBuffer* b, const char* url, QvbWmlsUrlPart part)
 {
     if (part.length > 0)

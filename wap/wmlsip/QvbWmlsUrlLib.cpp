@@ -91,6 +91,7 @@ static int component(QvbWmlsEngine* engine, QvbWmlsUnit* unit, int which)
     return pushBytes(engine, unit, text, failures[which]);
 }
 
+/* URL.isValid; returns a handler result. */
 int QvbWmlsUrlLibIsValid(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     int state;
@@ -102,36 +103,43 @@ int QvbWmlsUrlLibIsValid(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPush(engine, unit, QvbWmlsBoolean(valid));
 }
 
+/* URL.getScheme; returns a handler result. */
 int QvbWmlsUrlLibGetScheme(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return component(engine, unit, PART_SCHEME);
 }
 
+/* URL.getHost; returns a handler result. */
 int QvbWmlsUrlLibGetHost(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return component(engine, unit, PART_HOST);
 }
 
+/* URL.getPort; returns a handler result. */
 int QvbWmlsUrlLibGetPort(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return component(engine, unit, PART_PORT);
 }
 
+/* URL.getPath; returns a handler result. */
 int QvbWmlsUrlLibGetPath(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return component(engine, unit, PART_PATH);
 }
 
+/* URL.getParameters; returns a handler result. */
 int QvbWmlsUrlLibGetParameters(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return component(engine, unit, PART_PARAMETERS);
 }
 
+/* URL.getQuery; returns a handler result. */
 int QvbWmlsUrlLibGetQuery(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return component(engine, unit, PART_QUERY);
 }
 
+/* URL.getFragment; returns a handler result. */
 int QvbWmlsUrlLibGetFragment(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     return component(engine, unit, PART_FRAGMENT);
@@ -150,6 +158,7 @@ static int pushUtf8(QvbWmlsEngine* engine, QvbWmlsUnit* unit, char* text, const 
     return QvbWmlsPushString(engine, unit, s);
 }
 
+/* URL.getBase; returns a handler result. */
 int QvbWmlsUrlLibGetBase(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     const char* url = unit->url ? unit->url : "";
@@ -161,6 +170,7 @@ int QvbWmlsUrlLibGetBase(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return pushUtf8(engine, unit, base, "ncs_libURLGetBase:  MemAlloc fail!\n");
 }
 
+/* URL.getReferer; returns a handler result. */
 int QvbWmlsUrlLibGetReferer(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     char* cardUrl = engine->callbacks.currentCardURL ? engine->callbacks.currentCardURL(engine->callbacks.userData) : NULL;
@@ -171,6 +181,7 @@ int QvbWmlsUrlLibGetReferer(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return pushUtf8(engine, unit, relative, "ncs_libURLGetBase:  MemAlloc fail!\n");
 }
 
+/* URL.resolve; returns a handler result. */
 int QvbWmlsUrlLibResolve(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[2];
@@ -193,6 +204,7 @@ int QvbWmlsUrlLibResolve(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return pushBytes(engine, unit, result, "URLIsValid:  MemAlloc fail!\n");
 }
 
+/* URL.escapeString; returns a handler result. */
 int QvbWmlsUrlLibEscapeString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     int state;
@@ -215,6 +227,7 @@ int QvbWmlsUrlLibEscapeString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return pushBytes(engine, unit, out, "URLIsValid:  MemAlloc fail!\n");
 }
 
+/* The value of a hexadecimal digit, or -1. */
 static int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -270,6 +283,7 @@ static int contentTypeAllowed(const char* type)
     return !strncmp(type, "text/", 5) && n > 5 && type[n - 1] != ' ' && !strchr(type, ',');
 }
 
+/* URL.loadString; returns a handler result. */
 int QvbWmlsUrlLibLoadString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
     QvbWmlsValue args[2];
