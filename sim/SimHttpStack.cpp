@@ -809,6 +809,16 @@ void SimHttpStack::deliver()
     resetMultiWhenIdle();
 }
 
+bool SimHttpStack::busy() const
+{
+    for (auto& entry : m_transactions) {
+        const Transaction& t = *entry.second;
+        if (!t.dead && (t.inMulti || !t.awaitingCertAnswer || !t.certNotified))
+            return true;
+    }
+    return false;
+}
+
 void SimHttpStack::collectPollFds(std::vector<pollfd>& fds) const
 {
     for (auto& socket : m_sockets)

@@ -60,7 +60,9 @@ public:
     void process(const std::vector<pollfd>& ready);
     // Runs process() with poll() of its own until nothing is running or the real time is up.
     void runFor(int milliseconds);
-    bool busy() const { return !m_transactions.empty(); }
+    // True while a transfer is on the wire or an indication is due; a transaction waiting for
+    // the answer to its certificate question is not busy.
+    bool busy() const;
     size_t runningCount() const { return m_transactions.size(); }
 
     // The group's function table, forwarding to the stack made current.
