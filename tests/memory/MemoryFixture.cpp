@@ -1,8 +1,6 @@
 #include "tests/memory/MemoryFixture.h"
 
 #include "platform/QVBalEvent.h"
-#include "platform/QVBalModule.h"
-#include "platform/QVBalService.h"
 
 namespace {
 
@@ -16,11 +14,9 @@ void countOutOfMemoryEvent() { ++s_outOfMemoryEvents; }
 void MemoryTest::makePlatform(size_t heapSize)
 {
     dropPlatform();
-    krtsim::PlatformSettings settings;
+    krtsim::PlatformSettings settings = qvbtest::testPlatformSettings();
     settings.heapSize = heapSize;
-    m_platform = std::make_unique<krtsim::Platform>(settings);
-    QVBalSetServiceTable(m_platform->table(), 7);
-    WebkitDispatchInternal(WEBKIT_DISPATCH_ATTACH);
+    m_session = std::make_unique<qvbtest::ModuleSession>(settings);
     QVBalEventCallbacks callbacks {};
     callbacks.outOfMemory = countOutOfMemoryEvent;
     QVBalRegisterEventCallbacks(&callbacks);
@@ -31,10 +27,7 @@ void MemoryTest::dropPlatform()
 {
     if (WMM::Allocator::exists())
         WMM::Allocator::destroy();
-    if (!m_platform)
-        return;
-    WebkitDispatchInternal(WEBKIT_DISPATCH_DETACH);
-    m_platform.reset();
+    m_session.reset();
 }
 
 void MemoryTest::SetUp()
@@ -66,18 +59,18 @@ void MemoryTest::TearDown()
     dropPlatform();
 }
 
-size_t MemoryTest::platformUsed() const { return m_platform->heap().used(); }
-size_t MemoryTest::platformTotal() const { return m_platform->heap().total(); }
+size_t MemoryTest::platformUsed() const { return platform().heap().used(); }
+size_t MemoryTest::platformTotal() const { return platform().heap().total(); }
 
 std::vector<std::string> MemoryTest::assertions() const
 {
     std::vector<std::string> texts;
-    for (const krtsim::AssertionReport& report : m_platform->debug().assertions())
+    for (const krtsim::AssertionReport& report : platform().debug().assertions())
         texts.push_back(report.expression);
     return texts;
 }
 
-void MemoryTest::clearAssertions() { m_platform->debug().clearAssertions(); }
+void MemoryTest::clearAssertions() { platform().debug().clearAssertions(); }
 
 bool MemoryTest::asserted(const std::string& text) const
 {
@@ -90,7 +83,7 @@ bool MemoryTest::asserted(const std::string& text) const
 
 int MemoryTest::outOfMemoryEvents()
 {
-    m_platform->runPending();
+    platform().runPending();
     return s_outOfMemoryEvents;
 }
 
@@ -109,7 +102,7 @@ void MemoryTest::resetCounts()
     s_outOfMemoryEvents = 0;
 }
 
-bool MemoryTest::traced(const std::string& text) const { return m_platform->debug().traced(text); }
+bool MemoryTest::traced(const std::string& text) const { return platform().debug().traced(text); }
 
 unsigned MemoryTest::checkAllHeaps()
 {

@@ -7,7 +7,7 @@
 #include "memory/HeapInstances.h"
 #include "memory/WMMTypes.h"
 
-#include "sim/Platform.h"
+#include "tests/support/PlatformFixture.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ protected:
     // The sum of consistency faults of every live heap and segment allocator.
     static unsigned checkAllHeaps();
 
-    krtsim::Platform& platform() { return *m_platform; }
+    krtsim::Platform& platform() const { return m_session->platform(); }
 
     CountingCollector collector;
     CountingNotifier oomNotifier;
@@ -99,7 +99,7 @@ private:
     void makePlatform(size_t heapSize);
     void dropPlatform();
 
-    std::unique_ptr<krtsim::Platform> m_platform;
+    std::unique_ptr<qvbtest::ModuleSession> m_session;
 };
 
 #endif
