@@ -75,7 +75,9 @@ int main(int argc, char** argv)
     settings.traceEnabled = !options->traceOff;
     settings.traceMask = options->traceMask;
     settings.traceToStderr = true;
-    krtsim::Platform platform(settings);
+    // Static, and made before the module is loaded, so that it outlives the module's own static
+    // destructors, which may still give memory back to the platform heap at exit.
+    static krtsim::Platform platform(settings);
     platform.debug().capture = false;
     std::printf("qvb: platform ready (files under %s, screen %dx%d)\n", platform.root().c_str(), options->width,
         options->height);

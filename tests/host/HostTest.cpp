@@ -16,9 +16,21 @@ namespace {
 
 using DllBaseInitFunction = WebkitDispatchFunction (*)(const KrtServiceTable*, int32_t);
 
-// The module stays loaded for the rest of the process: its C++ runtime keeps blocks until exit.
+// The platform and the module live for the rest of the process: the module's C++ runtime keeps
+// blocks until exit, and its static destructors may give memory back to the platform heap.
+krtsim::Platform& platformForModule()
+{
+    static krtsim::Platform platform([] {
+        krtsim::PlatformSettings settings;
+        settings.startSeconds = 3976214400u;
+        return settings;
+    }());
+    return platform;
+}
+
 void* loadModule()
 {
+    platformForModule();
     static void* module = dlopen(QVB_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     return module;
 }
@@ -39,9 +51,7 @@ TEST(ShippedModule, ExportsOnlyItsEntryAndRegistersItsTableOnAttach)
             EXPECT_NE(std::filesystem::path(info.dli_fname).filename(), "libqvbweb.so") << hidden;
     }
 
-    krtsim::PlatformSettings settings;
-    settings.startSeconds = 3976214400u;
-    krtsim::Platform platform(settings);
+    krtsim::Platform& platform = platformForModule();
     WebkitDispatchFunction dispatch = entry(platform.table(), 3);
     ASSERT_NE(dispatch, nullptr);
     EXPECT_EQ(dispatch(WEBKIT_DISPATCH_ATTACH), 1);
