@@ -1,9 +1,10 @@
 // Allocation throughput of one allocator instance against the C library's malloc on the same
-// mixed-size workload: a live set of blocks where each step frees a random block and
-// allocates one of a random size (mostly small, some medium, a few large), with a share of
-// resizes. Prints ops per second of each and, last, "ratio wmm_vs_malloc X".
+// mixed-size workload: 8192 slots, each step picks one at random and fills it with a block of
+// a random size (80 % below 256 bytes, 18 % up to 4 KB, 2 % up to 64 KB) when empty, else
+// resizes (one in eight) or frees its block. The C library's allocator is called by its own
+// names so that it is measured whatever else is linked. Prints operations per second of each
+// (best of five rounds) and, last, "ratio wmm_vs_malloc X" (this allocator over malloc).
 #include "memory/Allocator.h"
-#include "platform/QVBalModule.h"
 #include "platform/QVBalService.h"
 #include "sim/Platform.h"
 
