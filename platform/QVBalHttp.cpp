@@ -6,12 +6,14 @@
 
 #include "krt/KrtDeviceInfoService.h"
 #include "krt/KrtHttpService.h"
+#include "platform/QVBalMemory.h"
 #include "platform/QVBalNetInternal.h"
-#include "platform/QVBalNetPlatform.h"
 #include "platform/QVBalProto.h"
+#include "platform/QVBalService.h"
 
 #include <ctype.h>
 #include <string.h>
+#include <strings.h>
 
 #define QVBAL_DEVICE_KEY_NETWORK_TYPE 18
 #define QVBAL_HOST_SIZE 256
@@ -34,7 +36,7 @@ static struct {
 
 static const KrtHttpService* httpService(void)
 {
-    return (const KrtHttpService*)QVBalNetServiceGroup(KRT_GROUP_HTTP);
+    return (const KrtHttpService*)QVBalGetGroup(KRT_GROUP_HTTP);
 }
 
 /* Copies the host (with port) of an http or https URL, lower-cased, into host; "" when none. */
@@ -230,7 +232,7 @@ int32_t QVBalHttpSendRequest(const char* url, uint8_t method, const char* header
     if (strncasecmp(url, "http", 4) == 0 && url[schemeLength] == ':' && upper) {
         size_t length = strlen(url);
         if (length >= sizeof(lowered)) {
-            QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalHttpSendRequest: URL too long (%d)\n", (int)length);
+            QVBalDebug(QVBAL_TRACE_ERROR, "QVBalHttpSendRequest: URL too long (%d)\n", (int)length);
             QVBalSetLastError(KRT_HTTP_ERROR_BAD_URL);
             return -1;
         }
@@ -240,14 +242,14 @@ int32_t QVBalHttpSendRequest(const char* url, uint8_t method, const char* header
     }
 
     int32_t timeout = QVBAL_HTTP_TIMEOUT_2G;
-    const KrtDeviceInfoService* device = (const KrtDeviceInfoService*)QVBalNetServiceGroup(KRT_GROUP_DEVICE_INFO);
+    const KrtDeviceInfoService* device = (const KrtDeviceInfoService*)QVBalGetGroup(KRT_GROUP_DEVICE_INFO);
     int32_t networkType = device && device->DeviceGetValue ? device->DeviceGetValue(QVBAL_DEVICE_KEY_NETWORK_TYPE) : 0;
     QVBalNetTraceUrl(url, traced, sizeof(traced));
     if (networkType == 7 || networkType == 8) {
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBRM TRACE NETWORK 3G HTTPREQ, url= %s\n", traced);
+        QVBalDebug(QVBAL_TRACE_NET, "QVBRM TRACE NETWORK 3G HTTPREQ, url= %s\n", traced);
         timeout = 0;
     } else
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBRM TRACE NETWORK 2G  HTTPREQ, url= %s timeOut %d\n", traced, timeout);
+        QVBalDebug(QVBAL_TRACE_NET, "QVBRM TRACE NETWORK 2G  HTTPREQ, url= %s timeOut %d\n", traced, timeout);
 
     QVBalHttpTransaction* t = (QVBalHttpTransaction*)QVBalMemCalloc(1, sizeof(QVBalHttpTransaction));
     if (!t) {
@@ -271,7 +273,7 @@ int32_t QVBalHttpSendRequest(const char* url, uint8_t method, const char* header
         int32_t certificate = QVBalGetCertiID();
         if (http->HttpSetClientCertificate)
             http->HttpSetClientCertificate(id, certificate);
-        QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalGetCurrentStatus(): HTTPERR_SSL_NO_CERT. trID : [%d], CertID : [%d] \n", id,
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBalGetCurrentStatus(): HTTPERR_SSL_NO_CERT. trID : [%d], CertID : [%d] \n", id,
             certificate);
         QVBalSetCurrentStatus(-1);
         gHttp.certificateHost[0] = 0;
@@ -355,6 +357,6 @@ int32_t QVBalRmConvertSslErrorToQVB(int32_t code)
     int32_t reason = code == 42 ? 137 : code == 45 ? 136
         : code == 48                               ? 135
                                                    : 134;
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalRmConvertSslErrorToQVB :SSL Certificate error %d ==> QVB Error[%d]\n", code, reason);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalRmConvertSslErrorToQVB :SSL Certificate error %d ==> QVB Error[%d]\n", code, reason);
     return reason;
 }

@@ -6,8 +6,11 @@
 #include "krt/KrtMediaService.h"
 #include "krt/KrtPowerService.h"
 #include "krt/KrtProtoService.h"
+#include "platform/QVBalClock.h"
+#include "platform/QVBalEvent.h"
+#include "platform/QVBalMemory.h"
 #include "platform/QVBalNetInternal.h"
-#include "platform/QVBalNetPlatform.h"
+#include "platform/QVBalService.h"
 
 #include <string.h>
 
@@ -40,12 +43,12 @@ static struct {
 
 static const KrtProtoService* protoService(void)
 {
-    return (const KrtProtoService*)QVBalNetServiceGroup(KRT_GROUP_PROTO);
+    return (const KrtProtoService*)QVBalGetGroup(KRT_GROUP_PROTO);
 }
 
 static const KrtPowerService* powerService(void)
 {
-    return (const KrtPowerService*)QVBalNetServiceGroup(KRT_GROUP_POWER);
+    return (const KrtPowerService*)QVBalGetGroup(KRT_GROUP_POWER);
 }
 
 /* The client of a handle, or null (reported as "pClient"). */
@@ -100,7 +103,7 @@ static void protoIndicator(int on)
 static void protoIndicatorOff(int32_t account)
 {
     protoIndicator(0);
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoStopNetwork: Success! LCD off Account:(%d)\n", account);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoStopNetwork: Success! LCD off Account:(%d)\n", account);
 }
 
 /* Lights the display when it is off. */
@@ -161,7 +164,7 @@ int32_t QVBalProtoRegisterClient(const char* appName, QVBalProtoCallback callbac
             hClient = i;
     }
     if (hClient < 0) {
-        QVBalDebug(QVBAL_NET_TRACE_ERROR, "__QVBalRegisterClient : clients full\n");
+        QVBalDebug(QVBAL_TRACE_ERROR, "__QVBalRegisterClient : clients full\n");
         QVBAL_NET_REQUIRE("hClient != INVALID_HOBJ");
         return -1;
     }
@@ -179,7 +182,7 @@ int32_t QVBalProtoRegisterClient(const char* appName, QVBalProtoCallback callbac
     client->callback = callback;
     client->hLingerTimer = -1;
     strncpy(client->appName, appName, sizeof(client->appName) - 1);
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoRegisterClient: AppName[%s], Event Handler Name[%s]\n", client->appName,
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoRegisterClient: AppName[%s], Event Handler Name[%s]\n", client->appName,
         handlerName);
 
     if (proto) {
@@ -202,12 +205,12 @@ int32_t QVBalProtoRegisterClient(const char* appName, QVBalProtoCallback callbac
         QVBalMemFree(client);
         return -1;
     }
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoRegisterClient: Success! Create Linger Timer [%d].\n", client->hLingerTimer);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoRegisterClient: Success! Create Linger Timer [%d].\n", client->hLingerTimer);
     client->lingerMax = -1;
     client->lingerCount = -1;
     client->senderHandler = QVBalGetSenderContext();
     gProto.clients[hClient] = client;
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoRegisterClient: Success! Register client[%s] to ProtoMgr.\n", client->appName);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoRegisterClient: Success! Register client[%s] to ProtoMgr.\n", client->appName);
     return hClient;
 }
 
@@ -228,9 +231,9 @@ int32_t QVBalProtoUnregisterClient(int32_t hClient)
     client->lingerMax = -1;
     client->lingerCount = -1;
     if (proto && proto->ProtoUnregisterClient && proto->ProtoUnregisterClient(client->hProtocol))
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoUnregisterClient: Success! Unregister client[%d] to ProtoMgr.\n", hClient);
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoUnregisterClient: Success! Unregister client[%d] to ProtoMgr.\n", hClient);
     else
-        QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalProtoUnregisterClient: Error! ProtoUnregisterClient(%d)\n", client->hProtocol);
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBalProtoUnregisterClient: Error! ProtoUnregisterClient(%d)\n", client->hProtocol);
     gProto.clients[hClient] = NULL;
     QVBalMemFree(client);
     return 1;
@@ -247,7 +250,7 @@ int32_t QVBalProtoSetNetworkInfo(int32_t hClient, int32_t account)
         return 0;
     }
     client->account = account;
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoSetNetworkInfo: Success! ProtoSetNetworkInfo(%d, %d)\n", client->hProtocol, account);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoSetNetworkInfo: Success! ProtoSetNetworkInfo(%d, %d)\n", client->hProtocol, account);
     return 1;
 }
 
@@ -318,23 +321,23 @@ const char* QVBalProtoGetHomepageURL(int32_t hClient)
 int32_t QVBRmProtoSetupNetwork(int32_t hClient, int32_t account)
 {
     int32_t result = 0;
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBRmProtoSetupNetwork: Enter\n");
+    QVBalDebug(QVBAL_TRACE_NET, "QVBRmProtoSetupNetwork: Enter\n");
     QVBalProtoClient* client = protoClient(hClient);
     if (client && client->state == QVBAL_PROTO_STATE_IDLE && QVBalProtoSetNetworkInfo(hClient, account)) {
         if (QVBalProtoStartNetwork(hClient)) {
             client->state = QVBAL_PROTO_STATE_STARTING;
             result = 1;
         } else {
-            QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBRmProtoSetupNetwork: Fail QVBalProtoStartNetwork! \n");
+            QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmProtoSetupNetwork: Fail QVBalProtoStartNetwork! \n");
             if (protoCause(QVBalGetLastError()) == QVBAL_PROTO_CAUSE_OTHER_PDP) {
-                QVBalDebug(QVBAL_NET_TRACE_NET, "QVBRmProtoSetupNetwork: Other app is using PDP \n");
+                QVBalDebug(QVBAL_TRACE_NET, "QVBRmProtoSetupNetwork: Other app is using PDP \n");
                 client->state = QVBAL_PROTO_STATE_WAIT_OTHER_PDP;
                 protoNotify(hClient, QVBAL_PROTOCB_NOTIFY_DISCONNECT_OTHER_PDP, QVBAL_PROTO_CAUSE_OTHER_PDP, 0, 0);
                 result = 1;
             }
         }
     }
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBRmProtoSetupNetwork: Exit\n");
+    QVBalDebug(QVBAL_TRACE_NET, "QVBRmProtoSetupNetwork: Exit\n");
     return result;
 }
 
@@ -349,27 +352,27 @@ int32_t QVBalProtoStartNetwork(int32_t hClient)
     int32_t active = 0;
     int32_t wlanAccount = -1;
     if (proto->ProtoGetDefaultWlan && proto->ProtoGetDefaultWlan(&active, &wlanAccount)) {
-        QVBalDebug(QVBAL_NET_TRACE_ERROR,
+        QVBalDebug(QVBAL_TRACE_ERROR,
             "QVBalProtoStartNetwork: defaultWlan is activated. bActive(%d), hProtoAccount(%d), gbWiFiFlag(%d)\n", active,
             wlanAccount, gProto.wifiFlag);
         if (active && wlanAccount >= 0 && !(!protoIsWidget(client) && gProto.wifiFlag))
             account = wlanAccount;
     }
     if (!proto->ProtoSetNetworkInfo || !proto->ProtoSetNetworkInfo(client->hProtocol, account)) {
-        QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalProtoSetNetworkInfo: Error! ProtoSetNetworkInfo(%d, %d)\n", client->hProtocol, account);
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBalProtoSetNetworkInfo: Error! ProtoSetNetworkInfo(%d, %d)\n", client->hProtocol, account);
         return 0;
     }
     if (!proto->ProtoStartNetwork || !proto->ProtoStartNetwork(client->hProtocol)) {
-        QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalProtoStartNetwork: Error! ProtoStartNetwork(%d)\n", client->hProtocol);
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBalProtoStartNetwork: Error! ProtoStartNetwork(%d)\n", client->hProtocol);
         return 0;
     }
     protoDisplayOn();
     protoIndicator(1);
     QVBalRestartLingerTimer(hClient);
-    QVBalDebug(QVBAL_NET_TRACE_NET, "----------------------------------------\n");
-    QVBalDebug(QVBAL_NET_TRACE_NET, "Start PDP Activating....\n");
-    QVBalDebug(QVBAL_NET_TRACE_NET, "----------------------------------------\n");
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoStartNetwork: Success! ProtoStartNetwork(%d)\n", client->hProtocol);
+    QVBalDebug(QVBAL_TRACE_NET, "----------------------------------------\n");
+    QVBalDebug(QVBAL_TRACE_NET, "Start PDP Activating....\n");
+    QVBalDebug(QVBAL_TRACE_NET, "----------------------------------------\n");
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoStartNetwork: Success! ProtoStartNetwork(%d)\n", client->hProtocol);
     return 1;
 }
 
@@ -378,20 +381,20 @@ int32_t QVBalProtoStopNetwork(int32_t hClient)
 {
     QVBalProtoClient* client = (hClient >= 0 && hClient < QVBAL_PROTO_MAX_CLIENTS) ? gProto.clients[hClient] : NULL;
     if (!client) {
-        QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalProtoStopNetwork: Error! pClient == NULL \n");
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBalProtoStopNetwork: Error! pClient == NULL \n");
         protoIndicatorOff(-1);
         return 0;
     }
     const KrtProtoService* proto = protoService();
     if (client->state != QVBAL_PROTO_STATE_IDLE) {
         if (!proto || !proto->ProtoStopNetwork || !proto->ProtoStopNetwork(client->hProtocol)) {
-            QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalProtoStopNetwork: Error! ProtoStopNetwork(%d)\n", client->hProtocol);
+            QVBalDebug(QVBAL_TRACE_ERROR, "QVBalProtoStopNetwork: Error! ProtoStopNetwork(%d)\n", client->hProtocol);
             protoIndicatorOff(client->account);
             return 0;
         }
         protoNotify(hClient, QVBAL_PROTOCB_INDICATOR, 0, 0, 0);
         client->indicatorFlag = 0;
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoStopNetwork: Success! ProtoStopNetwork(%d)\n", client->hProtocol);
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoStopNetwork: Success! ProtoStopNetwork(%d)\n", client->hProtocol);
         client->state = QVBAL_PROTO_STATE_IDLE;
     }
     if (!protoAnyStarted())
@@ -402,15 +405,15 @@ int32_t QVBalProtoStopNetwork(int32_t hClient)
 /* 1 when the client's state is `state`, 0 when not, -1 for a bad handle; traced as `name`. */
 static int32_t protoStateIs(int32_t hClient, uint8_t state, const char* name)
 {
-    QVBalDebug(QVBAL_NET_TRACE_NET, "%s: Enter\n", name);
+    QVBalDebug(QVBAL_TRACE_NET, "%s: Enter\n", name);
     QVBalProtoClient* client = protoClient(hClient);
     if (!client)
         return -1;
     if (client->state == state) {
-        QVBalDebug(QVBAL_NET_TRACE_NET, "%s: TRUE Exit\n", name);
+        QVBalDebug(QVBAL_TRACE_NET, "%s: TRUE Exit\n", name);
         return 1;
     }
-    QVBalDebug(QVBAL_NET_TRACE_NET, "%s: FALSE Exit\n", name);
+    QVBalDebug(QVBAL_TRACE_NET, "%s: FALSE Exit\n", name);
     return 0;
 }
 
@@ -443,36 +446,36 @@ static int32_t protoApplyEvent(int32_t hClient, const QVBalProtoEvent* event)
     QVBalProtoClient* client = gProto.clients[hClient];
     switch (event->kind) {
     case QVBAL_PROTOEVT_STARTED:
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_STARTED \n");
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_STARTED \n");
         client->state = QVBAL_PROTO_STATE_STARTED;
         protoNotify(hClient, QVBAL_PROTOCB_STARTED, event->value, event->protocol, 0);
         return 1;
     case QVBAL_PROTOEVT_STARTING:
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_STARTING \n");
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_STARTING \n");
         client->state = QVBAL_PROTO_STATE_STARTING;
         protoNotify(hClient, QVBAL_PROTOCB_STARTING, event->value, event->protocol, 0);
         return 1;
     case QVBAL_PROTOEVT_STOPPING:
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_STOPPING \n");
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_STOPPING \n");
         if (client->state != QVBAL_PROTO_STATE_WAIT_OTHER_PDP)
             client->state = QVBAL_PROTO_STATE_STOPPING;
         protoNotify(hClient, QVBAL_PROTOCB_STOPPING, event->value, event->protocol, 0);
         return 1;
     case QVBAL_PROTOEVT_SUSPEND:
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_SUSPEND \n");
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_SUSPEND \n");
         client->state = QVBAL_PROTO_STATE_SUSPENDED;
         protoNotify(hClient, QVBAL_PROTOCB_INDICATOR, 0, 0, 0);
         return 1;
     case QVBAL_PROTOEVT_RESUME:
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_RESUME \n");
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_RESUME \n");
         client->state = QVBAL_PROTO_STATE_STARTED;
         protoNotify(hClient, QVBAL_PROTOCB_RESUMED, event->value, event->protocol, 0);
         return 1;
     case QVBAL_PROTOEVT_STOPPED: {
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_STOPPED \n");
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_STOPPED \n");
         int32_t cause = protoCause(event->error);
         if (gProto.ignoreStop && cause == 18) {
-            QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalProtoNotifyEvent: Ignore QVBAL_PROTOEVT_STOPPED \n");
+            QVBalDebug(QVBAL_TRACE_ERROR, "QVBalProtoNotifyEvent: Ignore QVBAL_PROTOEVT_STOPPED \n");
             gProto.ignoreStop = 0;
             return 1;
         }
@@ -482,7 +485,7 @@ static int32_t protoApplyEvent(int32_t hClient, const QVBalProtoEvent* event)
             return 1;
         }
         if (cause == QVBAL_PROTO_CAUSE_OTHER_PDP) {
-            QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_STOPPED with PROTO_ERROR_ACTIVE_CONNECTIONS \n");
+            QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoNotifyEvent: QVBAL_PROTOEVT_STOPPED with PROTO_ERROR_ACTIVE_CONNECTIONS \n");
             client->state = QVBAL_PROTO_STATE_WAIT_OTHER_PDP;
             protoIndicatorOff(client->account);
             protoNotify(hClient, QVBAL_PROTOCB_NOTIFY_DISCONNECT_OTHER_PDP, QVBAL_PROTO_CAUSE_OTHER_PDP, 0, 0);
@@ -496,7 +499,7 @@ static int32_t protoApplyEvent(int32_t hClient, const QVBalProtoEvent* event)
         return 1;
     }
     default:
-        QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalProtoNotifyEvent : event has not been processed\n");
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBalProtoNotifyEvent : event has not been processed\n");
         return 0;
     }
 }
@@ -506,16 +509,16 @@ int32_t QVBalProtoNotifyEvent(const QVBalProtoEvent* event)
 {
     if (!event)
         return 0;
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoNotifyEvent : Enter Event->Error %d\n", event->error);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoNotifyEvent : Enter Event->Error %d\n", event->error);
     int32_t hClient = protoFindClient(event->protocol);
     if (hClient < 0) {
-        QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalProtoNotifyEvent : __QVBalFindClient failed\n");
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBalProtoNotifyEvent : __QVBalFindClient failed\n");
         return 0;
     }
     QVBalStartSenderContext(gProto.clients[hClient]->senderHandler);
     int32_t result = protoApplyEvent(hClient, event);
     QVBalStopSenderContext();
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoNotifyEvent : Exit \n");
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoNotifyEvent : Exit \n");
     return result;
 }
 
@@ -526,19 +529,19 @@ int32_t QVBalRestartLingerTimer(int32_t hClient)
     if (!client)
         return 0;
     if (!protoReadProfile(client) || client->profile.lingerTime == 0) {
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalRestartLingerTimer : Not Apply Linger Timer \n");
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalRestartLingerTimer : Not Apply Linger Timer \n");
     } else {
         if (client->lingerMax < 0) {
             client->lingerMax = client->profile.lingerTime;
             if (client->lingerMax < QVBAL_LINGER_MIN_SECONDS)
                 client->lingerMax = QVBAL_LINGER_MIN_SECONDS;
         }
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalRestartLingerTimer : Max Time [%d]\n", client->lingerMax);
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalRestartLingerTimer : Max Time [%d]\n", client->lingerMax);
         client->lingerCount = 0;
         client->indicatorFlag = 1;
         QVBalStopTimer(client->hLingerTimer);
         if (!QVBalStartTimer(client->hLingerTimer, QVBAL_LINGER_TICK_MS, __QVBalLingerTimeout, (void*)(intptr_t)hClient)) {
-            QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalResetLingerTimer : WmStartTimer fialed\n");
+            QVBalDebug(QVBAL_TRACE_ERROR, "QVBalResetLingerTimer : WmStartTimer fialed\n");
             return 0;
         }
     }
@@ -551,7 +554,7 @@ static void __QVBalLingerTimeout(QVBalTimerHandle hTimer, void* param)
 {
     int32_t hClient = (int32_t)(intptr_t)param;
     (void)hTimer;
-    QVBalDebug(QVBAL_NET_TRACE_NET, "__QVBalLingerTimeout : enter, hClient(%d)\n", hClient);
+    QVBalDebug(QVBAL_TRACE_NET, "__QVBalLingerTimeout : enter, hClient(%d)\n", hClient);
     if (hClient < 0 || hClient >= QVBAL_PROTO_MAX_CLIENTS || !gProto.clients[hClient])
         return;
     QVBalProtoClient* client = gProto.clients[hClient];
@@ -559,7 +562,7 @@ static void __QVBalLingerTimeout(QVBalTimerHandle hTimer, void* param)
         return; /* cancelled meanwhile */
     if (client->lingerCount <= client->lingerMax) {
         client->lingerCount++;
-        QVBalDebug(QVBAL_NET_TRACE_NET, "__QVBalLingerTimeout : Current Linger time [%d]\n", client->lingerCount);
+        QVBalDebug(QVBAL_TRACE_NET, "__QVBalLingerTimeout : Current Linger time [%d]\n", client->lingerCount);
         if (client->lingerCount >= 2 && client->indicatorFlag == 1) {
             if (protoNotify(hClient, QVBAL_PROTOCB_INDICATOR, 0, 1, 0) == 1)
                 client->indicatorFlag = 0;
@@ -568,10 +571,10 @@ static void __QVBalLingerTimeout(QVBalTimerHandle hTimer, void* param)
             QVBalStartTimer(client->hLingerTimer, QVBAL_LINGER_TICK_MS, __QVBalLingerTimeout, param);
         return;
     }
-    QVBalDebug(QVBAL_NET_TRACE_ERROR, "__QVBalLingerTimeout : Linger timeout !!\n");
-    const KrtMediaService* media = (const KrtMediaService*)QVBalNetServiceGroup(KRT_GROUP_MEDIA);
+    QVBalDebug(QVBAL_TRACE_ERROR, "__QVBalLingerTimeout : Linger timeout !!\n");
+    const KrtMediaService* media = (const KrtMediaService*)QVBalGetGroup(KRT_GROUP_MEDIA);
     if (media && media->MediaIsEmbeddedPlaying && media->MediaIsEmbeddedPlaying()) {
-        QVBalDebug(QVBAL_NET_TRACE_NET, "__QVBalLingerTimeout : embedded flash play !!  RestartLinger Timer !!\n");
+        QVBalDebug(QVBAL_TRACE_NET, "__QVBalLingerTimeout : embedded flash play !!  RestartLinger Timer !!\n");
         QVBalRestartLingerTimer(hClient);
         return;
     }
@@ -589,7 +592,7 @@ int32_t QVBalCancelLingerTimer(int32_t hClient)
     if (!client)
         return 0;
     QVBalStopTimer(client->hLingerTimer);
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalCancelLingerTimer : Linger Timer [%d]\n", client->hLingerTimer);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalCancelLingerTimer : Linger Timer [%d]\n", client->hLingerTimer);
     protoNotify(hClient, QVBAL_PROTOCB_INDICATOR, 0, 0, 0);
     client->lingerCount = -1;
     return 1;
@@ -600,11 +603,11 @@ int32_t QVBalSetLingerTimer(int32_t hClient, int32_t seconds)
 {
     QVBalProtoClient* client = (hClient >= 0 && hClient < QVBAL_PROTO_MAX_CLIENTS) ? gProto.clients[hClient] : NULL;
     if (!client) {
-        QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalSetLingerTimer : QVBalSetLingerTimer fialed\n");
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBalSetLingerTimer : QVBalSetLingerTimer fialed\n");
         return 0;
     }
     client->lingerMax = seconds;
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalSetLingerTimer : Success! Change lingertime [%d]\n", seconds);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalSetLingerTimer : Success! Change lingertime [%d]\n", seconds);
     return 1;
 }
 
@@ -614,14 +617,14 @@ int32_t QVBalChangeLcdMode(int32_t hClient, int32_t mode)
     QVBalProtoClient* client = protoClient(hClient);
     if (!client)
         return 0;
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalChangeLcdMode : Dimming Mode [%d]\n", mode);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalChangeLcdMode : Dimming Mode [%d]\n", mode);
     if (mode == 1) {
         protoIndicator(0);
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalChangeLcdMode : Dimming Mode Enable \n");
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalChangeLcdMode : Dimming Mode Enable \n");
     } else if (client->lingerCount >= 0 && client->lingerCount < client->lingerMax) {
         protoDisplayOn();
         protoIndicator(1);
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalChangeLcdMode : Dimming Mode Disable \n");
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalChangeLcdMode : Dimming Mode Disable \n");
     }
     return 1;
 }
@@ -630,13 +633,13 @@ int32_t QVBalChangeLcdMode(int32_t hClient, int32_t mode)
  * waiting for it (0); 1 when the stop is under way or nothing is left to stop. */
 int32_t QVBalProtoDisconnectOtherNet(int32_t hClient, int32_t confirm)
 {
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoDisconnectOtherNet : Enter");
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoDisconnectOtherNet : Enter");
     QVBalProtoClient* client = protoClient(hClient);
     const KrtProtoService* proto = protoService();
     if (!client || !proto)
         return 0;
     if (!confirm) {
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoDisconnectOtherNet: Cancel Disconnect Other App [%d]!\n", hClient);
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoDisconnectOtherNet: Cancel Disconnect Other App [%d]!\n", hClient);
         client->state = QVBAL_PROTO_STATE_IDLE;
         return 0;
     }
@@ -644,11 +647,11 @@ int32_t QVBalProtoDisconnectOtherNet(int32_t hClient, int32_t confirm)
     int32_t count = 0;
     if (!proto->ProtoEnumerateActiveAccountHandles
         || !proto->ProtoEnumerateActiveAccountHandles(accounts, QVBAL_PROTO_MAX_ACCOUNTS, &count)) {
-        QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalProtoDisconnectOtherNet : Error! ProtoEnumerateActiveAccountHandles()\n");
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBalProtoDisconnectOtherNet : Error! ProtoEnumerateActiveAccountHandles()\n");
         return 0;
     }
     if (count <= 0) {
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoDisconnectOtherNet: Other NetApp closed already \n");
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoDisconnectOtherNet: Other NetApp closed already \n");
         if (client->state == QVBAL_PROTO_STATE_WAIT_OTHER_PDP) {
             client->state = QVBAL_PROTO_STATE_IDLE;
             protoNotify(hClient, QVBAL_PROTOCB_CONFIRM_DISCONNECT_OTHER_PDP, client->account, client->hProtocol, 0);
@@ -660,18 +663,18 @@ int32_t QVBalProtoDisconnectOtherNet(int32_t hClient, int32_t confirm)
     int32_t handleCount = 0;
     if (!proto->ProtoEnumerateHandlesByAccount
         || !proto->ProtoEnumerateHandlesByAccount(account, handles, QVBAL_PROTO_MAX_ACCOUNTS, &handleCount)) {
-        QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalProtoDisconnectOtherNet: Error! ProtoEnumerateHandlesByAccount(%d)\n", account);
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBalProtoDisconnectOtherNet: Error! ProtoEnumerateHandlesByAccount(%d)\n", account);
         return 0;
     }
     if (!proto->ProtoBindAccount || !proto->ProtoBindAccount(client->hProtocol, account)) {
-        QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalProtoDisconnectOtherNet: Error! ProtoBindAccount(%d)\n", account);
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBalProtoDisconnectOtherNet: Error! ProtoBindAccount(%d)\n", account);
         return 0;
     }
     if (proto->ProtoStopAccount && proto->ProtoStopAccount(client->hProtocol, account)) {
-        QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalProtoDisconnectOtherNet: Success [%d]!\n", account);
+        QVBalDebug(QVBAL_TRACE_NET, "QVBalProtoDisconnectOtherNet: Success [%d]!\n", account);
         return 1;
     }
-    QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalProtoDisconnectOtherNet: Error! Already stop (%d)\n", account);
+    QVBalDebug(QVBAL_TRACE_ERROR, "QVBalProtoDisconnectOtherNet: Error! Already stop (%d)\n", account);
     if (proto->ProtoUnbindAccount)
         proto->ProtoUnbindAccount(client->hProtocol, account);
     return 0;
@@ -680,57 +683,57 @@ int32_t QVBalProtoDisconnectOtherNet(int32_t hClient, int32_t confirm)
 void QVBalSetWiFiFlag(int32_t flag)
 {
     gProto.wifiFlag = flag;
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalSetWiFiFlag  gbWiFiFlag:[%d]!\n", flag);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalSetWiFiFlag  gbWiFiFlag:[%d]!\n", flag);
 }
 
 void QVBalSetCertiID(int32_t certificateId)
 {
     gProto.certId = certificateId;
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalSetCertiID  in_CertiID:[%d]!\n", certificateId);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalSetCertiID  in_CertiID:[%d]!\n", certificateId);
 }
 
 int32_t QVBalGetCertiID(void)
 {
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalGetCertiID  nSelectedCertiID:[%d]!\n", gProto.certId);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalGetCertiID  nSelectedCertiID:[%d]!\n", gProto.certId);
     return gProto.certId;
 }
 
 void QVBalSetCurrentStatus(int32_t status)
 {
     gProto.currentStatus = status;
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalSetCurrentStatus  nCurrentStatus:[%d]!\n", status);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalSetCurrentStatus  nCurrentStatus:[%d]!\n", status);
 }
 
 int32_t QVBalGetCurrentStatus(void)
 {
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalGetCurrentStatus  nCurrentStatus:[%d]!\n", gProto.currentStatus);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalGetCurrentStatus  nCurrentStatus:[%d]!\n", gProto.currentStatus);
     return gProto.currentStatus;
 }
 
 void QVBalIgnoreStop(int32_t flag)
 {
     gProto.ignoreStop = flag;
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalIgnoreStop  bIgnoreStop:[%d]!\n", flag);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalIgnoreStop  bIgnoreStop:[%d]!\n", flag);
 }
 
 int32_t QVBalGetIgnoreStop(void)
 {
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalGetIgnoreStop  bIgnoreStop:[%d]!\n", gProto.ignoreStop);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalGetIgnoreStop  bIgnoreStop:[%d]!\n", gProto.ignoreStop);
     return gProto.ignoreStop;
 }
 
 void QVBalSslRegisterClient(void)
 {
-    QVBalDebug(QVBAL_NET_TRACE_DEBUG, "QVBalSslRegisterClient : This is temporary function for legacy application. \n");
+    QVBalDebug(QVBAL_TRACE_DEBUG, "QVBalSslRegisterClient : This is temporary function for legacy application. \n");
 }
 
 void QVBalSslUnRegisterClient(void)
 {
-    QVBalDebug(QVBAL_NET_TRACE_DEBUG, "QVBalSslUnRegisterClient : This is temporary function for legacy application. \n");
+    QVBalDebug(QVBAL_TRACE_DEBUG, "QVBalSslUnRegisterClient : This is temporary function for legacy application. \n");
 }
 
 int32_t QVBalIsEnabledConnectionMgr(void)
 {
-    QVBalDebug(QVBAL_NET_TRACE_DEBUG, "QVBalIsEnabledConnectionMgr : Connection Manager is disabled. \n");
+    QVBalDebug(QVBAL_TRACE_DEBUG, "QVBalIsEnabledConnectionMgr : Connection Manager is disabled. \n");
     return 0;
 }

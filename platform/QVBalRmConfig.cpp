@@ -7,8 +7,9 @@
 #include "krt/KrtConfigService.h"
 #include "krt/KrtDebugService.h"
 #include "krt/KrtSettingsService.h"
+#include "platform/QVBalMemory.h"
 #include "platform/QVBalNetInternal.h"
-#include "platform/QVBalNetPlatform.h"
+#include "platform/QVBalService.h"
 
 #include <string.h>
 
@@ -66,7 +67,7 @@ static void rmConfigRead(const KrtConfigService* config, KrtHandle file, const c
 /* Reads the header settings of "BrRmConfig.ini"; 1, or 0 when there is no such file. */
 int32_t QVBalRmInitHeaderConfig(void)
 {
-    const KrtConfigService* config = (const KrtConfigService*)QVBalNetServiceGroup(KRT_GROUP_CONFIG);
+    const KrtConfigService* config = (const KrtConfigService*)QVBalGetGroup(KRT_GROUP_CONFIG);
     if (!config || !config->ConfigOpen)
         return 0;
     KrtHandle file = config->ConfigOpen("BrRmConfig.ini");
@@ -93,18 +94,34 @@ const char* QVBalRmGetExtraHeaders(void) { return gRmConfig.extraHeaders ? gRmCo
 
 const char* QVBalRmGetWspAcceptHeader(void) { return gWspAccept; }
 
+/* The handset's locale number (settings service); 1 (English) without one. */
+static int32_t rmConfigLocale(void)
+{
+    const KrtSettingsService* settings = (const KrtSettingsService*)QVBalGetGroup(KRT_GROUP_SETTINGS);
+    return settings && settings->GetLocale ? settings->GetLocale() : 1;
+}
+
+/* Fills buffer with the platform's user-agent text. */
+static void rmConfigUserAgent(char* buffer, size_t size)
+{
+    const KrtDebugService* debug = (const KrtDebugService*)QVBalGetGroup(KRT_GROUP_DEBUG);
+    if (debug && debug->GetUserAgent)
+        debug->GetUserAgent(buffer, (int32_t)size);
+    buffer[size - 1] = 0;
+}
+
 /* The Accept-Language tag of the handset's locale. */
 const char* QVBBalRmGetCurrentLocaleString(void)
 {
     static const char* const tags[] = { "ko", "en", "de", "fr", "it", "nl", "es", "sv", "da", "pt", "fi", "no", "el",
         "tr", "hu", "pl", "ru", "cs", "ro", "sk", "sl", "hr", "lv", "et", "lt", "uk", "mk", "kk", "bg" };
-    int32_t locale = QVBalNetGetLocale();
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBBalRmGetCurrentLocaleString :locale (%d) \n", locale);
+    int32_t locale = rmConfigLocale();
+    QVBalDebug(QVBAL_TRACE_NET, "QVBBalRmGetCurrentLocaleString :locale (%d) \n", locale);
     if (locale >= 0 && locale < (int32_t)(sizeof(tags) / sizeof(tags[0])))
         return tags[locale];
     if (locale == 33)
         return "he";
-    QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBBalRmGetCurrentLocaleString: No matching language code. \n");
+    QVBalDebug(QVBAL_TRACE_ERROR, "QVBBalRmGetCurrentLocaleString: No matching language code. \n");
     return "en";
 }
 
@@ -127,26 +144,10 @@ char* QVBalGetUserAgent(void)
 {
     char* block = rmConfigText(QVBAL_USER_AGENT_SIZE, NULL);
     if (block)
-        QVBalNetGetUserAgent(block, QVBAL_USER_AGENT_SIZE);
+        rmConfigUserAgent(block, QVBAL_USER_AGENT_SIZE);
     return block;
 }
 
 char* QVBalGetAppName(void) { return rmConfigText(QVBAL_APP_TEXT_SIZE, "Netscape"); }
 
 char* QVBalGetAppVersion(void) { return rmConfigText(QVBAL_APP_TEXT_SIZE, "5.0"); }
-
-int32_t QVBalNetGetLocale(void)
-{
-    const KrtSettingsService* settings = (const KrtSettingsService*)QVBalNetServiceGroup(KRT_GROUP_SETTINGS);
-    return settings && settings->GetLocale ? settings->GetLocale() : 1;
-}
-
-void QVBalNetGetUserAgent(char* buffer, size_t size)
-{
-    const KrtDebugService* debug = (const KrtDebugService*)QVBalNetServiceGroup(KRT_GROUP_DEBUG);
-    if (debug && debug->GetUserAgent)
-        debug->GetUserAgent(buffer, (int32_t)size);
-    buffer[size - 1] = 0;
-}
-
-const void* QVBalNetServiceGroup(int index) { return QVBalGetGroup(index); }

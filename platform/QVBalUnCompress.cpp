@@ -4,8 +4,9 @@
 #include "platform/QVBalUnCompress.h"
 
 #include "krt/KrtZlibService.h"
+#include "platform/QVBalMemory.h"
 #include "platform/QVBalNetInternal.h"
-#include "platform/QVBalNetPlatform.h"
+#include "platform/QVBalService.h"
 
 #include <string.h>
 
@@ -18,7 +19,7 @@ enum { QVBAL_UNCOMPRESS_BAD_ARGUMENT = 12,
 
 static const KrtZlibService* zlibService(void)
 {
-    return (const KrtZlibService*)QVBalNetServiceGroup(KRT_GROUP_ZLIB);
+    return (const KrtZlibService*)QVBalGetGroup(KRT_GROUP_ZLIB);
 }
 
 /* 1 when a deflate body starts with a zlib header (as servers send "deflate"), so it is
@@ -67,7 +68,7 @@ int32_t QVBalUnCompress(const uint8_t* input, int32_t inputLength, int32_t kind,
 {
     const KrtZlibService* zlib = zlibService();
     if (!input || inputLength <= 0 || !out || !outLength || !state || !stream) {
-        QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalUnCompress: Invalid input parameter");
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBalUnCompress: Invalid input parameter");
         return QVBAL_UNCOMPRESS_BAD_ARGUMENT;
     }
     *out = NULL;
@@ -117,7 +118,7 @@ int32_t QVBalUnCompress(const uint8_t* input, int32_t inputLength, int32_t kind,
         if (result == Z_NEED_DICT || result == Z_STREAM_ERROR)
             result = Z_DATA_ERROR;
         if (result == Z_DATA_ERROR || result == Z_MEM_ERROR) {
-            QVBalDebug(QVBAL_NET_TRACE_ERROR, "QVBalUnCompress:ZLIB INFLATE END IS NOT DONE for the URL.ErrorCode = %d\n", result);
+            QVBalDebug(QVBAL_TRACE_ERROR, "QVBalUnCompress:ZLIB INFLATE END IS NOT DONE for the URL.ErrorCode = %d\n", result);
             QVBalMemFree(chunk);
             QVBalMemFree(output);
             return uncompressFail(result == Z_MEM_ERROR ? QVBAL_UNCOMPRESS_NO_MEMORY : QVBAL_UNCOMPRESS_BAD_DATA, out,
@@ -130,7 +131,7 @@ int32_t QVBalUnCompress(const uint8_t* input, int32_t inputLength, int32_t kind,
             if (total < QVBAL_INFLATE_LIMIT && total < QVBalMemGetLargestFreeBlock())
                 grown = (uint8_t*)(output ? QVBalMemRealloc(output, total) : QVBalMemAlloc(total));
             if (!grown) {
-                QVBalDebug(QVBAL_NET_TRACE_ERROR,
+                QVBalDebug(QVBAL_TRACE_ERROR,
                     "QVBalUnCompress:ZLIB INFLATE IS NOT DONE for the URL. Not enough memory. Error = %d\n", result);
                 QVBalMemFree(chunk);
                 QVBalMemFree(output);

@@ -5,8 +5,9 @@
 #include "platform/QVBalWsp.h"
 
 #include "krt/KrtWspService.h"
+#include "platform/QVBalMemory.h"
 #include "platform/QVBalNetInternal.h"
-#include "platform/QVBalNetPlatform.h"
+#include "platform/QVBalService.h"
 
 #include <string.h>
 
@@ -25,7 +26,7 @@ static struct {
 
 static const KrtWspService* wspService(void)
 {
-    return (const KrtWspService*)QVBalNetServiceGroup(KRT_GROUP_WSP);
+    return (const KrtWspService*)QVBalGetGroup(KRT_GROUP_WSP);
 }
 
 /* A heap copy of a text, or null (for none, or no memory). */
@@ -111,7 +112,7 @@ void __QVBalRmWspRegisterCallback(QVBalWspConnectCnfCallback connectCnf, QVBalWs
     QVBalWspInvokeCnfCallback invokeCnf, QVBalWspResultCallback result, QVBalWspAbortCallback abort,
     QVBalWspSuspendCallback suspend)
 {
-    QVBalDebug(QVBAL_NET_TRACE_NET, "__QVBalRmWspRegisterCallback: \n");
+    QVBalDebug(QVBAL_TRACE_NET, "__QVBalRmWspRegisterCallback: \n");
     gWsp.connectCnf = connectCnf;
     gWsp.disconnect = disconnect;
     gWsp.invokeCnf = invokeCnf;
@@ -233,7 +234,7 @@ void __QVBalRmWspReasonDescription(int32_t reason)
         { KRT_WTP_VERSIONONE, "WTP_VERSIONONE" } };
     for (size_t i = 0; i < sizeof(names) / sizeof(names[0]); i++) {
         if (names[i].code == reason) {
-            QVBalDebug(QVBAL_NET_TRACE_NET, "__QVBalRmWspReasonDescription:REASON_%s[%x]\n", names[i].name, reason);
+            QVBalDebug(QVBAL_TRACE_NET, "__QVBalRmWspReasonDescription:REASON_%s[%x]\n", names[i].name, reason);
             return;
         }
     }
@@ -241,53 +242,53 @@ void __QVBalRmWspReasonDescription(int32_t reason)
 
 uint8_t QVBalRmGetWspState(void)
 {
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalRmGetWspState: GET gWspState = %d\n", gWsp.state);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalRmGetWspState: GET gWspState = %d\n", gWsp.state);
     return gWsp.state;
 }
 
 void QVBalRmSetWspState(uint8_t state)
 {
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalRmSetWspState: SET gWspState = %d\n", gWsp.state);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalRmSetWspState: SET gWspState = %d\n", gWsp.state);
     gWsp.state = state;
 }
 
 int32_t QVBalRmGetWspSession(void)
 {
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalRmGetWspSession: GET ghWspSession = %d\n", gWsp.session);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalRmGetWspSession: GET ghWspSession = %d\n", gWsp.session);
     return gWsp.session;
 }
 
 void QVBalRmSetWspSession(int32_t session)
 {
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalRmSetWspSession: SET ghWspSession = %d\n", gWsp.session);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalRmSetWspSession: SET ghWspSession = %d\n", gWsp.session);
     gWsp.session = session;
 }
 
 int16_t QVBalRmGetWspSessionStatus(void)
 {
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalRmGetWspSessionStatus: GET gWspSessionStatus = %d\n", gWsp.sessionStatus);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalRmGetWspSessionStatus: GET gWspSessionStatus = %d\n", gWsp.sessionStatus);
     return gWsp.sessionStatus;
 }
 
 void QVBalRmSetWspSessionStatus(int16_t status)
 {
-    QVBalDebug(QVBAL_NET_TRACE_NET, "QVBalRmSetWspSessionStatus: SET gWspSessionStatus = %d\n", gWsp.sessionStatus);
+    QVBalDebug(QVBAL_TRACE_NET, "QVBalRmSetWspSessionStatus: SET gWspSessionStatus = %d\n", gWsp.sessionStatus);
     gWsp.sessionStatus = status;
 }
 
 /* Disconnects the module's session and forgets it. */
 void _QVBalRmWspDisconnectSession(void)
 {
-    QVBalDebug(QVBAL_NET_TRACE_NET, "_QVBalRmWspDisconnectSession: Start \n");
+    QVBalDebug(QVBAL_TRACE_NET, "_QVBalRmWspDisconnectSession: Start \n");
     if (gWsp.session != -1 || gWsp.sessionStatus == QVBAL_WSP_STATUS_NONE) {
         int32_t result = QVBalWspDisconnect(gWsp.session);
         if (result != KRT_WSP_OK)
-            QVBalDebug(QVBAL_NET_TRACE_ERROR, "_QVBalRmWspDisconnectSession: Failure, Reason: %d \n", result);
+            QVBalDebug(QVBAL_TRACE_ERROR, "_QVBalRmWspDisconnectSession: Failure, Reason: %d \n", result);
     }
     gWsp.session = -1;
     gWsp.sessionStatus = QVBAL_WSP_STATUS_NONE;
     gWsp.state = 0;
-    QVBalDebug(QVBAL_NET_TRACE_NET, "_QVBalRmWspDisconnectSession: Exit \n");
+    QVBalDebug(QVBAL_TRACE_NET, "_QVBalRmWspDisconnectSession: Exit \n");
 }
 
 /* The request-manager error of a WSP result or reason; -1 for unknown ones. */
