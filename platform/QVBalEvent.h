@@ -95,8 +95,9 @@ typedef struct QVBalEventCallbacks {
     void (*controlNotify)(void* owner, int32_t param1); /* 14 */
 } QVBalEventCallbacks;
 
-/* Posts an event; the queue takes ownership of `data` in every outcome. Returns 1 when the
- * event was queued, 0 when it was refused (queue full or no memory; `data` is then freed). */
+/* Posts an event; the queue takes ownership of `data` (a platform-heap block, QVBalMemAlloc, or
+ * null) in every outcome. Returns 1 when the event was queued, 0 when it was refused (queue
+ * full or no memory; `data` is then freed). */
 int32_t QVBalSendEvent(uint8_t appId, uint8_t type, void* data, int32_t param1, int32_t param2, void* owner);
 /* Removes and frees every queued event of that application, type and owner. */
 void QVBalRemoveEvent(uint8_t appId, uint8_t type, void* owner);

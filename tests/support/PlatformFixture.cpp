@@ -1,6 +1,8 @@
 #include "tests/support/PlatformFixture.h"
 
+#include "platform/QVBalEvent.h"
 #include "platform/QVBalModule.h"
+#include "platform/QVBalService.h"
 #include "qvb/WebkitModuleInterface.h"
 
 namespace qvbtest {
@@ -31,8 +33,12 @@ ModuleSession::ModuleSession(krtsim::PlatformSettings settings, bool attach)
 
 ModuleSession::~ModuleSession()
 {
+    // Nothing of this platform may stay behind in the platform layer's module-wide state.
     if (m_attached)
         detach();
+    else
+        QVBalFlushEventQueue();
+    QVBalSetServiceTable(nullptr, 0);
 }
 
 int32_t ModuleSession::attach()

@@ -28,7 +28,8 @@ public:
     // Makes the platform, stores its table in the platform layer (DllBaseInit) and, when asked,
     // attaches (dispatch code 0).
     explicit ModuleSession(krtsim::PlatformSettings settings = testPlatformSettings(), bool attach = true);
-    // Detaches when attached, then destroys the platform.
+    // Detaches when attached (else frees what is still queued), unbinds the platform layer from
+    // the platform, then destroys the platform.
     ~ModuleSession();
     ModuleSession(const ModuleSession&) = delete;
     ModuleSession& operator=(const ModuleSession&) = delete;
