@@ -16,7 +16,7 @@ namespace WMM {
 
 class SysAllocator;
 
-// The published mallinfo record of one heap.
+// The mallinfo record of one heap.
 struct HeapInfo {
     size_t arena; // bytes taken from the segment allocator
     size_t ordblks; // free chunks
@@ -62,7 +62,7 @@ public:
     // `limit` is reached; `largest` receives the largest free chunk seen.
     size_t freeBytes(size_t limit = size_t(-1), size_t* largest = nullptr) const;
     HeapInfo info() const;
-    // Writes the published three-line statistics to the error stream.
+    // Writes the three-line malloc statistics to the error stream.
     void printStats() const;
     // Walks every segment, bin and tree and verifies their invariants; reports each broken
     // one through the assertion report and answers the number found.

@@ -39,7 +39,7 @@ public:
     // a live instance.
     static InstanceId instanceOf(const void* block);
     static size_t freeHeapBytes(InstanceId, size_t limit = size_t(-1), size_t* largest = nullptr);
-    // The published statistics and record of the current instance.
+    // The malloc statistics and mallinfo record of the current instance.
     static void printStats();
     static HeapInfo info();
 
