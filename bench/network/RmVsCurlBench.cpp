@@ -33,12 +33,16 @@ double runRequestManager(Env& env, const std::string& path, int count, size_t ex
     double start = nowMs();
     std::vector<int32_t> ids;
     int queued = 0;
-    while (queued < count || !env.idle()) {
+    for (;;) {
         while (queued < count && gQVBRm.queuedCount < 150) {
             ids.push_back(env.request(Env::url(path)));
             ++queued;
         }
-        env.runUntil([&] { return gQVBRm.queuedCount < 100 || env.idle(); }, 60000);
+        if (queued >= count) {
+            env.runUntil([&] { return env.idle(); }, 600000);
+            break;
+        }
+        env.runUntil([&] { return gQVBRm.queuedCount < 100; }, 600000);
     }
     double elapsed = nowMs() - start;
     for (int32_t id : ids) {
@@ -62,7 +66,7 @@ double runCurl(const std::string& path, int count)
         for (int i = 0; i < count; ++i)
             out << "url = \"" << Env::url(path) << "\"\noutput = \"/dev/null\"\n";
     }
-    std::string command = std::string("curl --silent --fail --parallel --parallel-max 5 --config ") + config;
+    std::string command = std::string("curl --silent --no-progress-meter --fail --parallel --parallel-max 5 --config ") + config + " 2>/dev/null";
     double start = nowMs();
     int status = std::system(command.c_str());
     double elapsed = nowMs() - start;

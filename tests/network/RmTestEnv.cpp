@@ -4,11 +4,11 @@
 #include "network/RequestMgr/QVBRmInternal.h"
 #include "platform/QVBalEvent.h"
 #include "platform/QVBalMemory.h"
-#include "platform/QVBalModule.h"
 #include "sim/Platform.h"
 #include "sim/SimConnections.h"
 #include "sim/SimNetworkGroups.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/PlatformFixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -96,10 +96,12 @@ krtsim::SimConnections* connectionsOf(krtsim::Platform& platform)
 
 struct Env::Impl {
     explicit Impl(const krtsim::PlatformSettings& settings)
-        : platform(settings)
+        : session(settings, true)
+        , platform(session.platform())
     {
     }
-    krtsim::Platform platform;
+    qvbtest::ModuleSession session;
+    krtsim::Platform& platform;
 };
 
 Env* Env::s_current = nullptr;
@@ -111,7 +113,7 @@ Env::Env()
 
 Env::Env(Options options)
 {
-    krtsim::PlatformSettings settings;
+    krtsim::PlatformSettings settings = qvbtest::testPlatformSettings();
     settings.virtualClock = !options.realClock;
     settings.traceEnabled = !options.quiet;
     if (std::getenv("QVB_RM_TRACE")) {
@@ -120,9 +122,6 @@ Env::Env(Options options)
     }
     m_impl = std::make_unique<Impl>(settings);
     s_current = this;
-    WebkitDispatchFunction dispatch = DllBaseInit(m_impl->platform.table(), 1);
-    if (dispatch)
-        dispatch(WEBKIT_DISPATCH_ATTACH);
     QVBalEventCallbacks callbacks {};
     callbacks.rmEvent = QVBRmEventHandler;
     QVBalRegisterEventCallbacks(&callbacks);
@@ -139,7 +138,6 @@ Env::~Env()
 {
     if (m_client >= 0 && QVBRmGetClient(m_client))
         QVBRmUnregisterClient(m_client);
-    WebkitDispatch(WEBKIT_DISPATCH_DETACH);
     m_impl.reset();
     s_current = nullptr;
 }

@@ -269,6 +269,8 @@ ROUTES.update({
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Header and body go out in separate writes; without this each answer waits for a delayed ACK.
+    disable_nagle_algorithm = True
     log_lock = threading.Lock()
     log_path = None
 
