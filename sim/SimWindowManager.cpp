@@ -244,6 +244,9 @@ bool WindowManager::timerDue() const
 
 bool WindowManager::fireDueTimers()
 {
+    // Timers started during this turn (a callback restarting its own timer, or another's) wait
+    // for the next turn, so that timers cannot keep one turn going for ever.
+    const uint64_t startedBefore = m_timerOrder;
     bool fired = false;
     for (;;) {
         uint64_t now = m_clock.elapsedMs();
@@ -251,7 +254,7 @@ bool WindowManager::fireDueTimers()
         const Timer* best = nullptr;
         for (auto& entry : m_timers) {
             const Timer& t = entry.second;
-            if (!t.running || t.due > now)
+            if (!t.running || t.due > now || t.order >= startedBefore)
                 continue;
             if (!best || t.due < best->due || (t.due == best->due && t.order < best->order)) {
                 best = &t;
@@ -265,14 +268,8 @@ bool WindowManager::fireDueTimers()
         KrtTimerCallback callback = t.callback;
         void* param = t.param;
         KrtHandle context = t.context;
-        // A callback that restarts its timer for 0 ms runs again on the next turn, not now.
-        uint64_t order = t.order;
         inContext(context, [&] { callback(next, param); });
         fired = true;
-        auto again = m_timers.find(next);
-        if (again != m_timers.end() && again->second.running && again->second.order > order
-            && again->second.due <= m_clock.elapsedMs())
-            return fired;
     }
 }
 
@@ -338,7 +335,7 @@ bool WindowManager::runOnce(int maxWaitMs)
 void WindowManager::runPending()
 {
     // Bounded so that work that keeps re-posting itself cannot hang a test.
-    for (int turn = 0; turn < 1000000; ++turn) {
+    for (int turn = 0; turn < 100000; ++turn) {
         bool worked = deliverQueued();
         worked = fireDueTimers() || worked;
         for (auto& p : m_pollers)

@@ -136,6 +136,34 @@ TEST(SimPlatform, RunUntilStopsAtTheConditionOrTheVirtualTimeLimit)
     EXPECT_FALSE(wm.stopTimer(timer));
 }
 
+KrtHandle g_ping = -1, g_pong = -1;
+int g_volleys = 0;
+
+void volley(KrtHandle timer, void*)
+{
+    ++g_volleys;
+    auto& wm = Platform::current()->windowManager();
+    wm.startTimer(timer == g_ping ? g_pong : g_ping, 0, volley, nullptr);
+}
+
+TEST(SimPlatform, TimersStartedDuringATurnWaitForTheNextTurn)
+{
+    Platform platform(virtualSettings());
+    auto& wm = platform.windowManager();
+    g_ping = wm.createTimer("Ping");
+    g_pong = wm.createTimer("Pong");
+    g_volleys = 0;
+    wm.startTimer(g_ping, 0, volley, nullptr);
+    EXPECT_TRUE(wm.runOnce(0));
+    EXPECT_EQ(g_volleys, 1);
+    EXPECT_TRUE(wm.runOnce(0));
+    EXPECT_EQ(g_volleys, 2);
+    wm.stopTimer(g_ping);
+    wm.stopTimer(g_pong);
+    wm.runPending();
+    EXPECT_EQ(g_volleys, 2);
+}
+
 TEST(SimPlatform, PollersWaitNoLongerThanTheNextTimer)
 {
     PlatformSettings s = virtualSettings();
