@@ -37,8 +37,20 @@ namespace {
         return out;
     }
 
+    // The argument vector for execvp, made before fork: the child of a threaded process may
+    // only call async-signal-safe functions.
+    std::vector<char*> execArgs(const std::vector<std::string>& argv)
+    {
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        return args;
+    }
+
     bool runQuiet(const std::vector<std::string>& argv)
     {
+        std::vector<char*> args = execArgs(argv);
         pid_t pid = fork();
         if (pid < 0)
             return false;
@@ -46,10 +58,6 @@ namespace {
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            std::vector<char*> args;
-            for (const std::string& arg : argv)
-                args.push_back(const_cast<char*>(arg.c_str()));
-            args.push_back(nullptr);
             execvp(args[0], args.data());
             _exit(127);
         }
@@ -123,6 +131,7 @@ bool LoopbackServer::start()
         m_error = "pipe failed";
         return false;
     }
+    std::vector<char*> args = execArgs(argv);
     m_pid = fork();
     if (m_pid < 0) {
         m_error = "fork failed";
@@ -132,10 +141,6 @@ bool LoopbackServer::start()
         dup2(pipeFds[1], 1);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
     }
