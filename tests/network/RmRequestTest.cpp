@@ -2,7 +2,9 @@
 #include "krt/KrtProtoService.h"
 #include "network/RequestMgr/QVBRmInternal.h"
 #include "platform/QVBalMemory.h"
+#include "sim/SimConnections.h"
 #include "tests/network/RmTestEnv.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -349,6 +351,140 @@ TEST_F(RmRequest, MissingArgumentsAndBadHandles)
     EXPECT_EQ(QVBRmRequestUrl(4, &info, nullptr, &callbacks, 0, &result), -1);
     EXPECT_EQ(result, QVB_RM_ERR_BAD_CLIENT);
     EXPECT_EQ(QVBRmSetAppData(env.client(), 0, nullptr), QVB_RM_ERR_BAD_REQUEST_ID);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RmRequest, HeaderBlockKeepsItsOrder)
+{
+    QVBRmRequestInfo info {};
+    info.method = QVB_RM_METHOD_GET;
+    info.priority = -1;
+    std::string caller = "X-Caller: one\r\nX-Last: two";
+    info.szHeader = const_cast<char*>(caller.c_str());
+    Env::clearServerLog();
+    env.fetch(Env::url("/echo"), &info);
+    ASSERT_EQ(Env::serverLogCount(), 1u);
+    std::string headers = Env::serverLogHeaders(0);
+    const char* inOrder[] = { "Host: 127.0.0.1:", "Accept: text/html, application/xml", "Accept-Language: en",
+        "X-Wap-Proxy-Cookie: none", "Accept-Charset: utf-8", "Accept-Encoding: gzip,deflate", "X-Caller: one",
+        "X-Last: two\r\n" };
+    size_t at = 0;
+    for (const char* line : inOrder) {
+        size_t found = headers.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n"
+                                            << headers;
+        at = found;
+    }
+}
+
+TEST_F(RmRequest, PausedAfterTheHeaderTheBodyWaitsForResume)
+{
+    int32_t paused = 0;
+    env.onHeader = [&](int32_t reqId) {
+        if (QVBRmPauseReq(env.client(), reqId, 17))
+            paused = reqId;
+    };
+    int32_t id = env.request(Env::url("/chunked?size=300000&chunks=10&gap=10"));
+    ASSERT_TRUE(env.runUntil([&] { return paused == id; }));
+    env.onHeader = nullptr;
+    env.runFor(300);
+    EXPECT_TRUE(env.received(id).body.empty());
+    EXPECT_EQ(QVBRmFindEntity(id)->requestStatus, QVB_REQUEST_PAUSED_HEADER);
+    QVBRmResumeReq(env.client(), id, 16);
+    ASSERT_TRUE(env.runUntil([&] { return env.received(id).done(); }));
+    EXPECT_TRUE(env.received(id).body == pattern(300000)) << env.received(id).body.size();
+}
+
+struct RedirectDecision {
+    int accept = 1;
+    std::string location;
+    int calls = 0;
+};
+RedirectDecision* g_decision = nullptr;
+
+void onRedirect(int32_t hClient, int32_t reqId, void* appData, QVBRmRequestInfo* request, const char*, int32_t,
+    QVBRmRedirectContinuation continuation)
+{
+    ++g_decision->calls;
+    g_decision->location = request->szURL;
+    continuation(hClient, reqId, appData, g_decision->accept);
+}
+
+TEST_F(RmRequest, RedirectCallbackDecides)
+{
+    RedirectDecision decision;
+    g_decision = &decision;
+    QVBRmCallbackSet callbacks = Env::recordingCallbacks();
+    callbacks.redirectCallback = onRedirect;
+    int32_t id = env.request(Env::url("/redirect?code=301&to=/text%3Fsize%3D7"), nullptr, &callbacks);
+    ASSERT_TRUE(env.runUntil([&] { return env.received(id).done(); }));
+    EXPECT_EQ(decision.calls, 1);
+    EXPECT_EQ(decision.location, Env::url("/text?size=7"));
+    EXPECT_EQ(env.received(id).status, 200);
+    EXPECT_EQ(env.received(id).body, pattern(7));
+
+    decision = RedirectDecision {};
+    decision.accept = 0;
+    id = env.request(Env::url("/redirect?code=302&to=/text&body=moved"), nullptr, &callbacks);
+    ASSERT_TRUE(env.runUntil([&] { return env.received(id).done(); }));
+    EXPECT_EQ(env.received(id).status, 302);
+    EXPECT_NE(env.received(id).header.find("Location: /text"), std::string::npos);
+    EXPECT_EQ(env.received(id).header.find("X-QVB-RedirectedUrl"), std::string::npos);
+    EXPECT_EQ(env.received(id).body, "moved");
+    g_decision = nullptr;
+}
+
+TEST_F(RmRequest, ConnectionThatCannotStartFailsTheRequest)
+{
+    env.connections()->failNextStart(KRT_PROTO_ERROR_FAILED);
+    EXPECT_EQ(env.fetch(Env::url("/text")).errorCode, QVB_RM_ERR_NETWORK_SETUP);
+    EXPECT_EQ(env.fetch(Env::url("/text")).status, 200);
+}
+
+struct CertAnswers {
+    int accept = 1;
+    int calls = 0;
+    int32_t reason = 0;
+};
+CertAnswers* g_cert = nullptr;
+
+void onCertConfirm(int32_t, int32_t reqId, void*, const char*, int32_t reason, QVBRmCertContinuation continuation)
+{
+    ++g_cert->calls;
+    g_cert->reason = reason;
+    continuation(reqId, g_cert->accept);
+}
+
+TEST_F(RmRequest, CertificateProblemsAreConfirmedByTheClient)
+{
+    qvbtest::LoopbackServer tls(qvbtest::LoopbackServer::Options { true });
+    ASSERT_TRUE(tls.start()) << tls.error();
+    CertAnswers answers;
+    g_cert = &answers;
+    QVBRmCallbackSet callbacks = Env::recordingCallbacks();
+    callbacks.certConfirmCallback = onCertConfirm;
+    int32_t id = env.request(tls.url("/text?size=9"), nullptr, &callbacks);
+    ASSERT_TRUE(env.runUntil([&] { return env.received(id).done(); }));
+    EXPECT_GE(answers.calls, 1);
+    EXPECT_EQ(env.received(id).status, 200);
+    EXPECT_EQ(env.received(id).body, pattern(9));
+
+    // A server the stack has not met yet, so that it asks again.
+    qvbtest::LoopbackServer other(qvbtest::LoopbackServer::Options { true });
+    ASSERT_TRUE(other.start()) << other.error();
+    answers = CertAnswers {};
+    answers.accept = 0;
+    id = env.request(other.url("/text?size=9"), nullptr, &callbacks);
+    ASSERT_TRUE(env.runUntil([&] { return env.received(id).done(); }));
+    EXPECT_EQ(answers.calls, 1);
+    EXPECT_GT(env.received(id).errorCode, 0);
+    EXPECT_TRUE(env.received(id).body.empty());
+    g_cert = nullptr;
+    other.stop();
+    tls.stop();
 }
 
 } // namespace

@@ -263,6 +263,11 @@ void Env::setConnectDelay(int32_t ms)
         connections->setConnectDelay(ms);
 }
 
+krtsim::SimConnections* Env::connections()
+{
+    return connectionsOf(m_impl->platform);
+}
+
 void Env::dropConnection(int32_t platformError)
 {
     if (auto* connections = connectionsOf(m_impl->platform))

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace krtsim {
+class SimConnections;
+}
+
 namespace rmtest {
 
 // What one request received, in order.
@@ -69,6 +73,7 @@ public:
     // Scripted connection situations.
     void setConnectDelay(int32_t ms);
     void dropConnection(int32_t platformError);
+    krtsim::SimConnections* connections();
     std::vector<QVBRmClientEvent>& clientEvents() { return m_clientEvents; }
 
     // Writes a file into the platform's sandbox at platform path `path`.
