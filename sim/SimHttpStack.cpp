@@ -200,6 +200,8 @@ struct SimHttpStack::Transaction {
     std::string acceptedFingerprint;
     bool awaitingCertAnswer = false;
     bool certNotified = false;
+    std::string serverPem; // the server's certificate, for the certificate-info notification
+    bool certInfoSent = false;
     bool clientCertAsked = false;
     int32_t clientCertId = -1;
 
@@ -304,9 +306,13 @@ namespace {
     {
         auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
         SimHttpStack::Transaction* t = transactionOf(ssl);
-        if (preverified || !t)
+        if (!t)
             return preverified;
         X509* leaf = X509_STORE_CTX_get0_cert(store);
+        if (t->serverPem.empty())
+            t->serverPem = pemOf(leaf);
+        if (preverified)
+            return preverified;
         std::string fingerprint = fingerprintOf(leaf);
         if (!t->acceptedFingerprint.empty() && fingerprint == t->acceptedFingerprint) {
             X509_STORE_CTX_set_error(store, X509_V_OK);
@@ -753,6 +759,19 @@ void SimHttpStack::deliverOne(Transaction& t)
     }
     if (t.recvPaused)
         return;
+    if (!t.certInfoSent && (t.done || (t.headersDone && t.chunked)) && t.url.compare(0, 8, "https://") == 0) {
+        // A connection used again has no handshake: the certificate is the one its host showed.
+        t.certInfoSent = true;
+        if (!t.serverPem.empty())
+            m_serverCertificates[t.host] = t.serverPem;
+        auto known = m_serverCertificates.find(t.host);
+        if (known != m_serverCertificates.end() && cb.notify) {
+            std::string pem = known->second;
+            cb.notify(id, KRT_HTTP_NOTIFY_CERT_INFO, pem.c_str(), 0, user);
+            if (t.dead || t.recvPaused)
+                return;
+        }
+    }
     if (t.headersDone && t.chunked) {
         if (!t.responseSent) {
             t.responseSent = true;

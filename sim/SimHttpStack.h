@@ -90,6 +90,7 @@ private:
     long m_timerDeadlineMs = -1;
     std::map<int32_t, std::unique_ptr<Transaction>> m_transactions;
     std::map<int32_t, std::pair<std::string, std::string>> m_clientCertificates;
+    std::map<std::string, std::string> m_serverCertificates; // by host, as last seen
     int32_t m_nextId = 1;
     int m_transactionLimit = 16;
     size_t m_maxBufferedBody = 64 * 1024 * 1024;

@@ -42,6 +42,7 @@ struct Seen {
     int32_t abortError = 0;
     int32_t notifyError = -1;
     std::string certificate;
+    std::string certificateInfo;
     std::string upload;
     int32_t transaction = -1;
     enum { None,
@@ -78,8 +79,12 @@ const QVBalHttpCallbacks kCallbacks = {
         QVBalHttpAddChunk(tr, n ? reinterpret_cast<const uint8_t*>(s.upload.data()) : nullptr, static_cast<int32_t>(n));
         s.upload.erase(0, n);
     },
-    [](int32_t tr, int32_t, const char* certificate, int32_t sslError, void* context) {
+    [](int32_t tr, int32_t kind, const char* certificate, int32_t sslError, void* context) {
         Seen& s = seen(context);
+        if (kind == 1) {
+            s.certificateInfo = certificate;
+            return;
+        }
         s.notifyError = sslError;
         s.certificate = certificate;
         if (s.certificateAnswer == Seen::Accept)
@@ -353,6 +358,8 @@ TEST_F(HttpsGlueTest, CertificateQuestionAndClientCertificateForTheAskingHostOnl
     ASSERT_TRUE(finish(retry));
     ASSERT_TRUE(finish(other));
     EXPECT_EQ(retry.body, pattern(9));
+    EXPECT_EQ(retry.certificateInfo, rejected.certificate);
+    EXPECT_TRUE(other.certificateInfo.empty());
     EXPECT_EQ(other.body, pattern(4));
     Seen next;
     ASSERT_GT(send(tlsServer.url("/text?size=9"), next), 0);

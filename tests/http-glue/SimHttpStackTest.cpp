@@ -276,6 +276,11 @@ TEST(SimHttpsStack, SelfSignedCertificateIsAskedAndBothAnswersWork)
         if (accept) {
             ASSERT_TRUE(recorder.has("response"));
             EXPECT_EQ(recorder.first("response")->data.size(), 42u);
+            // The certificate of the secure response comes first, the accepted one.
+            ASSERT_GE(recorder.events.size(), 3u);
+            EXPECT_EQ(recorder.events[1].kind, "notify");
+            EXPECT_EQ(recorder.events[1].value, KRT_HTTP_NOTIFY_CERT_INFO * 1000);
+            EXPECT_EQ(recorder.events[1].text, notify->text);
         } else {
             ASSERT_TRUE(recorder.has("abort"));
             EXPECT_EQ(recorder.first("abort")->value, KRT_HTTP_ERROR_SSL_REJECTED);
