@@ -56,12 +56,14 @@ int QVBRmInit(void)
     return 0;
 }
 
-/* Module detach: frees every request left; returns 0. */
+/* Module detach: aborts and frees every request left; returns 0. */
 int QVBRmFinal(void)
 {
     QVBAuthExit();
-    while (gQVBRm.head)
+    while (gQVBRm.head) {
+        QVBRmAbortTransaction(gQVBRm.head);
         QVBRmRemoveEntity(gQVBRm.head);
+    }
     QVBRmFreeCertSlots();
     return 0;
 }
