@@ -24,13 +24,13 @@ static const KrtWindowManager* QVBalWm(void)
     return QVBAL_GROUP(KrtWindowManager, KRT_GROUP_WINDOW_MANAGER);
 }
 
-/* Accepts and ignores an event. */
+/* Accepts and ignores an event; returns 1. */
 static int32_t QVBalEvIgnore(KrtHandle, KrtWmEvent*)
 {
     return 1;
 }
 
-/* Hands a data-connection event of a kind to the network layer. */
+/* Hands a data-connection event of a kind to the network layer; returns 1. */
 static int32_t QVBalEvProto(KrtWmEvent* event, uint8_t kind)
 {
     QVBalProtoEvent proto;
@@ -44,31 +44,37 @@ static int32_t QVBalEvProto(KrtWmEvent* event, uint8_t kind)
     return 1;
 }
 
+/* Data connection starting; returns 1. */
 static int32_t QVBalEvProtoStarting(KrtHandle, KrtWmEvent* event)
 {
     return QVBalEvProto(event, QVBAL_PROTOEVT_STARTING);
 }
 
+/* Data connection started; returns 1. */
 static int32_t QVBalEvProtoStarted(KrtHandle, KrtWmEvent* event)
 {
     return QVBalEvProto(event, QVBAL_PROTOEVT_STARTED);
 }
 
+/* Data connection stopping; returns 1. */
 static int32_t QVBalEvProtoStopping(KrtHandle, KrtWmEvent* event)
 {
     return QVBalEvProto(event, QVBAL_PROTOEVT_STOPPING);
 }
 
+/* Data connection stopped; returns 1. */
 static int32_t QVBalEvProtoStopped(KrtHandle, KrtWmEvent* event)
 {
     return QVBalEvProto(event, QVBAL_PROTOEVT_STOPPED);
 }
 
+/* Data connection suspended; returns 1. */
 static int32_t QVBalEvProtoSuspend(KrtHandle, KrtWmEvent* event)
 {
     return QVBalEvProto(event, QVBAL_PROTOEVT_SUSPEND);
 }
 
+/* Data connection resumed; returns 1. */
 static int32_t QVBalEvProtoResume(KrtHandle, KrtWmEvent* event)
 {
     return QVBalEvProto(event, QVBAL_PROTOEVT_RESUME);

@@ -175,11 +175,13 @@ static int QVBalRemoveMatching(int (*match)(const BalEvent*, uint8_t, uint8_t, v
     return removed;
 }
 
+/* True for an event of that application, type and owner. */
 static int QVBalMatchEvent(const BalEvent* e, uint8_t appId, uint8_t type, void* owner)
 {
     return e->appId == appId && e->type == type && e->owner == owner;
 }
 
+/* True for an event of that owner. */
 static int QVBalMatchOwner(const BalEvent* e, uint8_t, uint8_t, void* owner)
 {
     return e->owner == owner;
