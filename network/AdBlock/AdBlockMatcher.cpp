@@ -1,6 +1,14 @@
 #include "network/AdBlock/AdBlockMatcher.h"
 
 #include <cctype>
+#include <cstring>
+
+uint64_t AdBlockMatcher::shortcutKey(const char* eightCharacters)
+{
+    uint64_t key;
+    std::memcpy(&key, eightCharacters, sizeof(key));
+    return key;
+}
 
 AdBlockRule* AdBlockMatcher::add(std::unique_ptr<AdBlockRule> rule)
 {
@@ -12,13 +20,13 @@ AdBlockRule* AdBlockMatcher::add(std::unique_ptr<AdBlockRule> rule)
     if (rule->isRegularExpressionRule())
         rule->setShortcut(std::string());
     else if (rule->isCompiled()) {
-        if (m_shortcuts.count(rule->shortcut()))
+        if (rule->shortcut().size() != shortcutLength || m_shortcuts.count(shortcutKey(rule->shortcut().data())))
             rule->setShortcut(std::string());
-    } else if (rule->shortcut().empty() || m_shortcuts.count(rule->shortcut()))
+    } else if (rule->shortcut().size() != shortcutLength || m_shortcuts.count(shortcutKey(rule->shortcut().data())))
         rule->setShortcut(findShortcut(rule->text()));
     AdBlockRule* kept = rule.get();
     if (!kept->shortcut().empty()) {
-        m_shortcuts[kept->shortcut()] = kept;
+        m_shortcuts[shortcutKey(kept->shortcut().data())] = kept;
         m_hasShortcuts = true;
     } else
         m_withoutShortcut.push_back(kept);
@@ -48,7 +56,7 @@ std::string AdBlockMatcher::findShortcut(const std::string& ruleText) const
             if (start < 0 || start > last || (distance == 0 && start != middle))
                 continue;
             std::string window = text.substr((size_t)start, shortcutLength);
-            if (window.find_first_of("* ") == std::string::npos && !m_shortcuts.count(window))
+            if (window.find_first_of("* ") == std::string::npos && !m_shortcuts.count(shortcutKey(window.data())))
                 return window;
         }
     }
@@ -62,7 +70,7 @@ AdBlockRule* AdBlockMatcher::match(const std::string& url, int32_t typeBit, cons
         for (char& c : lowered)
             c = (char)std::tolower((unsigned char)c);
         for (size_t i = 0; i + shortcutLength <= lowered.size(); ++i) {
-            auto found = m_shortcuts.find(lowered.substr(i, shortcutLength));
+            auto found = m_shortcuts.find(shortcutKey(lowered.data() + i));
             if (found != m_shortcuts.end() && found->second->matches(url, typeBit, documentDomain, crossSite))
                 return found->second;
         }

@@ -28,9 +28,11 @@ public:
 
 private:
     std::string findShortcut(const std::string& text) const;
+    // Eight characters packed into one word: the map is probed at every position of a URL.
+    static uint64_t shortcutKey(const char* eightCharacters);
 
     std::vector<std::unique_ptr<AdBlockRule>> m_rules;
-    std::unordered_map<std::string, AdBlockRule*> m_shortcuts;
+    std::unordered_map<uint64_t, AdBlockRule*> m_shortcuts;
     std::vector<AdBlockRule*> m_withoutShortcut;
     bool m_hasShortcuts { false };
     std::unordered_set<std::string> m_keys;
