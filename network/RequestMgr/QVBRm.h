@@ -139,8 +139,26 @@ typedef void (*QVBRmErrorCallback)(int32_t hClient, int32_t reqId, void* appData
 typedef void (*QVBRmRedirectCallback)(int32_t hClient, int32_t reqId, void* appData, QVBRmRequestInfo* request,
     const char* header, int32_t reserved, QVBRmRedirectContinuation continuation);
 typedef void (*QVBRmReservedCallback)(void);
-typedef void (*QVBRmCookieConfirmCallback)(int32_t hClient, int32_t reqId, void* appData, const char* cookie);
-typedef void (*QVBRmAuthCallback)(int32_t hClient, int32_t reqId, void* appData, const char* realm, int32_t flags);
+struct QVBCookie;
+/* The user's decision on a cookie (1 stores it); answers 1 when the cookie was still waiting. */
+typedef int (*QVBRmCookieDecision)(int32_t hClient, int32_t reqId, int32_t decision, struct QVBCookie* cookie);
+/* Asks whether the cookie (of the domain, from the URL) may be stored; answered through decide. */
+typedef void (*QVBRmCookieConfirmCallback)(int32_t hClient, int32_t reqId, void* appData, const char* domain,
+    int32_t reserved, const char* url, struct QVBCookie* cookie, QVBRmCookieDecision decide);
+/* What a challenge asks for: Digest (1) or Basic (0), the key of the credentials, the realm. */
+typedef struct QVBAuthInfo {
+    int32_t digest;
+    const char* key;
+    int32_t reserved1;
+    int32_t reserved2;
+    const char* realm;
+} QVBAuthInfo;
+/* The user's answer to a challenge: cancelled, or a user id and password. */
+typedef int (*QVBRmPasswordContinuation)(int32_t hClient, int32_t reqId, int32_t cancel, const char* userId,
+    const char* password);
+/* Asks for credentials (flags 16: the ones given before were refused); answered through answer. */
+typedef void (*QVBRmAuthCallback)(int32_t hClient, int32_t reqId, void* appData, int32_t flags, int32_t reserved,
+    const char* userId, const char* password, const QVBAuthInfo* info, QVBRmPasswordContinuation answer);
 typedef void (*QVBRmCertConfirmCallback)(int32_t hClient, int32_t reqId, void* appData, const char* certificate,
     int32_t reason, QVBRmCertContinuation continuation);
 typedef void (*QVBRmCertInfoCallback)(int32_t hClient, int32_t reqId, void* appData, const char* certificate);

@@ -147,7 +147,9 @@ static int32_t rmPutEntityIntoQ(int32_t hClient, QVBRmRequestInfo* copy, void* a
     QVBalDebug(QVBAL_TRACE_NET, "QVBRmPutRmEntityintoQ: Enter\n");
     if (gQVBRm.queuedCount > QVB_RM_MAX_QUEUED - 1) {
         QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmPutRmEntityinoQ: Exceeding the RM Queue Limit\n");
-        QVBalDebug(QVBAL_TRACE_PERF, "QVBRmPutRmEntityinoQ: Exceeding the RM Queue Limit #URL <%s>\n", copy->szURL);
+        char traced[512];
+        QVBalDebug(QVBAL_TRACE_PERF, "QVBRmPutRmEntityinoQ: Exceeding the RM Queue Limit #URL <%s>\n",
+            QVBRmTraceUrl(copy->szURL, traced, sizeof(traced)));
         return -1;
     }
     QVBRmEntity* entity = (QVBRmEntity*)QVBalMemCalloc(1, sizeof(QVBRmEntity));
@@ -186,7 +188,9 @@ static int32_t rmPutEntityIntoQ(int32_t hClient, QVBRmRequestInfo* copy, void* a
             gQVBRm.tail = entity;
     }
     ++gQVBRm.queuedCount;
-    QVBalDebug(QVBAL_TRACE_PERF, "URL Requested: <%s> Req ID <%d>\n", copy->szURL, entity->reqId);
+    char traced[512];
+    QVBalDebug(QVBAL_TRACE_PERF, "URL Requested: <%s> Req ID <%d>\n", QVBRmTraceUrl(copy->szURL, traced, sizeof(traced)),
+        entity->reqId);
     *out = entity;
     return entity->reqId;
 }
@@ -213,7 +217,9 @@ void QVBRmRemoveEntity(QVBRmEntity* entity)
         gQVBRm.tail = previous;
     if (entity->cacheOperation)
         QVBCacheCancelResponseOperation(entity);
-    QVBalDebug(QVBAL_TRACE_PERF, "URL request completed <%s> ReqId <%d>", entity->request ? entity->request->szURL : "",
+    char traced[512];
+    QVBalDebug(QVBAL_TRACE_PERF, "URL request completed <%s> ReqId <%d>",
+        QVBRmTraceUrl(entity->request ? entity->request->szURL : "", traced, sizeof(traced)),
         entity->reqId);
     rmFreeRequestCopy(entity->request);
     rmFreeResponse(entity->response);
@@ -356,9 +362,11 @@ static int rmSendNextRequest(QVBRmEntity* entity)
             }
             QVBalDebug(QVBAL_TRACE_NET,
                 "QVBRmSendNextRequest: HTTP Resources used by other module, cannot make any request \n");
-        } else
+        } else {
+            char traced[512];
             QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmSendNextRequest: FAILED for the URL %s error Code %d\n",
-                entity->request->szURL, code);
+                QVBRmTraceUrl(entity->request->szURL, traced, sizeof(traced)), code);
+        }
         entity->requestStatus = QVB_REQUEST_ABORT;
         QVBRmPostEvent(BAL_EVENT_RM_ABORT_N_PROCESS_NEXT, code, entity->reqId);
         return -1;
@@ -474,7 +482,8 @@ int32_t QVBRmRequestUrl(int32_t hClient, const QVBRmRequestInfo* request, void* 
             *result = QVB_RM_ERR_QUEUE_FULL;
         return reqId;
     }
-    QVBalDebug(QVBAL_TRACE_NET, "QVBRM TRACE : URL REQUEST, url=%s\n", copy->szURL);
+    char traced[512];
+    QVBalDebug(QVBAL_TRACE_NET, "QVBRM TRACE : URL REQUEST, url=%s\n", QVBRmTraceUrl(copy->szURL, traced, sizeof(traced)));
     if (result)
         *result = 0;
     if (entity->requestStatus == QVB_REQUEST_FILE) {

@@ -243,8 +243,11 @@ static void rmDropConditionalLines(QVBRmRequestInfo* request)
 static int rmSetRedirectInfo(QVBRmEntity* entity, const char* location)
 {
     QVBRmRequestInfo* request = entity->request;
-    QVBalDebug(QVBAL_TRACE_NET, "QVBRmSetRedirectInfo: pRedirectServer %s Main Doc URL %s for reqId: %d\n", location,
-        request->szMainDocURL, entity->reqId);
+    char tracedLocation[512];
+    char tracedMain[512];
+    QVBalDebug(QVBAL_TRACE_NET, "QVBRmSetRedirectInfo: pRedirectServer %s Main Doc URL %s for reqId: %d\n",
+        QVBRmTraceUrl(location, tracedLocation, sizeof(tracedLocation)),
+        QVBRmTraceUrl(request->szMainDocURL, tracedMain, sizeof(tracedMain)), entity->reqId);
     int relative = 0;
     if (QVBRmHttpSchemeLength(location)) {
         char* host = QVBRmGetHost(location);

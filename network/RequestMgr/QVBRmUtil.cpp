@@ -8,6 +8,7 @@
 #include "network/RequestMgr/QVBRmPlatform.h"
 
 #include <ctype.h>
+#include <stdio.h>
 #include <string.h>
 
 /* A new NUL-terminated copy of n bytes of text, or null. */
@@ -305,6 +306,27 @@ char* QVBRmCanonicaliseUrl(const char* url)
         QVBalMemFree(rest);
     }
     return out;
+}
+
+/* The URL without its user information, for traces. */
+const char* QVBRmTraceUrl(const char* url, char* buffer, size_t size)
+{
+    if (!buffer || !size)
+        return "";
+    buffer[0] = 0;
+    if (!url)
+        return buffer;
+    const char* authority = strstr(url, "://");
+    size_t start = authority ? (size_t)(authority - url) + 3 : 0;
+    size_t end = start + strcspn(url + start, "/?#");
+    const char* at = 0;
+    for (size_t i = start; i < end; ++i) {
+        if (url[i] == '@')
+            at = url + i;
+    }
+    size_t head = at ? start : strlen(url);
+    snprintf(buffer, size, "%.*s%s", (int)head, url, at ? at + 1 : "");
+    return buffer;
 }
 
 /* Value of one hex digit, or -1. */

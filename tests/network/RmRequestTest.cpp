@@ -488,3 +488,47 @@ TEST_F(RmRequest, CertificateProblemsAreConfirmedByTheClient)
 }
 
 } // namespace
+
+namespace {
+
+struct CertQueue {
+    std::vector<std::pair<int32_t, int32_t>> offered; // request id, reason
+};
+CertQueue* g_queue = nullptr;
+
+void onQueuedCert(int32_t, int32_t reqId, void*, const char*, int32_t reason, QVBRmCertContinuation)
+{
+    g_queue->offered.emplace_back(reqId, reason);
+}
+
+TEST_F(RmRequest, CertificateQuestionsAreAskedOneAtATimeFromFiveSlots)
+{
+    env.setConnectDelay(100000);
+    CertQueue queue;
+    g_queue = &queue;
+    QVBRmCallbackSet callbacks = Env::recordingCallbacks();
+    callbacks.certConfirmCallback = onQueuedCert;
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 7; ++i)
+        ids.push_back(env.request(Env::url("/text"), nullptr, &callbacks));
+    for (int i = 0; i < 7; ++i)
+        QVBRmSSLReq(ids[i], "certificate", 135);
+    // The first is asked at once; four wait; the sixth and seventh find no free slot.
+    ASSERT_EQ(queue.offered.size(), 1u);
+    EXPECT_EQ(queue.offered[0], std::make_pair(ids[0], 135));
+    QVBalRmSSLConfirm(ids[0], 1);
+    ASSERT_EQ(queue.offered.size(), 2u);
+    EXPECT_EQ(queue.offered[1], std::make_pair(ids[1], 134));
+    // A waiting question whose request has ended is skipped.
+    QVBRmRequestStop(env.client(), ids[2]);
+    QVBalRmSSLConfirm(ids[1], 0);
+    ASSERT_EQ(queue.offered.size(), 3u);
+    EXPECT_EQ(queue.offered[2].first, ids[3]);
+    QVBalRmSSLConfirm(ids[3], 1);
+    QVBalRmSSLConfirm(ids[4], 1);
+    EXPECT_EQ(queue.offered.size(), 4u);
+    QVBRmRequestStopAll(env.client());
+    g_queue = nullptr;
+}
+
+} // namespace
