@@ -58,6 +58,8 @@ std::string defaultRoot()
 
 int main(int argc, char** argv)
 {
+    // The module's trace lines go to stderr; keep both streams in the order things happened.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string error;
     auto options = qvbhost::parseHostOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
