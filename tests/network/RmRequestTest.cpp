@@ -532,3 +532,18 @@ TEST_F(RmRequest, CertificateQuestionsAreAskedOneAtATimeFromFiveSlots)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RmRequest, AnswersCutShortEndWithTheStackError)
+{
+    Received& fixed = env.fetch(Env::url("/truncated?size=1000&sent=300"));
+    EXPECT_GT(fixed.errorCode, 0);
+    EXPECT_FALSE(fixed.last);
+    Received& chunked = env.fetch(Env::url("/chunked?size=400000&chunks=8&cut=1"));
+    EXPECT_GT(chunked.errorCode, 0);
+    EXPECT_FALSE(chunked.last);
+    EXPECT_EQ(env.fetch("ftp://127.0.0.1/x").errorCode, QVB_RM_ERR_BAD_URL);
+}
+
+} // namespace
