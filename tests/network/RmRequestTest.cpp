@@ -84,7 +84,11 @@ TEST_F(RmRequest, PostBodiesKeepOneFraming)
     std::string small = pattern(1000);
     QVBRmRequestInfo smallInfo = postInfo(small, 1000);
     Env::clearServerLog();
-    env.fetch(Env::url("/echo"), &smallInfo);
+    Received& one = env.fetch(Env::url("/echo"), &smallInfo);
+    // The whole body went out with the request itself.
+    ASSERT_FALSE(one.progress.empty());
+    for (auto& step : one.progress)
+        EXPECT_EQ(step, std::make_pair(1000, 1000));
     ASSERT_EQ(Env::serverLogCount(), 1u);
     EXPECT_TRUE(Env::serverLogBody(0) == small) << Env::serverLogBody(0).size();
     headers = Env::serverLogHeaders(0);
