@@ -18,6 +18,7 @@ namespace {
 
 const int kSmallCount = 1000;
 const int kLargeCount = 10;
+const int kRounds = 3;
 const char* kSmallPath = "/text?size=2000";
 const char* kLargePath = "/text?size=1000000";
 
@@ -87,13 +88,21 @@ int main()
     runRequestManager(env, kSmallPath, 20, 2000);
     runCurl(kSmallPath, 20);
 
-    double rmSmall = runRequestManager(env, kSmallPath, kSmallCount, 2000);
-    double rmLarge = runRequestManager(env, kLargePath, kLargeCount, 1000000);
-    double curlSmall = runCurl(kSmallPath, kSmallCount);
-    double curlLarge = runCurl(kLargePath, kLargeCount);
-    if (rmSmall < 0 || rmLarge < 0 || curlSmall < 0 || curlLarge < 0) {
-        std::fprintf(stderr, "a run failed: rm %.1f %.1f curl %.1f %.1f\n", rmSmall, rmLarge, curlSmall, curlLarge);
-        return 1;
+    // The best of a few alternating rounds, so that a slow moment of the server does not decide.
+    double rmSmall = -1, rmLarge = -1, curlSmall = -1, curlLarge = -1;
+    for (int round = 0; round < kRounds; ++round) {
+        double values[4] = { runRequestManager(env, kSmallPath, kSmallCount, 2000),
+            runRequestManager(env, kLargePath, kLargeCount, 1000000), runCurl(kSmallPath, kSmallCount),
+            runCurl(kLargePath, kLargeCount) };
+        double* best[4] = { &rmSmall, &rmLarge, &curlSmall, &curlLarge };
+        for (int i = 0; i < 4; ++i) {
+            if (values[i] < 0) {
+                std::fprintf(stderr, "run %d of round %d failed\n", i, round);
+                return 1;
+            }
+            if (*best[i] < 0 || values[i] < *best[i])
+                *best[i] = values[i];
+        }
     }
     std::printf("rm_small_ms %.1f (%d responses)\n", rmSmall, kSmallCount);
     std::printf("rm_large_ms %.1f (%d responses)\n", rmLarge, kLargeCount);
