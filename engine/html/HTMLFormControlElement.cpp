@@ -1,0 +1,68 @@
+#include "engine/html/HTMLFormControlElement.h"
+
+#include "engine/dom/Document.h"
+#include "engine/dom/EventNames.h"
+#include "engine/html/HTMLFormElement.h"
+
+namespace WebCore {
+
+HTMLFormControlElement::HTMLFormControlElement(const QualifiedName& name, Document* document, HTMLFormElement* form)
+    : HTMLElement(name, document)
+    , m_form(form)
+{
+    if (m_form)
+        m_form->registerFormElement(this);
+}
+
+HTMLFormControlElement::~HTMLFormControlElement()
+{
+    if (m_form)
+        m_form->removeFormElement(this);
+}
+
+bool HTMLFormControlElement::isFocusable() const { return !disabled() && (!hasAttribute(HTMLNames::tabindexAttr) || tabIndex() >= 0); }
+
+void HTMLFormControlElement::associateWithForm()
+{
+    HTMLFormElement* ancestor = findFormAncestor();
+    if (ancestor == m_form || (!ancestor && m_form))
+        return;
+    if (m_form)
+        m_form->removeFormElement(this);
+    m_form = ancestor;
+    if (m_form)
+        m_form->registerFormElement(this);
+}
+
+void HTMLFormControlElement::insertedIntoTree()
+{
+    HTMLElement::insertedIntoTree();
+    associateWithForm();
+}
+
+void HTMLFormControlElement::insertedIntoDocument()
+{
+    HTMLElement::insertedIntoDocument();
+    if (!m_form)
+        associateWithForm();
+}
+
+void HTMLFormControlElement::removedFromTree()
+{
+    HTMLElement::removedFromTree();
+    // A control that left its form's subtree no longer belongs to it.
+    if (m_form && !isDescendantOf(m_form)) {
+        m_form->removeFormElement(this);
+        m_form = nullptr;
+    }
+}
+
+void HTMLFormControlElement::dispatchChangeIfNeeded()
+{
+    if (!m_valueChangedSinceCommit)
+        return;
+    m_valueChangedSinceCommit = false;
+    dispatchHTMLEvent(eventNames().changeEvent, true, false);
+}
+
+} // namespace WebCore

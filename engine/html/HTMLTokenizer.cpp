@@ -1,0 +1,246 @@
+#include "engine/html/HTMLTokenizer.h"
+
+#include "engine/dom/Comment.h"
+#include "engine/dom/DocumentType.h"
+#include "engine/dom/Element.h"
+#include "engine/dom/Text.h"
+#include "engine/html/HTMLDocument.h"
+#include "engine/html/HTMLNames.h"
+
+#include <gumbo.h>
+
+namespace WebCore {
+
+using namespace HTMLNames;
+
+namespace {
+
+    // Every block gumbo allocates is linked here, so that the whole parse tree is freed in one
+    // loop afterwards instead of by gumbo's own recursive teardown, which a deeply nested page
+    // would run off the stack.
+    struct TrackedBlock {
+        TrackedBlock* previous;
+        TrackedBlock* next;
+        alignas(std::max_align_t) unsigned char data[1];
+    };
+
+    struct GumboArena {
+        TrackedBlock* head { nullptr };
+        bool failed { false };
+
+        ~GumboArena()
+        {
+            while (head) {
+                TrackedBlock* next = head->next;
+                fastFree(head);
+                head = next;
+            }
+        }
+    };
+
+    void* arenaAllocate(void* userdata, size_t size)
+    {
+        GumboArena* arena = static_cast<GumboArena*>(userdata);
+        size_t total = offsetof(TrackedBlock, data) + size;
+        TrackedBlock* block = static_cast<TrackedBlock*>(fastMalloc(total));
+        if (!block) {
+            // gumbo cannot recover from a failed allocation; there is nothing better than to stop.
+            arena->failed = true;
+            abort();
+        }
+        block->previous = nullptr;
+        block->next = arena->head;
+        if (arena->head)
+            arena->head->previous = block;
+        arena->head = block;
+        return block->data;
+    }
+
+    void arenaFree(void* userdata, void* pointer)
+    {
+        if (!pointer)
+            return;
+        GumboArena* arena = static_cast<GumboArena*>(userdata);
+        TrackedBlock* block = reinterpret_cast<TrackedBlock*>(static_cast<unsigned char*>(pointer) - offsetof(TrackedBlock, data));
+        if (block->previous)
+            block->previous->next = block->next;
+        else
+            arena->head = block->next;
+        if (block->next)
+            block->next->previous = block->previous;
+        fastFree(block);
+    }
+
+    const AtomicString& namespaceFor(GumboNamespaceEnum ns)
+    {
+        static const AtomicString* svg = new AtomicString("http://www.w3.org/2000/svg");
+        static const AtomicString* mathml = new AtomicString("http://www.w3.org/1998/Math/MathML");
+        switch (ns) {
+        case GUMBO_NAMESPACE_SVG:
+            return *svg;
+        case GUMBO_NAMESPACE_MATHML:
+            return *mathml;
+        default:
+            return xhtmlNamespaceURI;
+        }
+    }
+
+    String tagNameOf(const GumboElement& element)
+    {
+        if (element.tag != GUMBO_TAG_UNKNOWN)
+            return String(gumbo_normalized_tagname(element.tag));
+        GumboStringPiece piece = element.original_tag;
+        gumbo_tag_from_original_text(&piece);
+        String name = String::fromUTF8(piece.data, piece.length);
+        return element.tag_namespace == GUMBO_NAMESPACE_HTML ? name.lower() : name;
+    }
+
+    struct BuildFrame {
+        const GumboVector* children;
+        unsigned next;
+        RefPtr<ContainerNode> parent;
+    };
+
+} // namespace
+
+HTMLTokenizer::HTMLTokenizer(HTMLDocument* document)
+    : m_document(document)
+{
+}
+
+HTMLTokenizer::~HTMLTokenizer() = default;
+
+bool HTMLTokenizer::write(const String& text, bool)
+{
+    if (m_finished || m_parserStopped)
+        return false;
+    // Text written by a script while the page is read lands where the reading has got to,
+    // which, with the tree built at the end, is the end of what has arrived.
+    m_source.append(text);
+    return true;
+}
+
+void HTMLTokenizer::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (m_document->syntheticContent() != HTMLDocument::NoSyntheticContent) {
+        buildSyntheticDocument();
+        return;
+    }
+    if (m_parserStopped)
+        return;
+    CString utf8 = m_source.utf8();
+    m_source = String();
+    buildTree(utf8.data(), utf8.length());
+}
+
+void HTMLTokenizer::buildSyntheticDocument()
+{
+    RefPtr<Element> html = m_document->createElement(htmlTag, true);
+    m_document->parserAppendChild(html);
+    RefPtr<Element> head = m_document->createElement(headTag, true);
+    html->parserAppendChild(head);
+    RefPtr<Element> body = m_document->createElement(bodyTag, true);
+    html->parserAppendChild(body);
+    if (m_document->syntheticContent() == HTMLDocument::ImageContent) {
+        RefPtr<Element> image = m_document->createElement(imgTag, true);
+        Vector<Attribute> attributes;
+        attributes.push_back(Attribute(srcAttr, m_document->url().string()));
+        image->setAttributesFromParser(attributes);
+        body->parserAppendChild(image);
+    } else {
+        RefPtr<Element> pre = m_document->createElement(preTag, true);
+        body->parserAppendChild(pre);
+        pre->parserAppendChild(m_document->createTextNode(m_source));
+    }
+    m_source = String();
+}
+
+void HTMLTokenizer::buildTree(const char* utf8, size_t length)
+{
+    GumboArena arena;
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = arenaAllocate;
+    options.deallocator = arenaFree;
+    options.userdata = &arena;
+    options.max_errors = 0;
+    GumboOutput* output = gumbo_parse_with_options(&options, utf8, length);
+    if (!output)
+        return;
+    m_building = true;
+
+    const GumboDocument& gumboDocument = output->document->v.document;
+    if (gumboDocument.has_doctype) {
+        m_document->parserAppendChild(DocumentType::create(m_document, String::fromUTF8(gumboDocument.name), String::fromUTF8(gumboDocument.public_identifier), String::fromUTF8(gumboDocument.system_identifier)));
+    }
+    m_document->setInQuirksMode(gumboDocument.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS);
+
+    Vector<BuildFrame> stack;
+    stack.push_back({ &gumboDocument.children, 0, m_document });
+    while (!stack.empty()) {
+        if (isOutOfMemory() || m_parserStopped)
+            break;
+        BuildFrame& frame = stack.back();
+        if (frame.next >= frame.children->length) {
+            RefPtr<ContainerNode> finished = frame.parent;
+            stack.pop_back();
+            if (finished.get() != m_document && (stack.empty() || stack.back().parent != finished))
+                finished->finishParsingChildren();
+            continue;
+        }
+        const GumboNode* node = static_cast<const GumboNode*>(frame.children->data[frame.next++]);
+        ContainerNode* parent = frame.parent.get();
+        switch (node->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+        case GUMBO_NODE_CDATA: {
+            if (parent->isDocumentNode())
+                break;
+            String text = String::fromUTF8(node->v.text.text);
+            Node* last = parent->lastChild();
+            if (last && last->nodeType() == Node::TEXT_NODE)
+                static_cast<Text*>(last)->parserAppendData(text);
+            else
+                parent->parserAppendChild(m_document->createTextNode(text));
+            break;
+        }
+        case GUMBO_NODE_COMMENT:
+            parent->parserAppendChild(m_document->createComment(String::fromUTF8(node->v.text.text)));
+            break;
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE: {
+            const GumboElement& gumboElement = node->v.element;
+            QualifiedName name(nullAtom, tagNameOf(gumboElement), namespaceFor(gumboElement.tag_namespace));
+            RefPtr<Element> element = m_document->createElement(name, true);
+            Vector<Attribute> attributes;
+            attributes.reserve(gumboElement.attributes.length);
+            for (unsigned i = 0; i < gumboElement.attributes.length; ++i) {
+                const GumboAttribute* attribute = static_cast<const GumboAttribute*>(gumboElement.attributes.data[i]);
+                attributes.push_back(Attribute(QualifiedName(nullAtom, String::fromUTF8(attribute->name), nullAtom), String::fromUTF8(attribute->value)));
+            }
+            element->beginParsingChildren();
+            element->setAttributesFromParser(attributes);
+            parent->parserAppendChild(element);
+            if (!gumboElement.children.length) {
+                element->finishParsingChildren();
+                break;
+            }
+            // Past the nesting limit, children go into the deepest allowed element.
+            if (stack.size() > maximumNestingDepth) {
+                element->finishParsingChildren();
+                stack.push_back({ &gumboElement.children, 0, parent });
+                break;
+            }
+            stack.push_back({ &gumboElement.children, 0, element.get() });
+            break;
+        }
+        case GUMBO_NODE_DOCUMENT:
+            break;
+        }
+    }
+    m_building = false;
+}
+
+} // namespace WebCore

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/platform/graphics/FloatRect.h"
+#include "engine/platform/graphics/IntRect.h"
+#include "engine/wtf/String.h"
+
+namespace WebCore {
+
+class Element;
+class Frame;
+class Page;
+class ResourceRequest;
+
+// What the page asks of the window around it. Methods other than chromeDestroyed answer
+// neutrally until the control implements them.
+class ChromeClient {
+public:
+    virtual void chromeDestroyed() = 0;
+
+    virtual void setWindowRect(const FloatRect&) { }
+    virtual FloatRect windowRect() { return FloatRect(); }
+    virtual FloatRect pageRect() { return FloatRect(); }
+    virtual float scaleFactor() { return 1; }
+    virtual void focus() { }
+    virtual void unfocus() { }
+    virtual bool canTakeFocus(int /*direction*/) { return false; }
+    virtual void takeFocus(int /*direction*/) { }
+    // A new window for a link or form with a target that names none; null refuses it.
+    virtual Page* createWindow(Frame*, const ResourceRequest&) { return nullptr; }
+    virtual void show() { }
+    virtual bool canRunModal() { return false; }
+    virtual void runModal() { }
+    virtual void setToolbarsVisible(bool) { }
+    virtual void setStatusbarVisible(bool) { }
+    virtual void setScrollbarsVisible(bool) { }
+    virtual void setMenubarVisible(bool) { }
+    virtual void setResizable(bool) { }
+    virtual void addMessageToConsole(const String& /*message*/, unsigned /*lineNumber*/, const String& /*sourceID*/) { }
+    virtual bool canRunBeforeUnloadConfirmPanel() { return false; }
+    virtual bool runBeforeUnloadConfirmPanel(const String&, Frame*) { return true; }
+    virtual void closeWindowSoon() { }
+    virtual void runJavaScriptAlert(Frame*, const String&) { }
+    virtual bool runJavaScriptConfirm(Frame*, const String&) { return false; }
+    virtual bool runJavaScriptPrompt(Frame*, const String& /*message*/, const String& /*defaultValue*/, String& /*result*/) { return false; }
+    virtual void setStatusbarText(const String&) { }
+    virtual bool shouldInterruptJavaScript() { return false; }
+    virtual bool tabsToLinks() const { return true; }
+    virtual IntRect windowResizerRect() const { return IntRect(); }
+    virtual void repaint(const IntRect&, bool /*contentChanged*/, bool /*immediate*/ = false, bool /*repaintContentOnly*/ = false) { }
+    virtual void scroll(const IntSize& /*scrollDelta*/, const IntRect& /*rectToScroll*/, const IntRect& /*clipRect*/) { }
+    virtual void contentsSizeChanged(Frame*, const IntSize&) const { }
+    virtual void mouseDidMoveOverElement(Element*, unsigned /*modifierFlags*/) { }
+    virtual void setToolTip(const String&) { }
+    virtual void print(Frame*) { }
+
+protected:
+    virtual ~ChromeClient() = default;
+};
+
+} // namespace WebCore

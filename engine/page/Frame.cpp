@@ -1,0 +1,95 @@
+#include "engine/page/Frame.h"
+
+#include "engine/dom/Document.h"
+#include "engine/html/HTMLFrameOwnerElement.h"
+#include "engine/loader/FrameLoader.h"
+#include "engine/page/EventHandler.h"
+#include "engine/page/FrameView.h"
+#include "engine/page/Page.h"
+#include "engine/page/Settings.h"
+
+namespace WebCore {
+
+PassRefPtr<Frame> Frame::create(Page* page, HTMLFrameOwnerElement* ownerElement, FrameLoaderClient* client, FrameBridge* bridge)
+{
+    return adoptRef(new Frame(page, ownerElement, client, bridge));
+}
+
+Frame::Frame(Page* page, HTMLFrameOwnerElement* ownerElement, FrameLoaderClient* client, FrameBridge* bridge)
+    : m_page(page)
+    , m_ownerElement(ownerElement)
+    , m_bridge(bridge)
+    , m_tree(this, nullptr)
+    , m_loader(new FrameLoader(this, client))
+    , m_eventHandler(new EventHandler(this))
+{
+    if (ownerElement)
+        ownerElement->setContentFrame(this);
+    else if (page)
+        page->setMainFrame(this);
+}
+
+Frame::~Frame()
+{
+    if (m_document && m_document->frame() == this) {
+        m_document->detach();
+        m_document->setFrame(nullptr);
+    }
+    if (m_ownerElement)
+        m_ownerElement->setContentFrame(nullptr);
+    setView(nullptr);
+}
+
+Settings* Frame::settings() const { return m_page ? m_page->settings() : nullptr; }
+
+Document* Frame::document() const { return m_document.get(); }
+
+void Frame::setDocument(PassRefPtr<Document> document)
+{
+    RefPtr<Document> old = m_document;
+    if (old && old->frame() == this) {
+        old->detach();
+        old->setFrame(nullptr);
+    }
+    m_document = document;
+    if (m_document)
+        m_document->setFrame(this);
+}
+
+void Frame::setView(FrameView* view)
+{
+    if (m_view)
+        m_view->clearFrame();
+    m_view.reset(view);
+}
+
+RenderObject* Frame::contentRenderer() const { return m_document ? m_document->renderer() : nullptr; }
+
+bool Frame::isMainFrame() const { return m_page && m_page->mainFrame() == this; }
+
+void Frame::setZoomFactor(int percent)
+{
+    if (percent <= 0 || percent == m_zoomFactor)
+        return;
+    m_zoomFactor = percent;
+    if (m_document)
+        m_document->setNeedsStyleRecalc();
+    if (m_view)
+        m_view->setNeedsLayout();
+}
+
+void Frame::disconnectOwnerElement()
+{
+    if (m_ownerElement)
+        m_ownerElement->setContentFrame(nullptr);
+    m_ownerElement = nullptr;
+}
+
+void Frame::pageDestroyed()
+{
+    for (Frame* child = tree()->firstChild(); child; child = child->tree()->nextSibling())
+        child->pageDestroyed();
+    m_page = nullptr;
+}
+
+} // namespace WebCore

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/page/FrameTree.h"
+#include "engine/wtf/OwnPtr.h"
+#include "engine/wtf/RefCounted.h"
+#include "engine/wtf/RefPtr.h"
+
+namespace WebCore {
+
+class Document;
+class EventHandler;
+class FrameBridge;
+class FrameLoader;
+class FrameLoaderClient;
+class FrameView;
+class HTMLFrameOwnerElement;
+class Page;
+class RenderObject;
+class Settings;
+class WMLBrowserContext;
+
+class Frame : public RefCounted<Frame> {
+public:
+    // A main frame (no owner element) becomes its page's main frame.
+    static PassRefPtr<Frame> create(Page*, HTMLFrameOwnerElement*, FrameLoaderClient*, FrameBridge*);
+    ~Frame();
+
+    Page* page() const { return m_page; }
+    HTMLFrameOwnerElement* ownerElement() const { return m_ownerElement; }
+    FrameTree* tree() const { return &m_tree; }
+    FrameLoader* loader() const { return m_loader.get(); }
+    FrameBridge* bridge() const { return m_bridge; }
+    Settings* settings() const;
+    EventHandler* eventHandler() const { return m_eventHandler.get(); }
+
+    Document* document() const;
+    void setDocument(PassRefPtr<Document>);
+    FrameView* view() const { return m_view.get(); }
+    // Takes the view; null removes it.
+    void setView(FrameView*);
+    // The renderer of the document's root, once the render step has built one.
+    RenderObject* contentRenderer() const;
+    bool isMainFrame() const;
+
+    // Zoom in percent; kept with history items.
+    int zoomFactor() const { return m_zoomFactor; }
+    void setZoomFactor(int percent);
+
+    // The control this frame belongs to, set by the control.
+    void* ownerControl() const { return m_ownerControl; }
+    void setOwnerControl(void* control) { m_ownerControl = control; }
+    // The Last-Modified of the current document's response, as received.
+    const String& lastModified() const { return m_lastModified; }
+    void setLastModified(const String& value) { m_lastModified = value; }
+    WMLBrowserContext* wmlBrowserContext() const { return m_wmlBrowserContext; }
+    void setWMLBrowserContext(WMLBrowserContext* context) { m_wmlBrowserContext = context; }
+
+    // The owner element is going away: the frame forgets it.
+    void disconnectOwnerElement();
+    // The page is going away: the frame and its children forget it.
+    void pageDestroyed();
+
+private:
+    Frame(Page*, HTMLFrameOwnerElement*, FrameLoaderClient*, FrameBridge*);
+
+    Page* m_page;
+    HTMLFrameOwnerElement* m_ownerElement;
+    FrameBridge* m_bridge;
+    mutable FrameTree m_tree;
+    OwnPtr<FrameLoader> m_loader;
+    OwnPtr<EventHandler> m_eventHandler;
+    OwnPtr<FrameView> m_view;
+    RefPtr<Document> m_document;
+    int m_zoomFactor { 100 };
+    void* m_ownerControl { nullptr };
+    String m_lastModified;
+    WMLBrowserContext* m_wmlBrowserContext { nullptr };
+};
+
+} // namespace WebCore

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/platform/KURL.h"
+#include "engine/wtf/PassRefPtr.h"
+
+namespace WebCore {
+
+class Frame;
+class ResourceHandle;
+class ResourceHandleClient;
+class ResourceRequest;
+
+// Where a frame meets the system: transfers and cookies. The port implements it.
+class FrameBridge {
+public:
+    virtual ~FrameBridge() = default;
+    // A transfer for request, reporting to client; null when it cannot start.
+    virtual PassRefPtr<ResourceHandle> createResourceHandle(const ResourceRequest&, ResourceHandleClient*, Frame*, bool defersLoading, bool shouldContentSniff) = 0;
+    virtual String cookies(const KURL&) { return String(""); }
+    virtual void setCookies(const KURL&, const KURL& policyURL, const String&) { }
+    virtual bool cookiesEnabled() const { return true; }
+};
+
+} // namespace WebCore

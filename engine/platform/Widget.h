@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/platform/graphics/IntRect.h"
+#include "engine/wtf/FastMalloc.h"
+
+namespace WebCore {
+
+class ScrollView;
+
+// Something with a rectangle in its parent view. The port draws it.
+class Widget {
+    WTF_MAKE_FAST_ALLOCATED;
+
+public:
+    Widget() = default;
+    virtual ~Widget() = default;
+    Widget(const Widget&) = delete;
+    Widget& operator=(const Widget&) = delete;
+
+    IntRect frameRect() const { return m_frameRect; }
+    virtual void setFrameRect(const IntRect& rect) { m_frameRect = rect; }
+    int x() const { return m_frameRect.x(); }
+    int y() const { return m_frameRect.y(); }
+    int width() const { return m_frameRect.width(); }
+    int height() const { return m_frameRect.height(); }
+    IntSize size() const { return m_frameRect.size(); }
+    void resize(int width, int height) { setFrameRect(IntRect(x(), y(), width, height)); }
+    void move(int x, int y) { setFrameRect(IntRect(x, y, width(), height())); }
+    ScrollView* parent() const { return m_parent; }
+    void setParent(ScrollView* parent) { m_parent = parent; }
+    bool isVisible() const { return m_visible; }
+    virtual void show() { m_visible = true; }
+    virtual void hide() { m_visible = false; }
+    virtual bool isFrameView() const { return false; }
+    virtual void invalidate() { invalidateRect(IntRect(0, 0, width(), height())); }
+    virtual void invalidateRect(const IntRect&) { }
+
+private:
+    IntRect m_frameRect;
+    ScrollView* m_parent { nullptr };
+    bool m_visible { true };
+};
+
+} // namespace WebCore

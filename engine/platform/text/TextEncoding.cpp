@@ -1,0 +1,132 @@
+#include "engine/platform/text/TextEncoding.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+
+namespace WebCore {
+
+static String canonicalName(const char* label)
+{
+    if (!label || !*label)
+        return String();
+    // The converter's own name first, then its name in the MIME or IANA list.
+    UErrorCode status = U_ZERO_ERROR;
+    const char* converterName = ucnv_getAlias(label, 0, &status);
+    if (U_FAILURE(status) || !converterName)
+        return String();
+    status = U_ZERO_ERROR;
+    const char* standard = ucnv_getStandardName(converterName, "MIME", &status);
+    if (U_FAILURE(status) || !standard) {
+        status = U_ZERO_ERROR;
+        standard = ucnv_getStandardName(converterName, "IANA", &status);
+    }
+    if (U_FAILURE(status) || !standard)
+        standard = converterName;
+    return String(standard);
+}
+
+TextEncoding::TextEncoding(const char* name)
+    : m_name(canonicalName(name))
+{
+}
+
+TextEncoding::TextEncoding(const String& name)
+    : TextEncoding(name.stripWhiteSpace().latin1().data())
+{
+}
+
+bool TextEncoding::isUTF16() const { return m_name.startsWith("UTF-16", false); }
+
+TextEncoding TextEncoding::effectiveEncoding() const
+{
+    if (m_name == "ISO-8859-1" || m_name == "US-ASCII")
+        return WindowsLatin1Encoding();
+    return *this;
+}
+
+CString TextEncoding::encode(const String& text) const
+{
+    if (!isValid() || text.isEmpty())
+        return CString("");
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(m_name.latin1().data(), &status);
+    if (U_FAILURE(status))
+        return CString("");
+    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC, nullptr, nullptr, &status);
+    WTF::Vector<char> out(text.length() * 8 + 16);
+    status = U_ZERO_ERROR;
+    int32_t written = ucnv_fromUChars(converter, out.data(), static_cast<int32_t>(out.size()), text.characters(), text.length(), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.resize(written + 1);
+        status = U_ZERO_ERROR;
+        written = ucnv_fromUChars(converter, out.data(), static_cast<int32_t>(out.size()), text.characters(), text.length(), &status);
+    }
+    ucnv_close(converter);
+    if (U_FAILURE(status))
+        return CString("");
+    return CString(out.data(), written);
+}
+
+String TextEncoding::decode(const char* data, size_t length) const
+{
+    TextCodec codec(*this);
+    return codec.decode(data, length, true);
+}
+
+const TextEncoding& UTF8Encoding()
+{
+    static const TextEncoding* encoding = new TextEncoding("UTF-8");
+    return *encoding;
+}
+
+const TextEncoding& Latin1Encoding()
+{
+    static const TextEncoding* encoding = new TextEncoding("ISO-8859-1");
+    return *encoding;
+}
+
+const TextEncoding& WindowsLatin1Encoding()
+{
+    static const TextEncoding* encoding = new TextEncoding("windows-1252");
+    return *encoding;
+}
+
+TextCodec::TextCodec(const TextEncoding& encoding)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    m_converter = ucnv_open(encoding.isValid() ? encoding.name().latin1().data() : "UTF-8", &status);
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        m_converter = ucnv_open("UTF-8", &status);
+    }
+}
+
+TextCodec::~TextCodec()
+{
+    if (m_converter)
+        ucnv_close(m_converter);
+}
+
+String TextCodec::decode(const char* data, size_t length, bool flush)
+{
+    String result("");
+    if (!m_converter)
+        return result;
+    UChar buffer[4096];
+    const char* source = data;
+    const char* sourceLimit = data + length;
+    for (;;) {
+        UChar* target = buffer;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(m_converter, &target, buffer + 4096, &source, sourceLimit, nullptr, flush, &status);
+        result.append(buffer, static_cast<unsigned>(target - buffer));
+        if (status == U_BUFFER_OVERFLOW_ERROR)
+            continue;
+        if (U_FAILURE(status))
+            ucnv_reset(m_converter);
+        break;
+    }
+    return result;
+}
+
+} // namespace WebCore

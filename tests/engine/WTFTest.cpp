@@ -1,0 +1,239 @@
+#include "engine/platform/KURL.h"
+#include "engine/platform/Timer.h"
+#include "engine/platform/network/FormData.h"
+#include "engine/platform/network/HTTPHeaderMap.h"
+#include "engine/platform/network/HTTPParsers.h"
+#include "engine/platform/text/Base64.h"
+#include "engine/platform/text/TextResourceDecoder.h"
+#include "engine/wtf/RefPtr.h"
+#include "engine/wtf/String.h"
+#include "tests/engine/support/TestSharedTimer.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace WebCore;
+
+TEST(EngineString, BasicsAndConversions)
+{
+    String s = String::fromUTF8("Gr\xC3\xBC\xC3\x9F Gott \xF0\x9F\x98\x80");
+    EXPECT_EQ(s.length(), 12u); // the emoji is a surrogate pair
+    EXPECT_EQ(std::string(s.utf8().data()), "Gr\xC3\xBC\xC3\x9F Gott \xF0\x9F\x98\x80");
+    EXPECT_EQ(std::string(s.latin1().data()), "Gr\xFC\xDF Gott ??");
+    EXPECT_TRUE(String().isNull());
+    EXPECT_FALSE(String("").isNull());
+    EXPECT_NE(String(), String(""));
+    EXPECT_EQ(String("  a \n b  ").stripWhiteSpace(), "a \n b");
+    EXPECT_EQ(String("  a \n b  ").simplifyWhiteSpace(), "a b");
+    EXPECT_EQ(String("HeLLo").lower(), "hello");
+    EXPECT_TRUE(String("Content-Type").startsWith("content", false));
+    EXPECT_FALSE(String("Content-Type").startsWith("content"));
+    EXPECT_EQ(String("abcabc").find("ca"), 2);
+    EXPECT_EQ(String("abcabc").reverseFind('a'), 3);
+    EXPECT_EQ(String("a,b,,c").replace(",", ";"), "a;b;;c");
+    Vector<String> parts;
+    String("a,b,,c").split(',', parts);
+    EXPECT_EQ(parts.size(), 3u);
+    bool ok = false;
+    EXPECT_EQ(String(" -42 ").toInt(&ok), -42);
+    EXPECT_TRUE(ok);
+    String("42px").toInt(&ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(String("42px").toIntPrefix(), 42);
+    EXPECT_EQ(String("99999999999").toInt(&ok), 0);
+    EXPECT_FALSE(ok);
+    EXPECT_DOUBLE_EQ(String("1.5").toDouble(), 1.5);
+    EXPECT_EQ(String::number(-7), "-7");
+    // Appending to a shared copy leaves the original alone.
+    String a("x");
+    String b = a;
+    b.append("y");
+    EXPECT_EQ(a, "x");
+    EXPECT_EQ(b, "xy");
+    // Truncated UTF-8 gives a replacement character, not a crash or lost text.
+    EXPECT_EQ(String::fromUTF8("ab\xE2\x82").length(), 3u);
+}
+
+struct URLCase {
+    const char* base;
+    const char* relative;
+    const char* expected; // null: invalid
+};
+
+TEST(EngineKURL, ResolutionAndCanonicalisation)
+{
+    static const URLCase cases[] = {
+        // The reference examples of relative resolution.
+        { "http://a/b/c/d;p?q", "g", "http://a/b/c/g" },
+        { "http://a/b/c/d;p?q", "./g", "http://a/b/c/g" },
+        { "http://a/b/c/d;p?q", "g/", "http://a/b/c/g/" },
+        { "http://a/b/c/d;p?q", "/g", "http://a/g" },
+        { "http://a/b/c/d;p?q", "//g", "http://g/" },
+        { "http://a/b/c/d;p?q", "?y", "http://a/b/c/d;p?y" },
+        { "http://a/b/c/d;p?q", "g?y", "http://a/b/c/g?y" },
+        { "http://a/b/c/d;p?q", "#s", "http://a/b/c/d;p?q#s" },
+        { "http://a/b/c/d;p?q", "", "http://a/b/c/d;p?q" },
+        { "http://a/b/c/d;p?q", ".", "http://a/b/c/" },
+        { "http://a/b/c/d;p?q", "..", "http://a/b/" },
+        { "http://a/b/c/d;p?q", "../..", "http://a/" },
+        { "http://a/b/c/d;p?q", "../../../g", "http://a/g" },
+        { "http://a/b/c/d;p?q", "g;x=1/../y", "http://a/b/c/y" },
+        { "http://a/b/c/d;p?q", "http:g", "http://a/b/c/g" },
+        // Canonical form.
+        { "", "HTTP://Example.COM", "http://example.com/" },
+        { "", "http://example.com:80/a", "http://example.com/a" },
+        { "", "https://example.com:8443/a b", "https://example.com:8443/a%20b" },
+        { "", "http://example.com/\xC3\xA4", "http://example.com/%C3%A4" },
+        { "", "http://u:p@h/x", "http://u:p@h/x" },
+        { "", "file:/tmp/x.html", "file:///tmp/x.html" },
+        { "", "mailto:someone@example.com", "mailto:someone@example.com" },
+        { "", "about:blank", "about:blank" },
+        { "", "http://example.com:99999/", nullptr },
+        { "", "http:///nohost", nullptr },
+        { "", "no scheme", nullptr },
+        { "about:blank", "x.html", nullptr },
+        { "file:///sd/pages/index.html", "img/a.png", "file:///sd/pages/img/a.png" },
+        { "http://h/a/b", "  \tc\n ", "http://h/a/c" },
+    };
+    for (const URLCase& c : cases) {
+        KURL url = *c.base ? KURL(KURL(String::fromUTF8(c.base)), String::fromUTF8(c.relative)) : KURL(String::fromUTF8(c.relative));
+        if (!c.expected) {
+            EXPECT_FALSE(url.isValid()) << c.base << " + " << c.relative << " gave " << url.string();
+            continue;
+        }
+        EXPECT_TRUE(url.isValid()) << c.base << " + " << c.relative;
+        EXPECT_EQ(url.string(), c.expected) << c.base << " + " << c.relative;
+    }
+    KURL url("http://User@Host.example:8080/p/a.html?q=1#frag");
+    EXPECT_EQ(url.protocol(), "http");
+    EXPECT_EQ(url.host(), "host.example");
+    EXPECT_EQ(url.port(), 8080);
+    EXPECT_EQ(url.path(), "/p/a.html");
+    EXPECT_EQ(url.query(), "q=1");
+    EXPECT_EQ(url.ref(), "frag");
+    EXPECT_EQ(url.lastPathComponent(), "a.html");
+    EXPECT_EQ(decodeURLEscapeSequences("a%20b%C3%A4%zz"), String::fromUTF8("a b\xC3\xA4%zz"));
+}
+
+class RecordingTimerOwner {
+public:
+    RecordingTimerOwner(std::vector<int>& log, int id)
+        : m_log(log)
+        , m_id(id)
+        , m_timer(this, &RecordingTimerOwner::fired)
+    {
+    }
+    void fired(Timer<RecordingTimerOwner>*) { m_log.push_back(m_id); }
+    Timer<RecordingTimerOwner>& timer() { return m_timer; }
+
+private:
+    std::vector<int>& m_log;
+    int m_id;
+    Timer<RecordingTimerOwner> m_timer;
+};
+
+TEST(EngineTimer, OneShotRepeatingAndStopOnTheSharedTimer)
+{
+    EngineTest::TestSharedTimer shared;
+    std::vector<int> log;
+    RecordingTimerOwner a(log, 1), b(log, 2), c(log, 3);
+    a.timer().startOneShot(0.5);
+    b.timer().startRepeating(0.2);
+    c.timer().startOneShot(0.1);
+    EXPECT_TRUE(shared.armed());
+    shared.advance(0.3);
+    EXPECT_EQ(log, (std::vector<int> { 3, 2 }));
+    c.timer().startOneShot(0.05);
+    c.timer().stop();
+    EXPECT_FALSE(c.timer().isActive());
+    shared.advance(0.25);
+    EXPECT_EQ(log, (std::vector<int> { 3, 2, 2, 1 }));
+    EXPECT_FALSE(a.timer().isActive());
+    EXPECT_TRUE(b.timer().isActive());
+    b.timer().stop();
+    EXPECT_FALSE(shared.armed());
+}
+
+TEST(EngineTextResourceDecoder, FindsTheCharsetAndKeepsSplitCharacters)
+{
+    // A UTF-8 page declared by meta, fed one byte at a time.
+    std::string page = "<html><head><meta charset=\"utf-8\"></head><body>\xC3\xA4\xE2\x82\xAC</body></html>";
+    RefPtr<TextResourceDecoder> decoder = TextResourceDecoder::create("text/html");
+    String text("");
+    for (char c : page)
+        text.append(decoder->decode(&c, 1));
+    text.append(decoder->flush());
+    EXPECT_EQ(decoder->encoding().name(), "UTF-8");
+    EXPECT_TRUE(text.contains(String::fromUTF8("\xC3\xA4\xE2\x82\xAC")));
+
+    // No label: windows-1252, so 0x80 is the euro sign.
+    decoder = TextResourceDecoder::create("text/html");
+    text = decoder->decode("<p>\x80</p>", 8);
+    text.append(decoder->flush());
+    EXPECT_EQ(text, String::fromUTF8("<p>\xE2\x82\xAC</p>"));
+
+    // The HTTP header wins over a meta tag.
+    decoder = TextResourceDecoder::create("text/html");
+    decoder->setEncoding(TextEncoding("ISO-8859-2"), TextResourceDecoder::EncodingFromHTTPHeader);
+    decoder->decode("<meta charset=utf-8>", 20);
+    EXPECT_EQ(decoder->encoding().name(), "ISO-8859-2");
+
+    // XML declaration and a byte-order mark.
+    decoder = TextResourceDecoder::create("text/vnd.wap.wml");
+    text = decoder->decode("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", 49);
+    text.append(decoder->flush());
+    EXPECT_EQ(decoder->encoding().name(), "windows-1252");
+    EXPECT_TRUE(text.contains(String::fromUTF8("\xC3\xA9")));
+    decoder = TextResourceDecoder::create("text/plain");
+    text = decoder->decode("\xFF\xFE"
+                           "a\0b\0",
+        6);
+    text.append(decoder->flush());
+    EXPECT_EQ(text, "ab");
+
+    // A truncated sequence at the end becomes one replacement character.
+    decoder = TextResourceDecoder::create("text/plain", UTF8Encoding());
+    text = decoder->decode("ok\xE2\x82", 4);
+    text.append(decoder->flush());
+    EXPECT_EQ(text.length(), 3u);
+    EXPECT_EQ(text[2], 0xFFFD);
+}
+
+TEST(EngineHTTPParsers, MediaTypesDispositionRefreshDates)
+{
+    EXPECT_EQ(extractMIMETypeFromMediaType(" Text/HTML ; charset=UTF-8"), "text/html");
+    EXPECT_EQ(extractCharsetFromMediaType("text/html; charset=\"koi8-r\""), "koi8-r");
+    EXPECT_EQ(extractCharsetFromMediaType("text/html"), "");
+    EXPECT_EQ(filenameFromHTTPContentDisposition("attachment; filename=\"../../etc/report.pdf\""), "report.pdf");
+    EXPECT_EQ(filenameFromHTTPContentDisposition("inline"), "");
+    double delay = 0;
+    String url;
+    EXPECT_TRUE(parseHTTPRefresh("5; URL='next.html'", true, delay, url));
+    EXPECT_EQ(delay, 5);
+    EXPECT_EQ(url, "next.html");
+    EXPECT_TRUE(parseHTTPRefresh("0", false, delay, url));
+    EXPECT_TRUE(url.isNull());
+    EXPECT_FALSE(parseHTTPRefresh("soon", true, delay, url));
+    EXPECT_EQ(parseDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777.0);
+    EXPECT_EQ(parseDate("Sunday, 06-Nov-94 08:49:37 GMT"), 784111777.0);
+    EXPECT_EQ(parseDate("Sun Nov  6 08:49:37 1994"), 784111777.0);
+    EXPECT_TRUE(std::isnan(parseDate("yesterday")));
+
+    HTTPHeaderMap headers;
+    headers.set("Content-Type", "text/html");
+    EXPECT_EQ(headers.get("content-type"), "text/html");
+    headers.add("Accept", "a");
+    headers.add("ACCEPT", "b");
+    EXPECT_EQ(headers.get("accept"), "a, b");
+
+    Vector<char> bytes;
+    EXPECT_TRUE(base64Decode(String("aGVs\nbG8="), bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "hello");
+    EXPECT_FALSE(base64Decode(String("a$b"), bytes));
+
+    RefPtr<FormData> body = FormData::create("a=1", 3);
+    body->appendData("&b=2", 4);
+    body->appendFile("/tmp/f");
+    EXPECT_EQ(body->elements().size(), 2u);
+    EXPECT_EQ(body->flattenToString(), "a=1&b=2");
+}
