@@ -54,6 +54,8 @@ void QVBRmResetRequestCount(int32_t hClient);
 void QVBRmReduceRunningReqCount(void);
 /* Starts one request: sends it when its connection is up, else sets the connection up. */
 void QVBRmStartRequest(QVBRmEntity* entity);
+/* Sends one request over its client's protocol: 1 sent, 0 waits, -1 failed (reported). */
+int QVBRmSendNextRequest(QVBRmEntity* entity);
 /* Starts the first request waiting to be sent, now or through an event while the engine is busy. */
 void QVBRmStartNextWaiting(void);
 /* Aborts the request's transaction if one runs, lowering the running count. */

@@ -7,10 +7,12 @@
 
 #include "network/Authentication/QVBAuth.h"
 #include "network/Cache/QVBCache.h"
+#include "network/Multipart/QVBMp.h"
 #include "network/RequestMgr/QVBRmInternal.h"
 #include "network/RequestMgr/QVBRmPlatform.h"
 #include "network/RequestMgr/QVBRmUtil.h"
 #include "network/RequestMgr/QVBRmWsp.h"
+#include "platform/QVBalWsp.h"
 
 #include <string.h>
 
@@ -217,6 +219,7 @@ void QVBRmRemoveEntity(QVBRmEntity* entity)
         gQVBRm.tail = previous;
     if (entity->cacheOperation)
         QVBCacheCancelResponseOperation(entity);
+    QVBMpReleaseRequest(entity->reqId);
     char traced[512];
     QVBalDebug(QVBAL_TRACE_PERF, "URL request completed <%s> ReqId <%d>",
         QVBRmTraceUrl(entity->request ? entity->request->szURL : "", traced, sizeof(traced)),
@@ -375,6 +378,11 @@ static int rmSendNextRequest(QVBRmEntity* entity)
         if (gQVBRm.runningCount >= QVB_RM_WSP_TRANSACTION_LIMIT - 1)
             return 0;
         int result = QVBRmSendWSPRequest(entity);
+        if (result == 0 && QVBalRmGetWspState() != QVB_RM_WSP_STATE_CONNECTED) {
+            /* Waits for the session; the connect confirmation sends it. */
+            entity->requestStatus = QVB_REQUEST_WAITING;
+            return 0;
+        }
         if (result == 0) {
             entity->requestStatus = QVB_REQUEST_SENT;
             ++gQVBRm.runningCount;
@@ -382,7 +390,8 @@ static int rmSendNextRequest(QVBRmEntity* entity)
             return 1;
         }
         entity->requestStatus = QVB_REQUEST_ABORT;
-        QVBRmPostEvent(BAL_EVENT_RM_ABORT_N_PROCESS_NEXT, result < 0 ? QVB_RM_ERR_BAD_PROTOCOL : result, entity->reqId);
+        QVBRmPostEvent(BAL_EVENT_RM_ABORT_N_PROCESS_NEXT, result > 0 ? result : QVBalRmConvertWspErrorToQVB(result),
+            entity->reqId);
         return -1;
     }
     QVBalDebug(QVBAL_TRACE_NET, "QVBRmSendNextRequest: Protocol is not HTTP/WAP \n");
@@ -410,6 +419,11 @@ static int rmStartRequest(QVBRmEntity* entity)
     }
     QVBRmSetRequestCount(1);
     return 0;
+}
+
+int QVBRmSendNextRequest(QVBRmEntity* entity)
+{
+    return entity ? rmSendNextRequest(entity) : -1;
 }
 
 void QVBRmStartRequest(QVBRmEntity* entity)
@@ -629,13 +643,22 @@ int QVBRmRequestStopAll(int32_t hClient)
     return 0;
 }
 
+/* 1 when the request's client speaks WSP. */
+static int rmIsWspRequest(const QVBRmEntity* entity)
+{
+    QVBRmClient* client = QVBRmGetClient(entity->hClient);
+    return client && QVBalProtoGetProtocolType(client->hProtoClient) == KRT_PROTOCOL_WSP;
+}
+
 /* Pauses the request's transaction. */
 int QVBRmPauseReq(int32_t, int32_t reqId, int32_t code)
 {
     QVBRmEntity* entity = QVBRmFindEntity(reqId);
     if (!entity)
         return 0;
-    int result = QVBalHttpPauseRequest(entity->trId, code);
+    /* A WSP result arrives whole: pausing holds its delivery only. */
+    int wsp = rmIsWspRequest(entity);
+    int result = wsp ? 1 : QVBalHttpPauseRequest(entity->trId, code);
     if (result) {
         if (entity->requestStatus == QVB_REQUEST_HEADER_PROCESSING)
             entity->requestStatus = QVB_REQUEST_PAUSED_HEADER;
@@ -652,6 +675,7 @@ int QVBRmResumeReq(int32_t, int32_t reqId, int32_t code)
     if (!entity)
         return 0;
     int32_t trId = entity->trId;
+    int wsp = rmIsWspRequest(entity);
     if (entity->requestStatus == QVB_REQUEST_PAUSED_HEADER) {
         QVBRmResponseInfo* response = entity->response;
         if (response && (response->bodyLength > 0 || response->lastChunk)) {
@@ -671,7 +695,7 @@ int QVBRmResumeReq(int32_t, int32_t reqId, int32_t code)
             entity->requestStatus = QVB_REQUEST_HEADER_DONE;
     } else if (entity->requestStatus == QVB_REQUEST_PAUSED_BODY)
         entity->requestStatus = QVB_REQUEST_BODY_DONE;
-    if (trId < 0)
+    if (trId < 0 || wsp)
         return 1;
     return QVBalHttpResumeRequest(trId, code);
 }
