@@ -24,7 +24,7 @@ public:
         nonFatal,
         fatal };
     static const unsigned maximumRecordedErrors = 25;
-    static const unsigned chunkLength = 2048; // characters fed to libxml2 at a time
+    static constexpr unsigned chunkLength = 2048; // characters fed to libxml2 at a time
 
     explicit XMLTokenizer(Document*);
     ~XMLTokenizer() override;
