@@ -1,8 +1,9 @@
 // The module's global allocation operators: every C++ allocation inside the module comes from
 // the platform heap. Before the module entry has stored the service table (static
-// construction) and when the platform heap is missing, blocks come from the C library. A
-// small header before each block records where it came from, so that each block goes back to
-// the allocator that gave it, whenever it is freed.
+// construction) and when the platform has no memory service, blocks come from the C library.
+// A small header before each block records where it came from, so that each block goes back
+// to the allocator that gave it, whenever it is freed. An exhausted platform heap fails the
+// allocation (std::bad_alloc, or null for the nothrow forms).
 #include "platform/QVBalMemory.h"
 #include "platform/QVBalService.h"
 
@@ -21,6 +22,10 @@ struct alignas(alignof(std::max_align_t)) BlockHeader {
     uint32_t origin;
 };
 
+// Set while the platform heap is being asked, so that a platform whose heap itself allocates
+// through these operators (one image holding both) gets C-library blocks instead of recursing.
+thread_local bool t_inPlatformHeap = false;
+
 void* allocate(std::size_t size)
 {
     if (size > SIZE_MAX - sizeof(BlockHeader))
@@ -28,9 +33,12 @@ void* allocate(std::size_t size)
     std::size_t total = sizeof(BlockHeader) + (size ? size : 1);
     BlockHeader* header = nullptr;
     uint32_t origin = kFromPlatform;
-    if (QVBalGetServiceTable())
+    bool platformHeap = !t_inPlatformHeap && QVBalGetGroup(KRT_GROUP_MEMORY);
+    if (platformHeap) {
+        t_inPlatformHeap = true;
         header = static_cast<BlockHeader*>(QVBalMemAlloc(total));
-    if (!header && !QVBalGetGroup(KRT_GROUP_MEMORY)) {
+        t_inPlatformHeap = false;
+    } else {
         header = static_cast<BlockHeader*>(std::malloc(total));
         origin = kFromCLibrary;
     }
@@ -51,7 +59,10 @@ void release(void* block)
         return;
     }
     header->origin = 0;
+    bool nested = t_inPlatformHeap;
+    t_inPlatformHeap = true;
     QVBalMemFree(header);
+    t_inPlatformHeap = nested;
 }
 
 void* allocateOrThrow(std::size_t size)
