@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,7 +96,8 @@ RunResult run(const std::string& command)
 
 TEST(HostProgram, LoadsAttachesFindsTheTableAndDetaches)
 {
-    std::string root = (std::filesystem::temp_directory_path() / "qvb-host-test").string();
+    // A folder of this run's own: other build trees may run this test at the same time.
+    std::string root = (std::filesystem::temp_directory_path() / ("qvb-host-test-" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(root);
     RunResult r = run(std::string("'") + QVB_HOST_PATH + "' --root='" + root + "' --window-size=176,208");
     EXPECT_EQ(r.status, 0) << r.output;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(SimPlatform, OwnsItsTableAndGroupsAndOneLivesAtATime)
     EXPECT_FALSE(std::filesystem::exists(root)); // a temporary root goes with its Platform
     EXPECT_EQ(Platform::current(), nullptr);
 
-    std::string given = std::filesystem::temp_directory_path() / "krtsim-test-root";
+    std::string given = std::filesystem::temp_directory_path() / ("krtsim-test-root-" + std::to_string(getpid()));
     std::filesystem::remove_all(given);
     {
         PlatformSettings s = virtualSettings();
