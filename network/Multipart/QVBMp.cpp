@@ -69,6 +69,15 @@ void QVBMpReleaseRequest(int32_t reqId)
     QVBalMemFree(body);
 }
 
+/* How many requests have a body being collected. */
+int32_t QVBMpCollectingCount(void)
+{
+    int32_t n = 0;
+    for (QVBMpBody* b = sMpBodies; b; b = b->next)
+        ++n;
+    return n;
+}
+
 /* Appends bytes to the request's record (created on first use); 0 on a memory refusal or when
    the body would pass the size cap. */
 static int mpAppend(int32_t reqId, const unsigned char* data, int32_t length)

@@ -72,6 +72,8 @@ int QVBMpIsMultipartResponse(const char* header);
 int QVBMpReceiveBodyData(struct QVBRmEntity* entity);
 /* Frees the collected body of a request that ends before its last chunk. */
 void QVBMpReleaseRequest(int32_t reqId);
+/* How many requests have a body being collected. */
+int32_t QVBMpCollectingCount(void);
 
 /* Parses a header block of `length` bytes; 1 when at least one line was read, else 0. */
 int QVBMpParseHeaderBlock(const char* block, int32_t length, QVBMpPartHeader* out);

@@ -267,6 +267,209 @@ ROUTES.update({
 })
 
 
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures")
+
+
+def route_mpfixture(req, handler):
+    """The multipart fixture ?name of tests/fixtures/multipart, with its own Content-Type."""
+    name = os.path.basename(req.query.get("name", ""))
+    folder = os.path.join(FIXTURES, "multipart")
+    try:
+        with open(os.path.join(folder, name + ".body"), "rb") as f:
+            body = f.read()
+        with open(os.path.join(folder, name + ".type")) as f:
+            content_type = f.read().strip()
+    except OSError:
+        answer(handler, 404, b"no such fixture")
+        return
+    if "gap" not in req.query:
+        answer(handler, 200, body, [], content_type)
+        return
+    # Chunked in four pieces ?gap ms apart.
+    handler.send_response(200)
+    handler.send_header("Content-Type", content_type)
+    handler.send_header("Transfer-Encoding", "chunked")
+    handler.end_headers()
+    step = (len(body) + 3) // 4
+    for i in range(0, len(body), step):
+        piece = body[i:i + step]
+        handler.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+        handler.wfile.flush()
+        time.sleep(req.arg("gap", 0) / 1000.0)
+    handler.wfile.write(b"0\r\n\r\n")
+
+
+def wsp_uintvar(value):
+    out = [value & 0x7F]
+    value >>= 7
+    while value:
+        out.insert(0, 0x80 | (value & 0x7F))
+        value >>= 7
+    return bytes(out)
+
+
+def route_wspmultipart(req, handler):
+    """A WSP-encoded application/vnd.wap.multipart.mixed body: a compiled deck and two images
+    addressed by Content-Location (and the second by Content-ID)."""
+    deck = bytes([0x03, 0x04, 0x6A, 0x00, 0x7F, 0xE7, 0x55, 0x03]) + b"multipart deck" + bytes([0x00, 0x01, 0x01])
+    parts = [
+        (bytes([0x94]), deck),
+        (bytes([0x9D, 0x8E]) + b"pics/a.gif\x00", b"GIF89a-first-image"),
+        (bytes([0xA0, 0x8E]) + b"pics/b.png\x00" + bytes([0xC0, 0x22]) + b"<b@wap>\x00", b"\x89PNG-second-image"),
+    ]
+    body = wsp_uintvar(len(parts))
+    for headers, data in parts:
+        body += wsp_uintvar(len(headers)) + wsp_uintvar(len(data)) + headers + data
+    answer(handler, 200, body, [], "application/vnd.wap.multipart.mixed")
+
+
+def route_deck(req, handler):
+    """A WML deck as text."""
+    deck = (b'<?xml version="1.0"?>\n<!DOCTYPE wml PUBLIC "-//WAPFORUM//DTD WML 1.1//EN" '
+            b'"http://www.wapforum.org/DTD/wml_1.1.xml">\n'
+            b'<wml><card id="main" title="Loopback"><p>Hello from the loopback deck</p></card></wml>\n')
+    answer(handler, 200, deck, [], "text/vnd.wap.wml")
+
+
+ROUTES.update({
+    "/mpfixture": route_mpfixture,
+    "/wspmultipart": route_wspmultipart,
+    "/deck.wml": route_deck,
+})
+
+
+def route_validators(req, handler):
+    """ETag ?tag and Last-Modified ?lm (either may be "" for none), Cache-Control ?cc when given,
+    a body of ?size bytes naming ?tag; 304 (with the same fields) when a validator matches."""
+    tag = req.query.get("tag", "v1")
+    modified = req.query.get("lm", "Mon, 01 Jan 2024 00:00:00 GMT")
+    fields = []
+    if tag:
+        fields.append(("ETag", '"%s"' % tag))
+    if modified:
+        fields.append(("Last-Modified", modified))
+    if "cc" in req.query:
+        fields.append(("Cache-Control", req.query["cc"]))
+    headers = dict((k.lower(), v) for k, v in req.headers)
+    if (tag and headers.get("if-none-match") == '"%s"' % tag) or (modified and headers.get("if-modified-since") == modified):
+        handler.send_response(304)
+        for name, value in fields:
+            handler.send_header(name, value)
+        handler.end_headers()
+        return
+    body = ("version %s\n" % tag).encode() + pattern(req.arg("size", 100))
+    answer(handler, req.arg("code", 200), body, fields)
+
+
+DIGEST_COUNTS = {}
+DIGEST_LOCK = threading.Lock()
+
+
+def digest_fields(value):
+    import re
+    fields = {}
+    for name, quoted, bare in re.findall(r'(\w+)=(?:"([^"]*)"|([^,\s]*))', value):
+        fields[name.lower()] = quoted if quoted else bare
+    return fields
+
+
+def route_digest2(req, handler):
+    """Digest with ?qop ("auth", "auth-int", "auth,auth-int" or "" for none), ?alg (MD5 or
+    MD5-sess), ?realm, ?nonce, ?domain and ?user/?pass. Nonce counts must rise for each nonce;
+    a repeated or lower count is refused as stale."""
+    import hashlib
+    md5 = lambda t: hashlib.md5(t if isinstance(t, bytes) else t.encode()).hexdigest()
+    user, password = req.query.get("user", "user"), req.query.get("pass", "pass")
+    realm, nonce = req.query.get("realm", "qvb-digest"), req.query.get("nonce", "6e6f6e636532")
+    qop, alg = req.query.get("qop", "auth"), req.query.get("alg", "MD5")
+    auth = dict((k.lower(), v) for k, v in req.headers).get("authorization", "")
+    stale = False
+    if auth.lower().startswith("digest "):
+        f = digest_fields(auth[7:])
+        a1 = hashlib.md5(("%s:%s:%s" % (user, realm, password)).encode())
+        ha1 = a1.hexdigest()
+        if f.get("algorithm", "MD5").lower() == "md5-sess":
+            ha1 = md5(a1.digest() + (":%s:%s" % (f.get("nonce", ""), f.get("cnonce", ""))).encode())
+        if f.get("qop") == "auth-int":
+            ha2 = md5("%s:%s:%s" % (req.method, f.get("uri", ""), md5(req.body)))
+        else:
+            ha2 = md5("%s:%s" % (req.method, f.get("uri", "")))
+        if f.get("qop"):
+            expected = md5(":".join([ha1, f.get("nonce", ""), f.get("nc", ""), f.get("cnonce", ""), f["qop"], ha2]))
+        else:
+            expected = md5("%s:%s:%s" % (ha1, f.get("nonce", ""), ha2))
+        good = f.get("username") == user and f.get("response") == expected and f.get("nonce") == nonce
+        if good and f.get("qop"):
+            count = int(f.get("nc", "0"), 16)
+            with DIGEST_LOCK:
+                if count <= DIGEST_COUNTS.get(nonce, 0):
+                    good, stale = False, True
+                else:
+                    DIGEST_COUNTS[nonce] = count
+        if good:
+            answer(handler, 200, b"digest welcome " + f.get("nc", "").encode())
+            return
+    challenge = 'Digest realm="%s", nonce="%s", algorithm=%s, opaque="0paque"' % (realm, nonce, alg)
+    if qop:
+        challenge += ', qop="%s"' % qop
+    if "domain" in req.query:
+        challenge += ', domain="%s"' % req.query["domain"]
+    if stale:
+        challenge += ", stale=true"
+    extra = [("WWW-Authenticate", challenge)]
+    if req.arg("basic_too", 0):
+        extra.insert(0, ("WWW-Authenticate", 'Basic realm="%s"' % realm))
+    answer(handler, 401, b"<html>digest login needed</html>", extra, "text/html")
+
+
+def route_basicdir(req, handler):
+    """Basic for every path below /basicdir/ (realm ?realm, ?user/?pass)."""
+    import base64
+    expected = "Basic " + base64.b64encode(("%s:%s" % (req.query.get("user", "user"), req.query.get("pass", "pass"))).encode()).decode()
+    if dict((k.lower(), v) for k, v in req.headers).get("authorization") == expected:
+        answer(handler, 200, b"welcome " + req.path.encode())
+        return
+    answer(handler, 401, b"<html>login needed</html>", [("WWW-Authenticate", 'basic realm="%s"' % req.query.get("realm", "dir"))], "text/html")
+
+
+def proxy_request(req, handler):
+    """A request in absolute form: the server is an HTTP proxy that wants Basic credentials
+    proxyuser:proxypass, and forwards the request without its Proxy-Authorization."""
+    import base64
+    import http.client
+    expected = "Basic " + base64.b64encode(b"proxyuser:proxypass").decode()
+    headers = [(k, v) for k, v in req.headers]
+    if dict((k.lower(), v) for k, v in headers).get("proxy-authorization") != expected:
+        answer(handler, 407, b"<html>proxy login needed</html>", [("Proxy-Authenticate", 'Basic realm="qvb-proxy"')], "text/html")
+        return
+    target = urlsplit(req.target)
+    hop = {"proxy-authorization", "proxy-connection", "connection", "keep-alive", "host", "content-length", "transfer-encoding"}
+    forward = [(k, v) for k, v in headers if k.lower() not in hop]
+    connection = http.client.HTTPConnection(target.hostname, target.port or 80, timeout=10)
+    connection.putrequest(req.method, target.path + ("?" + target.query if target.query else ""), skip_accept_encoding=True)
+    connection.putheader("Host", target.netloc)
+    for k, v in forward:
+        connection.putheader(k, v)
+    connection.putheader("Content-Length", str(len(req.body)))
+    connection.endheaders(req.body)
+    response = connection.getresponse()
+    body = response.read()
+    handler.send_response(response.status)
+    for k, v in response.getheaders():
+        if k.lower() not in ("content-length", "transfer-encoding", "connection", "date", "server"):
+            handler.send_header(k, v)
+    handler.send_header("Content-Length", str(len(body)))
+    handler.end_headers()
+    handler.wfile.write(body)
+    connection.close()
+
+
+ROUTES.update({
+    "/validators": route_validators,
+    "/digest2": route_digest2,
+})
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     # Header and body go out in separate writes; without this each answer waits for a delayed ACK.
@@ -299,7 +502,12 @@ class Handler(BaseHTTPRequestHandler):
             entry = " ".join([req.method, req.target.encode("latin-1").hex(), block.hex(), body.hex()])
             with self.log_lock, open(self.log_path, "a") as log:
                 log.write(entry + "\n")
+        if req.target.startswith("http://"):
+            proxy_request(req, self)
+            return
         route = ROUTES.get(req.path)
+        if route is None and req.path.startswith("/basicdir/"):
+            route = route_basicdir
         if route is None:
             answer(self, 404, b"not found")
             return
