@@ -23,9 +23,10 @@ static int32_t fromUtf8(const unsigned char* source, int32_t length, uint16_t* t
     char* copy = (char*)WmlsMemCalloc((uint32_t)length + 1, 1);
     if (!copy)
         return -1;
-    memcpy(copy, source, (size_t)length);
+    if (length)
+        memcpy(copy, source, (size_t)length);
     /* A NUL byte would end the conversion early and drop the rest of the source. */
-    int32_t units = memchr(source, 0, (size_t)length) ? -1 : QVBalUtf8ToUcs2(text, 2 * (length + 1), copy);
+    int32_t units = length && memchr(source, 0, (size_t)length) ? -1 : QVBalUtf8ToUcs2(text, 2 * (length + 1), copy);
     WmlsMemFree(copy);
     return units < 0 ? WMLSE_ERR_CONVERSION : units;
 }
