@@ -184,7 +184,7 @@ private:
     friend class ContainerNode;
     friend class Document;
 
-    int m_refCount { 0 };
+    int m_refCount { 1 }; // the creator's reference, taken over by adoptRef
     Document* m_document { nullptr };
     ContainerNode* m_parent { nullptr };
     Node* m_previous { nullptr };

@@ -75,6 +75,10 @@ XMLTokenizer::XMLTokenizer(Document* document)
 XMLTokenizer::~XMLTokenizer()
 {
     if (m_context) {
+        // libxml2 keeps declarations of the internal subset in a document of its own.
+        if (m_context->myDoc)
+            xmlFreeDoc(m_context->myDoc);
+        m_context->myDoc = nullptr;
         xmlFreeParserCtxt(m_context);
         m_context = nullptr;
     }
@@ -236,6 +240,10 @@ void XMLTokenizer::startElementNs(const xmlChar* localName, const xmlChar* prefi
     ContainerNode* parent = currentNode();
     if (!parent)
         return;
+    if (m_nodeStack.size() > maximumNestingDepth) {
+        handleError(fatal, "elements nested too deeply", lineNumber(), columnNumber());
+        return;
+    }
     QualifiedName name(toString(prefix), toString(localName), toString(uri));
     RefPtr<Element> element = m_document->createElement(name, true);
     Vector<Attribute> list;

@@ -23,8 +23,9 @@ public:
     enum ErrorType { warning,
         nonFatal,
         fatal };
-    static const unsigned maximumRecordedErrors = 25;
+    static constexpr unsigned maximumRecordedErrors = 25;
     static constexpr unsigned chunkLength = 2048; // characters fed to libxml2 at a time
+    static constexpr unsigned maximumNestingDepth = 1000;
 
     explicit XMLTokenizer(Document*);
     ~XMLTokenizer() override;

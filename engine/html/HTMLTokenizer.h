@@ -12,7 +12,7 @@ class HTMLDocument;
 // build.
 class HTMLTokenizer : public Tokenizer {
 public:
-    static const unsigned maximumNestingDepth = 1000;
+    static constexpr unsigned maximumNestingDepth = 1000;
 
     explicit HTMLTokenizer(HTMLDocument*);
     ~HTMLTokenizer() override;

@@ -83,12 +83,12 @@ void CachedResource::load(DocLoader* docLoader)
     docLoader->loadStarted(this);
     m_starting = true;
     m_loader = docLoader->loadSubresource(this, KURL(m_url));
-    m_starting = false;
     if (!m_loader && m_loading) {
         // Refused or impossible to start: a failed load.
         m_errorOccurred = true;
         finishLoad();
     }
+    m_starting = false;
 }
 
 void CachedResource::cancelLoad()

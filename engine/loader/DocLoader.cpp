@@ -44,7 +44,8 @@ bool DocLoader::canRequest(const KURL& url) const
 
 CachedResource* DocLoader::requestResource(CachedResource::Type type, const String& urlString, const String& charset, bool isPreload)
 {
-    if (!m_document)
+    // A document outside a frame (built by a script or a test) loads nothing.
+    if (!m_document || !m_frame)
         return nullptr;
     KURL url = m_document->completeURL(urlString);
     if (url.hasRef())
