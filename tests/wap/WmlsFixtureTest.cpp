@@ -248,6 +248,8 @@ TEST(WmlsFixtures, Libraries)
             { "escape('a b/\xc3\xbc')", "s:a%20b%2f%fc" },
             { "escape('\xe2\x82\xac')", "invalid" },
             { "unescape('a%20b')", "s:a b" },
+            { "unescape('%41%62')", "s:Ab" },
+            { "roundTrip('a%00b%FF')", "s:a%00b%ff" },
             { "unescape('abc%')", "invalid" },
             { "unescape('%4')", "invalid" },
             { "getVar('var')", "invalid" },

@@ -204,31 +204,63 @@ int QvbWmlsUrlLibResolve(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return pushBytes(engine, unit, result, "URLIsValid:  MemAlloc fail!\n");
 }
 
-/* URL.escapeString; returns a handler result. */
+/* Pops a string argument whose characters are all bytes; 1 with *out, 2 when it is invalid
+   (invalid pushed), 0 on failure. */
+static int latin1Argument(QvbWmlsEngine* engine, QvbWmlsUnit* unit, QvbWmlsValue* out)
+{
+    if (!QvbWmlsPopArguments(engine, unit, out, 1))
+        return 0;
+    if (!QvbWmlsToString(engine, out)) {
+        QvbWmlsValueFree(out);
+        return 0;
+    }
+    int valid = out->type == WMLS_TYPE_STRING;
+    for (int32_t i = 0; valid && i < out->v.s->length; ++i)
+        valid = out->v.s->text[i] <= 255;
+    if (valid)
+        return 1;
+    QvbWmlsValueFree(out);
+    return QvbWmlsPush(engine, unit, QvbWmlsInvalid()) ? 2 : 0;
+}
+
+/* URL.escapeString: bytes other than letters, digits and !'()*-._~ become "%" and two digits. */
 int QvbWmlsUrlLibEscapeString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
-    int state;
-    char* text = byteArgument(engine, unit, &state);
-    if (!text)
-        return state;
-    size_t n = strlen(text);
-    char* out = (char*)WmlsMemCalloc((uint32_t)(n * 3 + 1), 1);
-    if (out) {
-        size_t k = 0;
-        for (size_t i = 0; i < n; ++i) {
-            unsigned char c = (unsigned char)text[i];
-            if (isalnum(c) || strchr("!'()*-._~", c))
-                out[k++] = (char)c;
-            else
-                k += (size_t)snprintf(out + k, 4, "%%%02x", c);
-        }
+    static const char digits[] = "0123456789abcdef";
+    QvbWmlsValue v;
+    int got = latin1Argument(engine, unit, &v);
+    if (got != 1)
+        return got;
+    const QvbWmlsString* s = v.v.s;
+    int32_t length = 0;
+    for (int32_t i = 0; i < s->length; ++i) {
+        uint16_t c = s->text[i];
+        length += c < 128 && (isalnum(c) || (c && strchr("!'()*-._~", c))) ? 1 : 3;
     }
-    WmlsMemFree(text);
-    return pushBytes(engine, unit, out, "URLIsValid:  MemAlloc fail!\n");
+    QvbWmlsString* out = length <= WMLS_MAX_STRING_LENGTH ? QvbWmlsStrNew(NULL, length) : NULL;
+    if (out) {
+        int32_t k = 0;
+        for (int32_t i = 0; i < s->length; ++i) {
+            uint16_t c = s->text[i];
+            if (c < 128 && (isalnum(c) || (c && strchr("!'()*-._~", c)))) {
+                out->text[k++] = c;
+                continue;
+            }
+            out->text[k++] = '%';
+            out->text[k++] = (uint16_t)digits[c >> 4];
+            out->text[k++] = (uint16_t)digits[c & 15];
+        }
+    } else if (length > WMLS_MAX_STRING_LENGTH) {
+        QvbWmlsValueFree(&v);
+        QvbWmlsSetError(engine, WMLS_ERR_STRING_LENGTH, "String too long\n");
+        return 0;
+    }
+    QvbWmlsValueFree(&v);
+    return QvbWmlsPushString(engine, unit, out);
 }
 
 /* The value of a hexadecimal digit, or -1. */
-static int hexValue(char c)
+static int hexValue(uint16_t c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -242,33 +274,30 @@ static int hexValue(char c)
 /* URL.unescapeString: every "%" must be followed by two hexadecimal digits, else invalid. */
 int QvbWmlsUrlLibUnescapeString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
-    int state;
-    char* text = byteArgument(engine, unit, &state);
-    if (!text)
-        return state;
-    size_t n = strlen(text);
-    QvbWmlsString* out = QvbWmlsStrNew(NULL, (int32_t)n);
+    QvbWmlsValue v;
+    int got = latin1Argument(engine, unit, &v);
+    if (got != 1)
+        return got;
+    const QvbWmlsString* s = v.v.s;
+    QvbWmlsString* out = QvbWmlsStrNew(NULL, s->length);
     int valid = 1;
     if (out) {
         int32_t k = 0;
-        for (size_t i = 0; i < n && valid; ++i) {
-            if (text[i] != '%') {
-                out->text[k++] = (uint8_t)text[i];
+        for (int32_t i = 0; i < s->length && valid; ++i) {
+            if (s->text[i] != '%') {
+                out->text[k++] = s->text[i];
                 continue;
             }
-            int high = i + 2 < n ? hexValue(text[i + 1]) : -1;
-            int low = high >= 0 ? hexValue(text[i + 2]) : -1;
-            if (high < 0 || low < 0) {
-                valid = 0;
-                break;
-            }
+            int high = i + 2 < s->length ? hexValue(s->text[i + 1]) : -1;
+            int low = high >= 0 ? hexValue(s->text[i + 2]) : -1;
+            valid = high >= 0 && low >= 0;
             out->text[k++] = (uint16_t)(high * 16 + low);
             i += 2;
         }
         out->length = k;
         out->text[k] = 0;
     }
-    WmlsMemFree(text);
+    QvbWmlsValueFree(&v);
     if (!valid) {
         WmlsMemFree(out);
         return QvbWmlsPush(engine, unit, QvbWmlsInvalid());
