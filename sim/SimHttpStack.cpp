@@ -379,6 +379,8 @@ SimHttpStack::~SimHttpStack()
         curl_slist_free_all(t.headerList);
     }
     m_transactions.clear();
+    for (void* list : m_connectToLists)
+        curl_slist_free_all(static_cast<curl_slist*>(list));
     curl_multi_cleanup(m_multi);
     if (s_current == this)
         s_current = nullptr;
@@ -489,6 +491,15 @@ int32_t SimHttpStack::sendRequest(const char* url, int32_t method, const char* h
     return id;
 }
 
+void SimHttpStack::addHostAlias(const std::string& host, const std::string& address)
+{
+    m_hostAliases.push_back(host + "::" + address + ":");
+    curl_slist* list = nullptr;
+    for (const std::string& alias : m_hostAliases)
+        list = curl_slist_append(list, alias.c_str());
+    m_connectToLists.push_back(list);
+}
+
 void SimHttpStack::configure(Transaction& t)
 {
     CURL* easy = t.easy;
@@ -521,6 +532,8 @@ void SimHttpStack::configure(Transaction& t)
     }
     // An empty proxy also keeps the machine's proxy variables out of the simulation.
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    if (!m_connectToLists.empty())
+        curl_easy_setopt(easy, CURLOPT_CONNECT_TO, static_cast<curl_slist*>(m_connectToLists.back()));
 
     // The module's header lines go out as they are. curl's own defaults are suppressed unless
     // the module gave the field; an empty value needs curl's "Name;" form.

@@ -48,6 +48,9 @@ public:
     void addClientCertificate(int32_t id, const std::string& certFile, const std::string& keyFile);
     // The client certificate id given to a running transaction, -1 when none.
     int32_t clientCertificateOf(int32_t transaction) const;
+    // Connects requests for host (any port) to address instead, keeping the URL and the Host
+    // field as they are: tests reach the loopback server under dotted host names.
+    void addHostAlias(const std::string& host, const std::string& address);
     // Largest body a non-chunked response may have (the stack holds it whole).
     void setMaxBufferedBody(size_t bytes) { m_maxBufferedBody = bytes; }
 
@@ -94,6 +97,9 @@ private:
     int32_t m_nextId = 1;
     int m_transactionLimit = 16;
     size_t m_maxBufferedBody = 64 * 1024 * 1024;
+    // CURLOPT_CONNECT_TO lists; every list made stays alive while transfers may use it.
+    std::vector<void*> m_connectToLists;
+    std::vector<std::string> m_hostAliases;
     bool m_closePending = false;
     bool m_delivering = false;
 };

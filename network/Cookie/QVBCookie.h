@@ -1,8 +1,14 @@
-/* Cookie store as the request manager uses it. */
+/*
+ * Cookie store: one list of cookies per cookie directory, filled from Set-Cookie and
+ * Set-Cookie2 response fields and from page scripts, sent back in the Cookie request header,
+ * optionally confirmed by the user, with the persistent cookies kept in "cookie1.bin".
+ */
 #ifndef QVB_COOKIE_H
 #define QVB_COOKIE_H
 
 #include "network/RequestMgr/QVBRm.h"
+
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -10,11 +16,59 @@ extern "C" {
 
 struct QVBCookieContext;
 
-/* Stores the cookies of the header's Set-Cookie fields; non-zero when the last was accepted. */
+enum { QVB_COOKIE_FLAG_VERSION = 1,
+    QVB_COOKIE_FLAG_SECURE = 2 };
+
+typedef struct QVBCookie {
+    char* domain;
+    char* path;
+    char* name;
+    char* value;
+    int32_t flags;
+    uint32_t expiry; /* platform seconds; 0 for a cookie kept only in memory */
+    uint32_t lastUse;
+    int32_t size;
+    QVBRmCookieConfirmCallback confirm;
+    struct QVBCookieContext* context;
+    struct QVBCookie* prev;
+    struct QVBCookie* next;
+} QVBCookie;
+
+/* Limits given at creation instead of the defaults (256 cookies, 65536 bytes, 4096 bytes). */
+typedef struct QVBCookieConfig {
+    int32_t mostCookies;
+    int32_t largestFile;
+    int32_t longestValue;
+} QVBCookieConfig;
+
+/* The handle of a cookie directory, created and loaded on first use; null on failure. */
+struct QVBCookieContext* QVBInitCookie(const char* directory, const QVBCookieConfig* config);
+/* Releases a handle; the last user writes "cookie1.bin" and frees it. */
+void QVBExitCookie(struct QVBCookieContext* handle);
+int QVBSetCookieEnable(struct QVBCookieContext* handle, int32_t enable);
+int32_t QVBGetCookieEnable(struct QVBCookieContext* handle);
+
+/* Stores the cookies of the header's Set-Cookie fields; non-zero when the last was accepted
+   or handed to the confirmation callback. */
 int QVBSetCookie(QVBRmCookieConfirmCallback confirm, int32_t reqId, int32_t hClient, void* appData,
     struct QVBCookieContext* handle, const char* url, const char* mainDocUrl, const char* header);
 /* The "Cookie: ..." line (no CRLF) for the URL as a new text, or null. */
 char* QVBGetCookie(struct QVBCookieContext* handle, const char* url);
+/* The "name=value; ..." text a page script reads for the URL as a new text, or null. */
+char* QVBGetJavaScriptCookie(struct QVBCookieContext* handle, const char* url);
+/* Stores a cookie text set by a page script; 1 when stored or handed to the confirmation. */
+int QVBSetJavaScriptCookie(QVBRmCookieConfirmCallback confirm, int32_t reqId, int32_t hClient, void* appData,
+    struct QVBCookieContext* handle, const char* url, const char* cookieText);
+/* Frees every cookie of the handle. */
+void QVBDeleteAllCookie(struct QVBCookieContext* handle);
+/* The user's decision on a cookie handed to the confirmation callback: 1 stores it. */
+int QVBSetCookieUIConfirmCallback(int32_t hClient, int32_t reqId, int32_t decision, QVBCookie* cookie);
+/* Number of cookies the handle holds. */
+int32_t QVBCookieCount(struct QVBCookieContext* handle);
+
+/* Platform seconds of an HTTP date (RFC 1123, RFC 850 or asctime form, zone GMT); 0 when the
+   text is not such a date. Dates past the platform clock's range give its largest value. */
+uint32_t RmLTimeStringToTime(const char* text);
 
 #ifdef __cplusplus
 }

@@ -361,6 +361,29 @@ def route_validators(req, handler):
     answer(handler, req.arg("code", 200), body, fields)
 
 
+def route_static(req, handler):
+    """/static/<name>/<max-age>/<size>[/<code>[/<cookie>]] without a query, so that the cache may
+    keep it: ETag "<name>", Cache-Control max-age (none for "-"), a body of <size> bytes starting
+    with the name, status <code> (200), Set-Cookie <cookie> when not "-"; 304 for a matching
+    If-None-Match."""
+    parts = req.path.split("/")[2:] + ["-"] * 5
+    name, maxage, size, code, cookie = parts[0], parts[1], parts[2], parts[3], parts[4]
+    fields = [("ETag", '"%s"' % name)]
+    if maxage != "-":
+        fields.append(("Cache-Control", "max-age=" + maxage))
+    if cookie != "-":
+        fields.append(("Set-Cookie", cookie))
+    headers = dict((k.lower(), v) for k, v in req.headers)
+    if headers.get("if-none-match") == '"%s"' % name:
+        handler.send_response(304)
+        for k, v in fields:
+            handler.send_header(k, v)
+        handler.end_headers()
+        return
+    body = (name + ":").encode() + pattern(int(size) if size != "-" else 100)
+    answer(handler, int(code) if code != "-" else 200, body, fields)
+
+
 DIGEST_COUNTS = {}
 DIGEST_LOCK = threading.Lock()
 
@@ -433,8 +456,9 @@ def route_basicdir(req, handler):
 
 
 def proxy_request(req, handler):
-    """A request in absolute form: the server is an HTTP proxy that wants Basic credentials
-    proxyuser:proxypass, and forwards the request without its Proxy-Authorization."""
+    """A request in absolute form for /viaproxy/<path>: the server is an HTTP proxy that wants
+    Basic credentials proxyuser:proxypass and forwards it to /<path> without its
+    Proxy-Authorization."""
     import base64
     import http.client
     expected = "Basic " + base64.b64encode(b"proxyuser:proxypass").decode()
@@ -446,7 +470,8 @@ def proxy_request(req, handler):
     hop = {"proxy-authorization", "proxy-connection", "connection", "keep-alive", "host", "content-length", "transfer-encoding"}
     forward = [(k, v) for k, v in headers if k.lower() not in hop]
     connection = http.client.HTTPConnection(target.hostname, target.port or 80, timeout=10)
-    connection.putrequest(req.method, target.path + ("?" + target.query if target.query else ""), skip_accept_encoding=True)
+    path = target.path[len("/viaproxy"):]
+    connection.putrequest(req.method, path + ("?" + target.query if target.query else ""), skip_accept_encoding=True)
     connection.putheader("Host", target.netloc)
     for k, v in forward:
         connection.putheader(k, v)
@@ -502,12 +527,14 @@ class Handler(BaseHTTPRequestHandler):
             entry = " ".join([req.method, req.target.encode("latin-1").hex(), block.hex(), body.hex()])
             with self.log_lock, open(self.log_path, "a") as log:
                 log.write(entry + "\n")
-        if req.target.startswith("http://"):
+        if req.target.startswith("http://") and req.path.startswith("/viaproxy/"):
             proxy_request(req, self)
             return
         route = ROUTES.get(req.path)
         if route is None and req.path.startswith("/basicdir/"):
             route = route_basicdir
+        if route is None and req.path.startswith("/static/"):
+            route = route_static
         if route is None:
             answer(self, 404, b"not found")
             return
