@@ -91,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     callbacks.currentCardURL = cardUrl;
     QvbWmlsEngine* engine = QvbWmlsEngineCreate(&callbacks);
     QvbWmlsUnit* unit = engine ? QvbWmlsLoadWmlsc(engine, out.pBytecode, out.nLength, "http://example.com/cards/u.wmlsc") : nullptr;
-    // A unit is refused only by its own access pragmas (error 26).
-    if (engine && !unit && engine->error != 26)
+    // A unit is refused only by its own access pragmas: error 26, or 30 when the access path
+    // holds characters beyond Latin-1 that the check cannot compare.
+    if (engine && !unit && engine->error != 26 && engine->error != 30)
         abort();
     for (int32_t i = 0; unit && i < unit->functionCount; ++i)
         checkCode(unit->functions[i].code, unit->functions[i].codeSize);

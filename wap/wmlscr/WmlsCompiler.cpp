@@ -316,8 +316,10 @@ static int exprToStatement(WmlsCompiler* c, Expr* e, WmlsBuf* out)
         code->length -= e->dropHead;
     } else if (e->dropTail)
         code->length -= e->dropTail;
-    else if (check(c, WmlsBufByte(code, WMLS_OP_POP)))
+    else if (check(c, WmlsBufByte(code, WMLS_OP_POP))) {
+        exprFree(e);
         return c->error;
+    }
     int rc = WmlsBufJoin(out, code);
     exprInit(e);
     return check(c, rc);
@@ -818,8 +820,10 @@ static int parseValue(WmlsCompiler* c, WmlsBuf* out)
         return c->error;
     while (token(c) == WMLS_TOK_COMMA) {
         advance(c);
-        if (exprToStatement(c, &e, out) || parseAssignment(c, &e))
+        if (exprToStatement(c, &e, out) || parseAssignment(c, &e)) {
+            exprFree(&e);
             return c->error;
+        }
     }
     return check(c, WmlsBufJoin(out, &e.code));
 }
