@@ -381,10 +381,13 @@ static int readString(WmlsLexer* lexer, int quote)
 /* Reads an operator at the read position; the token code. */
 static int readOperator(WmlsLexer* lexer)
 {
+    int first = peek(lexer, 0);
     for (size_t i = 0; i < sizeof s_operators / sizeof s_operators[0]; ++i) {
         const char* op = s_operators[i].text;
+        if (op[0] != first)
+            continue;
         size_t n = strlen(op);
-        size_t k = 0;
+        size_t k = 1;
         while (k < n && peek(lexer, (uint32_t)k) == op[k])
             ++k;
         if (k == n) {
