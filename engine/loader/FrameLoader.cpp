@@ -191,7 +191,9 @@ void FrameLoader::load(const KURL& url, const String& referrer, FrameLoadType ty
     }
     if (!m_client)
         return;
-    RefPtr<DocumentLoader> loader = m_client->createDocumentLoader(request, SubstituteData());
+    // about:blank is a document of its own, empty.
+    SubstituteData data = url.protocolIs("about") ? SubstituteData(SharedBuffer::create(), "text/html", "UTF-8") : SubstituteData();
+    RefPtr<DocumentLoader> loader = m_client->createDocumentLoader(request, data);
     loader->setTriggeringAction(NavigationAction(url, type, formData, event));
     loadWithDocumentLoader(loader.get(), type);
 }

@@ -1,5 +1,7 @@
 #include "engine/wtf/FastMalloc.h"
 
+#include "memory/Allocator.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -43,13 +45,13 @@ char* fastStrDup(const char* src)
     return copy;
 }
 
-int32_t currentAllocatorInstance() { return 0; }
+int32_t currentAllocatorInstance()
+{
+    WMM::InstanceId id = WMM::Allocator::currentInstance();
+    // Before the memory manager starts everything belongs to the process.
+    return id == WMM::WMM_INVALID_INSTANCE ? 0 : id;
+}
 
-// The memory manager's out-of-memory state is read here.
-bool isOutOfMemory() { return false; }
-
-// The memory manager's `WMM::InstanceScope(0)` is entered and left here.
-ProcessWideAllocationScope::ProcessWideAllocationScope() { }
-ProcessWideAllocationScope::~ProcessWideAllocationScope() { }
+bool isOutOfMemory() { return WMM::Allocator::exists() && WMM::Allocator::isInOOMState(); }
 
 } // namespace WTF

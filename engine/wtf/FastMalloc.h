@@ -1,5 +1,7 @@
 #pragma once
 
+#include "memory/InstanceScope.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -29,10 +31,15 @@ int32_t currentAllocatorInstance();
 // scope so that they are charged to the process, not to the control that happens to run.
 class ProcessWideAllocationScope {
 public:
-    ProcessWideAllocationScope();
-    ~ProcessWideAllocationScope();
+    ProcessWideAllocationScope()
+        : m_scope(0)
+    {
+    }
     ProcessWideAllocationScope(const ProcessWideAllocationScope&) = delete;
     ProcessWideAllocationScope& operator=(const ProcessWideAllocationScope&) = delete;
+
+private:
+    WMM::InstanceScope m_scope;
 };
 
 // std allocator over fastMalloc, for the container aliases.
