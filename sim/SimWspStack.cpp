@@ -1,4 +1,5 @@
 #include "sim/SimWspStack.h"
+#include "sim/SimWspGateway.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,8 @@ SimWspStack::Session* SimWspStack::find(int32_t session)
 int32_t SimWspStack::connect(const char* gateway, int32_t port, int32_t capability, int32_t, const KrtWspCallbacks* callbacks,
     void* user, int32_t* session)
 {
+    if (m_gateway)
+        return m_gateway->connect(capability, callbacks, user, session);
     if (!gateway || !callbacks || !session)
         return KRT_WSP_ERROR_BAD_ARGUMENT;
     if (m_connectResult) {
@@ -115,6 +118,8 @@ int32_t SimWspStack::connect(const char* gateway, int32_t port, int32_t capabili
 int32_t SimWspStack::methodInvoke(int32_t session, uint16_t* transaction, int32_t method, const char* url,
     const char* header, const uint8_t* body, int32_t bodyLength)
 {
+    if (m_gateway)
+        return m_gateway->methodInvoke(session, transaction, method, url, header, body, bodyLength);
     Session* s = find(session);
     if (!s)
         return KRT_WSP_ERROR_NO_SESSION;
@@ -208,6 +213,8 @@ void SimWspStack::endInvoke(Invoke& invoke)
 
 int32_t SimWspStack::methodAbort(int32_t session, int32_t transaction)
 {
+    if (m_gateway)
+        return m_gateway->methodAbort(session, transaction);
     Session* s = find(session);
     if (!s)
         return KRT_WSP_ERROR_NO_SESSION;
@@ -222,6 +229,8 @@ int32_t SimWspStack::methodAbort(int32_t session, int32_t transaction)
 
 int32_t SimWspStack::disconnect(int32_t session)
 {
+    if (m_gateway)
+        return m_gateway->disconnect(session);
     Session* s = find(session);
     if (!s)
         return KRT_WSP_ERROR_NO_SESSION;
@@ -235,6 +244,8 @@ int32_t SimWspStack::disconnect(int32_t session)
 
 int32_t SimWspStack::methodResultRes(int32_t session, int32_t transaction, int32_t)
 {
+    if (m_gateway)
+        return m_gateway->methodResultRes(session, transaction, 0);
     Session* s = find(session);
     if (!s)
         return KRT_WSP_ERROR_NO_SESSION;
@@ -296,6 +307,8 @@ std::string SimWspStack::gatewayOf(int32_t session) const
 
 void SimWspStack::process()
 {
+    if (m_gateway)
+        m_gateway->process();
     // Indications posted while these run wait for the next round.
     std::deque<std::function<void()>> due;
     due.swap(m_pending);
@@ -305,6 +318,8 @@ void SimWspStack::process()
 
 bool SimWspStack::busy() const
 {
+    if (m_gateway && m_gateway->busy())
+        return true;
     if (!m_pending.empty())
         return true;
     for (auto& session : m_sessions) {
@@ -314,6 +329,15 @@ bool SimWspStack::busy() const
         }
     }
     return false;
+}
+
+void SimWspStack::setGateway(std::unique_ptr<SimWspGateway> gateway) { m_gateway = std::move(gateway); }
+
+int SimWspStack::timeoutMs() const
+{
+    if (!m_pending.empty())
+        return 0;
+    return m_gateway ? m_gateway->timeoutMs() : -1;
 }
 
 void SimWspStack::setCurrent(SimWspStack* stack) { s_current = stack; }

@@ -16,6 +16,8 @@
 
 namespace krtsim {
 
+class SimWspGateway;
+
 class SimWspStack {
 public:
     explicit SimWspStack(SimHttpStack& http);
@@ -42,9 +44,12 @@ public:
     void injectSuspend(int32_t session, int32_t reason);
     // The gateway an open session was connected to.
     std::string gatewayOf(int32_t session) const;
+    // Speaks real WSP to a gateway from now on (null: back to the in-process gateway).
+    void setGateway(std::unique_ptr<SimWspGateway> gateway);
+    SimWspGateway* gateway() const { return m_gateway.get(); }
 
     // Loop integration: 0 while indications are waiting, else -1 (the HTTP stack has its own).
-    int timeoutMs() const { return m_pending.empty() ? -1 : 0; }
+    int timeoutMs() const;
     void process();
     bool busy() const;
 
@@ -67,6 +72,7 @@ private:
     uint16_t m_nextTransaction = 1;
     int32_t m_connectResult = 0;
     int32_t m_connectRefusal = 0;
+    std::unique_ptr<SimWspGateway> m_gateway;
 };
 
 // Decodes a binary WSP multipart body (application/vnd.wap.multipart.*) into parts with

@@ -331,7 +331,14 @@ def route_deck(req, handler):
     answer(handler, 200, deck, [], "text/vnd.wap.wml")
 
 
+def route_script(req, handler):
+    """A WMLScript unit as source text."""
+    script = b'extern function twice(x) {\n  return x * 2;\n}\n'
+    answer(handler, 200, script, [], "text/vnd.wap.wmlscript")
+
+
 ROUTES.update({
+    "/script.wmls": route_script,
     "/mpfixture": route_mpfixture,
     "/wspmultipart": route_wspmultipart,
     "/deck.wml": route_deck,
@@ -365,16 +372,20 @@ def route_static(req, handler):
     """/static/<name>/<max-age>/<size>[/<code>[/<cookie>]] without a query, so that the cache may
     keep it: ETag "<name>", Cache-Control max-age (none for "-"), a body of <size> bytes starting
     with the name, status <code> (200), Set-Cookie <cookie> when not "-"; 304 for a matching
-    If-None-Match."""
+    If-None-Match. A name starting with "x-lm" sends a Last-Modified of 2025-12-31 23:58:20 GMT
+    (matched by If-Modified-Since) instead of the ETag."""
     parts = req.path.split("/")[2:] + ["-"] * 5
     name, maxage, size, code, cookie = parts[0], parts[1], parts[2], parts[3], parts[4]
     fields = [("ETag", '"%s"' % name)]
+    modified = "Wed, 31 Dec 2025 23:58:20 GMT"
+    if name.startswith("x-lm"):
+        fields = [("Last-Modified", modified)]
     if maxage != "-":
         fields.append(("Cache-Control", "max-age=" + maxage))
     if cookie != "-":
         fields.append(("Set-Cookie", cookie))
     headers = dict((k.lower(), v) for k, v in req.headers)
-    if headers.get("if-none-match") == '"%s"' % name:
+    if headers.get("if-none-match") == '"%s"' % name or (name.startswith("x-lm") and headers.get("if-modified-since") == modified):
         handler.send_response(304)
         for k, v in fields:
             handler.send_header(k, v)
