@@ -6,6 +6,7 @@
  */
 #include "network/Multipart/QVBMp.h"
 
+#include "network/Cache/QVBCache.h"
 #include "network/Multipart/QVBMpMimeTable.h"
 #include "network/Multipart/QVBMpUrl.h"
 #include "network/RequestMgr/QVBRmInternal.h"

@@ -105,10 +105,6 @@ int QVBMpWspMultipart(struct QVBRmEntity* entity);
    last-chunk flag goes with the body). */
 void QVBMpSendToRm(int32_t reqId, int32_t status, const char* header, const unsigned char* body, int32_t length);
 
-/* The response cache's multipart entry point and its history-cacheable test. */
-int QVBCacheAddMultipartCache(struct QVBCacheContext* handle, QVBMpPart* part);
-int QVBCacheIsHistoryCacheable(const char* url, const char* header);
-
 #ifdef __cplusplus
 }
 #endif

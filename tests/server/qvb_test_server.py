@@ -282,6 +282,8 @@ def route_mpfixture(req, handler):
     except OSError:
         answer(handler, 404, b"no such fixture")
         return
+    # ?pad adds that many bytes of epilogue after the body.
+    body += b"x" * req.arg("pad", 0)
     if "gap" not in req.query:
         answer(handler, 200, body, [], content_type)
         return
