@@ -240,6 +240,14 @@ void HTMLInputElement::parseMappedAttribute(MappedAttribute* attribute)
     HTMLFormControlElement::parseMappedAttribute(attribute);
 }
 
+void HTMLInputElement::insertedIntoTree()
+{
+    HTMLFormControlElement::insertedIntoTree();
+    // Of several radio buttons of a group marked checked, the last one stays.
+    if (m_type == RADIO && m_checked)
+        uncheckOtherRadioButtons();
+}
+
 void HTMLInputElement::defaultEventHandler(Event* event)
 {
     if (disabled()) {

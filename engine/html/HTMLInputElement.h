@@ -55,6 +55,7 @@ public:
     void reset() override;
     bool isFocusable() const override;
     void parseMappedAttribute(MappedAttribute*) override;
+    void insertedIntoTree() override;
     void defaultEventHandler(Event*) override;
     // The click point of an image button, sent as name.x and name.y.
     void setClickLocation(int x, int y)
