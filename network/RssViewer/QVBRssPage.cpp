@@ -152,6 +152,21 @@ bool isVoid(const char* name)
     return !strcasecmp(name, "br") || !strcasecmp(name, "hr") || !strcasecmp(name, "img");
 }
 
+// One character of text for XHTML: markup characters escaped, control characters dropped.
+void appendEscaped(std::string& out, char c)
+{
+    if (c == '&')
+        out += "&amp;";
+    else if (c == '<')
+        out += "&lt;";
+    else if (c == '>')
+        out += "&gt;";
+    else if (c == '"')
+        out += "&quot;";
+    else if ((unsigned char)c >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+        out += c;
+}
+
 // Text as ASCII: markup characters escaped, everything beyond ASCII as a character reference.
 std::string escapeUtf8AsAscii(const unsigned char* text)
 {
@@ -159,16 +174,7 @@ std::string escapeUtf8AsAscii(const unsigned char* text)
     for (size_t i = 0; text[i];) {
         unsigned char c = text[i];
         if (c < 0x80) {
-            if (c == '&')
-                out += "&amp;";
-            else if (c == '<')
-                out += "&lt;";
-            else if (c == '>')
-                out += "&gt;";
-            else if (c == '"')
-                out += "&quot;";
-            else if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r')
-                out += (char)c;
+            appendEscaped(out, (char)c);
             ++i;
             continue;
         }
@@ -270,16 +276,8 @@ std::string QVBRssEscape(const std::string& text)
         if (c == '&' && isNumericReference(text, i, &end)) {
             out.append(text, i, end - i);
             i = end - 1;
-        } else if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else if ((unsigned char)c >= 0x20 || c == '\t' || c == '\n' || c == '\r')
-            out += c;
+        } else
+            appendEscaped(out, c);
     }
     return out;
 }
