@@ -750,9 +750,8 @@ int QVBProcessUnAuthHeader(struct QVBRmEntity* entity)
         int failed = 0;
         record->userId = authDup(previous->userId, &failed);
         record->password = authDup(previous->password, &failed);
+        record->supplied = previous->supplied;
     }
-    if (previous && previous->supplied)
-        record->supplied = 1;
     if (!authSetRequestRecord(entity, record))
         return QVB_AUTH_ERROR;
     if (!entity->callbacks.authCallback)

@@ -1132,7 +1132,7 @@ static int cacheIsFresh(const QVBCacheEntry* entry, const char* storedHeader, co
         if (minFresh > 0 && lifetime < age + minFresh)
             return 0;
     }
-    return age <= lifetime;
+    return age < lifetime;
 }
 
 /* Validates an entry for a lookup: the response record gets the stored header; 1 valid,

@@ -410,7 +410,7 @@ def digest_fields(value):
 
 
 def route_digest2(req, handler):
-    """Digest with ?qop ("auth", "auth-int", "auth,auth-int" or "" for none), ?alg (MD5 or
+    """Digest with ?qop ("auth", "auth-int", "auth,auth-int" or "none"), ?alg (MD5 or
     MD5-sess), ?realm, ?nonce, ?domain and ?user/?pass. Nonce counts must rise for each nonce;
     a repeated or lower count is refused as stale."""
     import hashlib
@@ -418,6 +418,8 @@ def route_digest2(req, handler):
     user, password = req.query.get("user", "user"), req.query.get("pass", "pass")
     realm, nonce = req.query.get("realm", "qvb-digest"), req.query.get("nonce", "6e6f6e636532")
     qop, alg = req.query.get("qop", "auth"), req.query.get("alg", "MD5")
+    if qop == "none":
+        qop = ""
     auth = dict((k.lower(), v) for k, v in req.headers).get("authorization", "")
     stale = False
     if auth.lower().startswith("digest "):
