@@ -240,7 +240,11 @@ static char* mpMarkBinary(const char* header)
     const char* name = "Content-Transfer-Encoding";
     size_t nameLength = strlen(name);
     size_t length = strlen(header);
-    char* text = (char*)QVBalMemAlloc(length + 8);
+    /* Every line may be such a field, each value growing to " binary" and its line end. */
+    size_t lines = 1;
+    for (const char* p = header; *p; ++p)
+        lines += *p == '\n';
+    char* text = (char*)QVBalMemAlloc(length + lines * 10 + 1);
     if (!text)
         return 0;
     size_t out = 0;

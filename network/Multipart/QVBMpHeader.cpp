@@ -6,6 +6,7 @@
 #include "network/Multipart/QVBMp.h"
 
 #include "network/Multipart/QVBMpMimeTable.h"
+#include "network/RequestMgr/QVBRmUtil.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalMemory.h"
 #include "platform/QVBalString.h"
@@ -180,12 +181,11 @@ void QVBMpFreeHeader(QVBMpPartHeader* header)
 /* The Content-Type value of a response header (up to ";" or the line end) as a MIME code. */
 static unsigned short mpResponseType(const char* header, const char** valueOut, int* lengthOut)
 {
-    const char* field = strstr(header, "Content-Type");
+    /* The field at the start of a line: "X-Content-Type-Options" is not it. */
+    const char* field = QVBRmFindHeaderLine(header, "Content-Type:");
     if (!field)
         return QVB_MIME_UNKNOWN;
-    const char* value = field + 12;
-    if (*value == ':')
-        ++value;
+    const char* value = field + 13;
     while (*value == ' ')
         ++value;
     int n = 0;

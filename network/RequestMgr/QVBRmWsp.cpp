@@ -54,11 +54,13 @@ static QVBRmEntity* rmWspFindByTransaction(int32_t trId)
     return 0;
 }
 
-/* The first request waiting to be sent (states 4 and 16), or null. */
+/* The first WSP request waiting to be sent (states 4 and 16), or null. HTTP requests that
+   wait are not the session's: one that cannot go out must not hold the WSP ones back. */
 static QVBRmEntity* rmWspFirstWaiting(void)
 {
     for (QVBRmEntity* e = gQVBRm.head; e; e = e->next) {
-        if (e->requestStatus == QVB_REQUEST_WAITING || e->requestStatus == QVB_REQUEST_AUTH_READY)
+        if ((e->requestStatus == QVB_REQUEST_WAITING || e->requestStatus == QVB_REQUEST_AUTH_READY)
+            && rmIsWspEntity(e))
             return e;
     }
     return 0;

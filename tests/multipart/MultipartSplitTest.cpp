@@ -208,6 +208,17 @@ TEST(MpHeader, QuotedShortAndMissingValues)
     EXPECT_EQ(QVBMpParseHeaderBlock("\r\n\r\n", 4, &none), 0);
     QVBMpFreeHeader(&none);
 
+    // Several short transfer-encoding fields are all rewritten to "binary" in the stored header.
+    Split encodings = splitText("Content-Type: multipart/mixed; boundary=b\r\n",
+        "--b\r\nContent-Type: text/plain\r\n\r\nmain\r\n--b\r\nContent-ID: <e>\r\nContent-Transfer-Encoding:b\r\n"
+        "content-transfer-encoding:q\r\nContent-Transfer-Encoding :base64\r\n\r\naGk=\r\n--b--");
+    ASSERT_TRUE(encodings.ok);
+    EXPECT_EQ(encodings.stored["cid:e"].body, "hi");
+    EXPECT_NE(encodings.stored["cid:e"].header.find("Content-Transfer-Encoding: binary\r\ncontent-transfer-encoding: "
+                                                    "binary\r\nContent-Transfer-Encoding : binary\r\n"),
+        std::string::npos)
+        << encodings.stored["cid:e"].header;
+
     // Short Content-IDs give no "cid:" entry and do not crash.
     std::string body = "--b\r\nContent-Type: text/plain\r\n\r\nmain\r\n--b\r\nContent-ID: <\r\n\r\nx\r\n"
                        "--b\r\nContent-ID: <>\r\n\r\ny\r\n--b--";
@@ -248,6 +259,8 @@ TEST(MpHeader, MultipartTestAndOrigins)
         { "Content-Type: multipart/form-data\r\n", 0 },
         { "Content-Type: text/html\r\n", 0 },
         { "Content-Length: 4\r\n", 0 },
+        { "X-Content-Type-Options: nosniff\r\nContent-Type: multipart/mixed; boundary=x\r\n", 1 },
+        { "X-Note: Content-Type: multipart/mixed\r\nContent-Type: text/plain\r\n", 0 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(QVBMpIsMultipartResponse(c.header), c.multipart) << c.header;
