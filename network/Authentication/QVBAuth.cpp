@@ -751,6 +751,9 @@ int QVBProcessUnAuthHeader(struct QVBRmEntity* entity)
         record->userId = authDup(previous->userId, &failed);
         record->password = authDup(previous->password, &failed);
         record->supplied = previous->supplied;
+        /* Counts belong to the nonce: a challenge with the same nonce goes on counting. */
+        if (previous->nonce && record->nonce && !strcmp(previous->nonce, record->nonce))
+            record->nonceCount = previous->nonceCount;
     }
     if (!authSetRequestRecord(entity, record))
         return QVB_AUTH_ERROR;

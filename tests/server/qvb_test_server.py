@@ -375,13 +375,16 @@ def route_static(req, handler):
     keep it: ETag "<name>", Cache-Control max-age (none for "-"), a body of <size> bytes starting
     with the name, status <code> (200), Set-Cookie <cookie> when not "-"; 304 for a matching
     If-None-Match. A name starting with "x-lm" sends a Last-Modified of 2025-12-31 23:58:20 GMT
-    (matched by If-Modified-Since) instead of the ETag."""
+    (matched by If-Modified-Since) instead of the ETag; one starting with "x-portal" is marked
+    as an operator portal page."""
     parts = req.path.split("/")[2:] + ["-"] * 5
     name, maxage, size, code, cookie = parts[0], parts[1], parts[2], parts[3], parts[4]
     fields = [("ETag", '"%s"' % name)]
     modified = "Wed, 31 Dec 2025 23:58:20 GMT"
     if name.startswith("x-lm"):
         fields = [("Last-Modified", modified)]
+    if name.startswith("x-portal"):
+        fields.append(("X-Quintari-Content", "portal"))
     if maxage != "-":
         fields.append(("Cache-Control", "max-age=" + maxage))
     if cookie != "-":

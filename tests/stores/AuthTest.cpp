@@ -57,13 +57,20 @@ TEST_F(AuthTest, BasicIsAnsweredAndAWrongPasswordIsAskedAgain)
     EXPECT_EQ(authorization(logCount() - 1), "Basic YW5uOnNlY3JldA==");
 }
 
-TEST_F(AuthTest, CancelDeliversTheChallengePage)
+TEST_F(AuthTest, CancelDeliversTheChallengePageAndKeepsNothing)
 {
-    answerer = [](const AuthQuestion&) { return AuthAnswer { true, "", "" }; };
+    // A wrong password first, then cancel: nothing that failed is kept.
+    answerer = [](const AuthQuestion& q) {
+        return q.flags ? AuthAnswer { true, "", "" } : AuthAnswer { false, "ann", "wrong" };
+    };
     auto r = fetch(url("/basic"));
     EXPECT_EQ(r.status, 401);
     EXPECT_NE(r.body.find("login needed"), std::string::npos);
+    EXPECT_EQ(questions.size(), 2u);
     EXPECT_EQ(QVBAuthRecordCount(), 0);
+    QVBAuthExit();
+    EXPECT_TRUE(readPlatformFile("/User/Br/QVB/Auth/Auth.dat").empty());
+    QVBAuthInit();
 }
 
 TEST_F(AuthTest, CredentialsStayWithinTheirDirectory)
@@ -128,7 +135,7 @@ TEST_F(AuthTest, DigestDomainOnAnotherHostGetsNothing)
     auto r = fetch(url("/digest2?user=dee&pass=pw&nonce=dd1&domain=" + other));
     ASSERT_EQ(r.status, 200);
     size_t sent = logCount();
-    fetch(url("/digest2?user=dee&pass=pw&nonce=dd1", "other.test"));
+    fetch(url("/digest2?user=dee&pass=pw&nonce=dd2", "other.test"));
     EXPECT_EQ(authorization(sent), "");
 }
 
@@ -187,6 +194,8 @@ TEST_F(AuthTest, ProxyCredentialsGoOnlyToTheProxy)
     EXPECT_EQ(fetch(url("/viaproxy/basic")).status, 200);
     EXPECT_EQ(questions.size(), 2u);
     EXPECT_EQ(loggedHeader(sent, "Proxy-Authorization"), proxyLine);
+    for (const char* secret : { "proxypass", "cHJveHl1c2VyOnByb3h5cGFzcw", "dXNlcjpwYXNz", "Authorization:" })
+        EXPECT_FALSE(tracesContain(secret)) << secret;
 }
 
 namespace {

@@ -119,6 +119,17 @@ TEST_F(CacheTest, StoredEntriesSetNoCookies)
     EXPECT_EQ(QVBCookieCount(cookies), 0);
 }
 
+TEST_F(CacheTest, OperatorPortalHostsMatchWholeLabels)
+{
+    ASSERT_TRUE(openCache());
+    fetch(url("/static/x-portal1/1000/10", "m.quintari.com"));
+    EXPECT_EQ(QVBCacheEntryCount(cache, 2), 1);
+    fetch(url("/static/x-portal2/1000/10", "m.quintari.com.evil.test"));
+    fetch(url("/static/x-portal3/1000/10", "mquintari.com"));
+    EXPECT_EQ(QVBCacheEntryCount(cache, 2), 1);
+    EXPECT_EQ(QVBCacheEntryCount(cache, 0), 2);
+}
+
 TEST_F(CacheTest, EvictionKeepsTheEntryAndByteLimits)
 {
     QVBCacheConfig config {};

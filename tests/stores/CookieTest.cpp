@@ -149,6 +149,16 @@ TEST_F(CookieTest, ConfirmationsWaitOrRefuseButNeverStoreUnasked)
     // The cookie still waiting goes with its handle.
 }
 
+TEST_F(CookieTest, NoTraceCarriesACookieValue)
+{
+    ASSERT_TRUE(openCookies());
+    std::string target = url("/echo", "a.example.test");
+    QVBSetJavaScriptCookie(nullptr, 0, env().client(), nullptr, cookies, target.c_str(), "hush=zq7Xv3Lp9; max-age=60");
+    EXPECT_EQ(sentCookie("/echo"), "hush=zq7Xv3Lp9");
+    closeCookies();
+    EXPECT_FALSE(tracesContain("zq7Xv3Lp9"));
+}
+
 TEST(CookieDates, FormsAndYearsAfter2030)
 {
     rmtest::Env env;

@@ -5,6 +5,7 @@
 #include "network/Multipart/QVBMp.h"
 #include "platform/QVBalMemory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <random>
@@ -59,6 +60,7 @@ TEST_F(CrashTest, SavedStoresSurviveAKillAtAnyMoment)
     ASSERT_EQ(fetch(url("/basicdir/crash/x")).status, 200);
     QVBAuthExit();
 
+    int32_t mostCookies = 0;
     std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
@@ -81,10 +83,12 @@ TEST_F(CrashTest, SavedStoresSurviveAKillAtAnyMoment)
         ASSERT_NE(line, nullptr);
         EXPECT_NE(std::string(line).find("base=1"), std::string::npos);
         QVBalMemFree(line);
+        mostCookies = std::max(mostCookies, QVBCookieCount(cookies));
         closeCookies();
         QVBAuthInit();
         EXPECT_GE(QVBAuthRecordCount(), 1);
         QVBAuthExit();
     }
+    EXPECT_GT(mostCookies, 1) << "the child got to save before it was killed";
     QVBAuthInit();
 }

@@ -4,6 +4,7 @@
 #include "network/Cache/QVBStoreFile.h"
 #include "network/RequestMgr/QVBRmEntity.h"
 #include "platform/QVBalMemory.h"
+#include "sim/Platform.h"
 #include "sim/SimHttpStack.h"
 
 #include <cstdlib>
@@ -23,7 +24,7 @@ void StoresTest::SetUp()
     s_current = this;
     if (krtsim::SimHttpStack* http = krtsim::SimHttpStack::current()) {
         for (const char* host : { "a.example.test", "b.example.test", "example.test", "other.test", "shop.example.co.uk",
-                 "www.example.co.uk", "www.other.co.uk" })
+                 "www.example.co.uk", "www.other.co.uk", "m.quintari.com", "m.quintari.com.evil.test", "mquintari.com" })
             http->addHostAlias(host, "127.0.0.1");
     }
 }
@@ -157,6 +158,15 @@ std::string StoresTest::loggedHeader(size_t index, const std::string& name)
         at = end + 2;
     }
     return "";
+}
+
+bool StoresTest::tracesContain(const std::string& text)
+{
+    for (const krtsim::TraceLine& line : krtsim::Platform::current()->debug().traces()) {
+        if (line.text.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 std::string StoresTest::readPlatformFile(const std::string& path)

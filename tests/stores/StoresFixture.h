@@ -61,6 +61,8 @@ protected:
     // The server log from index `from` on.
     size_t logCount() const { return rmtest::Env::serverLogCount(); }
     static std::string loggedHeader(size_t index, const std::string& name);
+    // True when some trace line of the platform contains text.
+    static bool tracesContain(const std::string& text);
     // The contents of a file at a platform path ("" when missing).
     static std::string readPlatformFile(const std::string& path);
 
