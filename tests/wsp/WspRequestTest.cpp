@@ -122,6 +122,40 @@ TEST_F(WspRequest, DisconnectEndsOnlyWspRequests)
     QVBRmUnregisterClient(httpClient);
 }
 
+TEST_F(WspRequest, PausingAWspRequestHoldsItsBodyAndLeavesHttpTransactionsAlone)
+{
+    int32_t httpClient = QVBRmRegisterClient("Other", nullptr);
+    ASSERT_GE(httpClient, 0);
+    QVBRmSetNetworkInfo(httpClient, kHttpAccount);
+    std::string slow = Env::url("/slow?delay=300&size=40");
+    QVBRmRequestInfo info {};
+    info.method = QVB_RM_METHOD_GET;
+    info.priority = -1;
+    info.szURL = const_cast<char*>(slow.c_str());
+    info.szMainDocURL = info.szURL;
+    QVBRmCallbackSet callbacks = Env::recordingCallbacks();
+    int32_t httpId = QVBRmRequestUrl(httpClient, &info, nullptr, &callbacks, 0, nullptr);
+    ASSERT_GT(httpId, 0);
+
+    int32_t wspId = env.request(Env::url("/text?size=30"));
+    int paused = 0;
+    env.onHeader = [&](int32_t reqId) {
+        if (reqId == wspId)
+            paused = QVBRmPauseReq(env.client(), reqId, 17);
+    };
+    ASSERT_TRUE(env.runUntil([&] { return env.received(httpId).done(); }));
+    EXPECT_EQ(env.received(httpId).body.size(), 40u) << "the HTTP transaction was not paused";
+    EXPECT_NE(paused, 0);
+    ASSERT_TRUE(QVBRmFindEntity(wspId));
+    EXPECT_EQ(QVBRmFindEntity(wspId)->requestStatus, QVB_REQUEST_PAUSED_HEADER);
+    EXPECT_TRUE(env.received(wspId).body.empty());
+    env.onHeader = nullptr;
+    EXPECT_NE(QVBRmResumeReq(env.client(), wspId, 16), 0);
+    ASSERT_TRUE(env.runUntil([&] { return env.received(wspId).done(); }));
+    EXPECT_EQ(env.received(wspId).body.size(), 30u);
+    QVBRmUnregisterClient(httpClient);
+}
+
 TEST_F(WspRequest, ConnectFailureAndAbortAreReportedWithTheirCodes)
 {
     krtsim::SimWspStack::current()->failNextConnect(KRT_WSP_ERROR_FAILED);
