@@ -3,6 +3,7 @@
 #include "engine/platform/text/TextEncoding.h"
 #include "engine/wtf/Vector.h"
 
+#include <cstring>
 #include <wbxml/wbxml.h>
 
 extern "C" {
@@ -77,9 +78,145 @@ const char* WBXMLDecoder::charsetName(uint32_t mibEnum)
     return nullptr;
 }
 
+// Reads a zero-terminated inline string; false when it runs off the end.
+static bool skipInlineString(const unsigned char* data, size_t length, size_t& position)
+{
+    const void* end = position < length ? std::memchr(data + position, 0, length - position) : nullptr;
+    if (!end)
+        return false;
+    position = static_cast<const unsigned char*>(end) - data + 1;
+    return true;
+}
+
+bool WBXMLDecoder::validate(const unsigned char* data, size_t length, String& error)
+{
+    size_t position = 0;
+    auto fail = [&](const char* message) {
+        error = String::format("%s at byte %zu", message, position);
+        return false;
+    };
+    if (length < 4)
+        return fail("deck too short");
+    unsigned char version = data[position++];
+    if (version > 3)
+        return fail("unknown WBXML version");
+    uint32_t publicId = 0;
+    uint32_t publicIdIndex = 0;
+    if (!readMultiByteInteger(data, length, position, publicId))
+        return fail("bad public id");
+    if (!publicId && !readMultiByteInteger(data, length, position, publicIdIndex))
+        return fail("bad public id");
+    uint32_t charset = 0;
+    if (version >= 1 && !readMultiByteInteger(data, length, position, charset))
+        return fail("bad charset");
+    uint32_t tableLength = 0;
+    if (!readMultiByteInteger(data, length, position, tableLength) || tableLength > length - position)
+        return fail("bad string table");
+    const unsigned char* table = data + position;
+    position += tableLength;
+    // WML 1.0 to 1.3 by number, or by name in the string table.
+    bool wml = publicId == 0x02 || publicId == 0x04 || publicId == 0x09 || publicId == 0x0A;
+    if (!publicId) {
+        if (publicIdIndex >= tableLength)
+            return fail("bad public id");
+        const char* name = reinterpret_cast<const char*>(table + publicIdIndex);
+        size_t room = tableLength - publicIdIndex;
+        wml = !strncmp(name, "-//WAPFORUM//DTD WML", std::min<size_t>(room, 20)) && room >= 20;
+    }
+    if (!wml)
+        return fail("not a WML deck");
+
+    unsigned depth = 0;
+    bool sawRoot = false;
+    bool inAttributes = false;
+    bool elementPending = false; // the start tag whose attributes are being read has content
+    while (position < length) {
+        unsigned char token = data[position++];
+        uint32_t value = 0;
+        switch (token) {
+        case 0x00: // SWITCH_PAGE: WML has one code page
+            if (position >= length || data[position++])
+                return fail("unknown code page");
+            continue;
+        case 0x01: // END
+            if (inAttributes) {
+                inAttributes = false;
+                if (elementPending)
+                    ++depth;
+                if (depth > maximumNestingDepth)
+                    return fail("elements nested too deeply");
+                if (!depth)
+                    goto done;
+                continue;
+            }
+            if (!depth)
+                return fail("unbalanced end");
+            if (!--depth)
+                goto done;
+            continue;
+        case 0x02: // ENTITY
+            if (!readMultiByteInteger(data, length, position, value) || value > 0x10FFFF)
+                return fail("bad entity");
+            continue;
+        case 0x03: // STR_I
+        case 0x40: // EXT_I_0..2
+        case 0x41:
+        case 0x42:
+            if (!skipInlineString(data, length, position))
+                return fail("unterminated string");
+            continue;
+        case 0x83: // STR_T
+        case 0x80: // EXT_T_0..2
+        case 0x81:
+        case 0x82:
+            if (!readMultiByteInteger(data, length, position, value) || value >= tableLength)
+                return fail("bad string table reference");
+            continue;
+        case 0x43: // PI
+            return fail("processing instruction");
+        case 0xC0: // EXT_0..2
+        case 0xC1:
+        case 0xC2:
+            continue;
+        case 0xC3: // OPAQUE: no place in a deck
+            return fail("opaque data");
+        case 0x04: // LITERAL, LITERAL_C, LITERAL_A, LITERAL_AC
+        case 0x44:
+        case 0x84:
+        case 0xC4:
+            return fail("literal tag");
+        default:
+            break;
+        }
+        if (inAttributes)
+            continue; // attribute start or value token
+        if (depth == 0 && sawRoot)
+            return fail("data after the deck");
+        sawRoot = true;
+        bool hasAttributes = token & 0x80;
+        bool hasContent = token & 0x40;
+        if (hasAttributes) {
+            inAttributes = true;
+            elementPending = hasContent;
+            continue;
+        }
+        if (hasContent && ++depth > maximumNestingDepth)
+            return fail("elements nested too deeply");
+        if (!hasContent && !depth)
+            goto done;
+    }
+    return fail("deck ends inside an element");
+done:
+    if (position != length)
+        return fail("data after the deck");
+    return true;
+}
+
 String WBXMLDecoder::toXML(const char* rawData, size_t length, String& error)
 {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(rawData);
+    if (!validate(data, length, error))
+        return String();
     if (length < 4 || length > 0x7FFFFFFF) {
         error = "deck too short";
         return String();

@@ -12,6 +12,11 @@ class WBXMLDecoder {
 public:
     // Null with error set when the deck cannot be read.
     static String toXML(const char* data, size_t length, String& error);
+    // Checks the structure of a binary WML deck before libwbxml2 sees it: the library trusts
+    // its input and crashes on some malformed streams. False with error set when the deck is
+    // not a well-formed WML deck.
+    static bool validate(const unsigned char*, size_t, String& error);
+    static constexpr unsigned maximumNestingDepth = 256;
     // The charset name of an IANA MIBenum, or null when unknown.
     static const char* charsetName(uint32_t mibEnum);
 };

@@ -152,6 +152,10 @@ static const char* findIgnoringCase(const char* begin, const char* end, const ch
 bool TextResourceDecoder::checkForHeadCharset(bool& moreNeeded)
 {
     moreNeeded = false;
+    if (m_buffer.empty()) {
+        moreNeeded = true;
+        return false;
+    }
     bool moreNeededForXML = false;
     if (checkForXMLCharset(moreNeededForXML) && m_source == EncodingFromXMLHeader)
         return true;

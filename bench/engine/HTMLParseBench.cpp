@@ -1,0 +1,100 @@
+// Builds the DOM of real HTML pages (the HTML documentation installed under /usr/share/doc)
+// and compares the time with gumbo's own parse of the same bytes.
+#include "engine/dom/DOMImplementation.h"
+#include "engine/dom/Document.h"
+#include "engine/platform/text/TextResourceDecoder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gumbo.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace WebCore;
+
+static std::vector<std::string> collectPages(size_t maximumBytes)
+{
+    std::vector<std::string> pages;
+    size_t total = 0;
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator it("/usr/share/doc", std::filesystem::directory_options::skip_permission_denied, error);
+    if (error)
+        return pages;
+    std::vector<std::filesystem::path> paths;
+    for (; it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (error)
+            break;
+        const std::filesystem::path& path = it->path();
+        std::string extension = path.extension().string();
+        if ((extension == ".html" || extension == ".htm") && it->is_regular_file(error))
+            paths.push_back(path);
+    }
+    std::sort(paths.begin(), paths.end());
+    for (const auto& path : paths) {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream contents;
+        contents << file.rdbuf();
+        std::string page = contents.str();
+        if (page.empty())
+            continue;
+        total += page.size();
+        pages.push_back(std::move(page));
+        if (total >= maximumBytes)
+            break;
+    }
+    return pages;
+}
+
+static double seconds(std::chrono::steady_clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+static void buildDOM(const std::string& page)
+{
+    RefPtr<Document> document = DOMImplementation::instance()->createDocument("text/html", nullptr);
+    document->setURL(KURL("http://bench.test/page.html"));
+    document->open();
+    RefPtr<TextResourceDecoder> decoder = TextResourceDecoder::create("text/html", UTF8Encoding());
+    document->write(decoder->decode(page.data(), page.size()));
+    document->write(decoder->flush());
+    document->finishParsing();
+}
+
+static void gumboParse(const std::string& page)
+{
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+}
+
+int main()
+{
+    std::vector<std::string> pages = collectPages(8 * 1024 * 1024);
+    if (pages.empty()) {
+        std::printf("skipped: no HTML pages under /usr/share/doc\n");
+        return 0;
+    }
+    size_t bytes = 0;
+    for (const std::string& page : pages)
+        bytes += page.size();
+    std::printf("pages %zu, bytes %zu\n", pages.size(), bytes);
+
+    // Alternate the two so that neither gains from a warmer cache; keep each side's best round.
+    double domBest = 1e30;
+    double gumboBest = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        for (const std::string& page : pages)
+            buildDOM(page);
+        domBest = std::min(domBest, seconds(std::chrono::steady_clock::now() - start));
+        start = std::chrono::steady_clock::now();
+        for (const std::string& page : pages)
+            gumboParse(page);
+        gumboBest = std::min(gumboBest, seconds(std::chrono::steady_clock::now() - start));
+    }
+    std::printf("dom_parse %.0f bytes/s (%.3f s)\n", bytes / domBest, domBest);
+    std::printf("gumbo_parse %.0f bytes/s (%.3f s)\n", bytes / gumboBest, gumboBest);
+    std::printf("ratio dom_parse_vs_gumbo %.3f\n", domBest / gumboBest);
+    return 0;
+}
