@@ -565,7 +565,8 @@ static int parseUnary(WmlsCompiler* c, Expr* out)
         opcode = WMLS_OP_ISVALID;
         break;
     case WMLS_TOK_PLUS:
-        opcode = 0;
+        /* Unary plus converts its operand to a number: x - 0. */
+        opcode = WMLS_OP_SUB;
         break;
     default:
         return parsePostfix(c, out);
@@ -579,7 +580,9 @@ static int parseUnary(WmlsCompiler* c, Expr* out)
         return c->error;
     out->dropHead = out->dropTail = 0;
     out->variable = -1;
-    return opcode ? check(c, WmlsBufByte(&out->code, opcode)) : 0;
+    if (opcode == WMLS_OP_SUB && check(c, WmlsBufByte(&out->code, WMLS_OP_CONST_0)))
+        return c->error;
+    return check(c, WmlsBufByte(&out->code, opcode));
 }
 
 /* The precedence of a binary operator token (1 loosest), or 0; its opcode in `opcode`. */

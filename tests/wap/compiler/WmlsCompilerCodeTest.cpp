@@ -92,7 +92,7 @@ TEST(WmlsCodeGeneration, StatementsAndEpilogue)
         { "x = a ? 1 : 0;", { 0xE0, 0xC2, WMLS_OP_CONST_1, 0x81, WMLS_OP_CONST_0, 0x41, WMLS_OP_RETURN_ES } },
         { "if (a) x; else a;", { 0xE0, 0xC3, 0xE1, WMLS_OP_POP, 0x82, 0xE0, WMLS_OP_POP, WMLS_OP_RETURN_ES } },
         { "x = typeof a + isvalid -a;", { 0xE0, WMLS_OP_TYPEOF, 0xE0, WMLS_OP_UMINUS, WMLS_OP_ISVALID, WMLS_OP_ADD, 0x41, WMLS_OP_RETURN_ES } },
-        { "x = !~+a;", { 0xE0, WMLS_OP_B_NOT, WMLS_OP_NOT, 0x41, WMLS_OP_RETURN_ES } },
+        { "x = !~+a;", { 0xE0, WMLS_OP_CONST_0, WMLS_OP_SUB, WMLS_OP_B_NOT, WMLS_OP_NOT, 0x41, WMLS_OP_RETURN_ES } },
         { "x = true; x = false; x = invalid;", { WMLS_OP_CONST_TRUE, 0x41, WMLS_OP_CONST_FALSE, 0x41, WMLS_OP_CONST_INVALID, 0x41, WMLS_OP_RETURN_ES } },
         { "String.elementAt(a, 0, x);", { 0xE0, WMLS_OP_CONST_0, 0xE1, 0x6F, 2, WMLS_OP_POP, WMLS_OP_RETURN_ES } },
         { "String.removeAt(a, 0, x);", { 0xE0, WMLS_OP_CONST_0, 0xE1, WMLS_OP_CALL_LIB, 8, 2, WMLS_OP_POP, WMLS_OP_RETURN_ES } },

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using namespace wmlstest;
 
@@ -67,6 +68,99 @@ std::string readText(const std::filesystem::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Random programs over three variables: expressions of every operator, assignments,
+// increments, branches and bounded loops with break and continue.
+struct ProgramGenerator {
+    uint32_t state;
+
+    uint32_t next(uint32_t n) { return (state = state * 1103515245u + 12345u) / 65536u % n; }
+
+    std::string variable() { return std::string(1, char('a' + next(3))); }
+
+    std::string literal()
+    {
+        static const char* const literals[] = { "0", "1", "-1", "2", "7", "-3", "127", "128", "40000", "2147483647",
+            "0.5", "2.5e1", "'x'", "'12'", "\"\"", "true", "false", "invalid", "-8", "3", "1.5" };
+        return literals[next(sizeof literals / sizeof literals[0])];
+    }
+
+    std::string expression(int depth)
+    {
+        if (depth <= 0 || next(4) == 0)
+            return next(2) ? variable() : literal();
+        static const char* const binary[] = { "+", "-", "*", "/", "div", "%", "<<", ">>", ">>>", "&", "|", "^", "==", "!=", "<",
+            "<=", ">", ">=", "&&", "||" };
+        static const char* const unary[] = { "-", "~", "!", "typeof ", "isvalid ", "+" };
+        switch (next(9)) {
+        case 7:
+            return "g(" + expression(depth - 1) + ", " + expression(depth - 1) + ")";
+        case 8: {
+            static const char* const calls[] = { "Lang.abs(", "Lang.max(1, ", "String.length(", "Float.int(", "Lang.isInt(" };
+            return calls[next(5)] + expression(depth - 1) + ")";
+        }
+        case 0:
+            return unary[next(6)] + std::string("(") + expression(depth - 1) + ")";
+        case 1:
+            return "(" + expression(depth - 1) + " ? " + expression(depth - 1) + " : " + expression(depth - 1) + ")";
+        case 2: {
+            static const char* const assign[] = { "=", "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", ">>>=", "&=", "|=", "^=", "div=" };
+            return "(" + variable() + " " + assign[next(13)] + " " + expression(depth - 1) + ")";
+        }
+        case 3: {
+            std::string v = variable();
+            static const char* const forms[] = { "++", "--" };
+            return next(2) ? "(" + v + forms[next(2)] + ")" : "(" + std::string(forms[next(2)]) + v + ")";
+        }
+        case 4:
+            // No blank before a sign after an operand: a subtraction, not a signed literal.
+            return "(" + expression(depth - 1) + ")-" + std::to_string(next(3));
+        default:
+            return "(" + expression(depth - 1) + " " + binary[next(20)] + " " + expression(depth - 1) + ")";
+        }
+    }
+
+    // Appends a value to the result text, invalid shown as "#" so that later values still count.
+    static std::string observe(const std::string& e) { return "t = " + e + "; r += (isvalid t ? t : '#') + ';';"; }
+
+    std::string statement(int depth, bool inLoop)
+    {
+        switch (depth <= 0 ? 0 : next(8)) {
+        case 1:
+            return "if (" + expression(2) + ") { " + statement(depth - 1, inLoop) + " } else " + statement(depth - 1, inLoop);
+        case 2:
+            return "for (var i" + std::to_string(depth) + std::to_string(next(1000)) + " = 0; n < 40 && " + expression(1) + "; n++) { "
+                + statement(depth - 1, true) + " " + statement(depth - 1, true) + " }";
+        case 3:
+            return "while (n++ < 40) { " + statement(depth - 1, true) + " if (" + expression(1) + ") break; }";
+        case 4:
+            return inLoop ? (next(2) ? "break;" : "continue;") : observe(expression(2));
+        case 5:
+            return "{ " + statement(depth - 1, inLoop) + " " + statement(depth - 1, inLoop) + " }";
+        default:
+            return observe(expression(3)) + " " + expression(2) + ";";
+        }
+    }
+
+    std::string program()
+    {
+        std::string body = "var r = ''; var n = 0; var t; ";
+        for (int i = 0; i < 6; ++i)
+            body += statement(4, false) + " if (!isvalid a) a = 3; if (!isvalid b) b = -5; if (!isvalid c) c = 'k'; ";
+        return "function g(x, y) { if (x > y) return x - y; return y * 2 + x; }\n"
+               "extern function f(a, b, c) { "
+            + body + "return r + '|' + a + '|' + b + '|' + c; }\n";
+    }
+};
+
+// An empty folder of its own under the temporary directory.
+std::filesystem::path scratchDir(const std::string& name)
+{
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("wmls-compiler-diff-" + std::to_string(getpid())) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 bool haveKannel()
 {
     return std::system("command -v wmlsc >/dev/null 2>&1 && command -v wmlsdasm >/dev/null 2>&1") == 0;
@@ -107,9 +201,7 @@ TEST(WmlsCompilerDiff, RunTableThroughWmlsc)
 {
     if (!haveKannel())
         GTEST_SKIP() << "kannel's wmlsc and wmlsdasm are not installed (apt-get install kannel): differential check skipped";
-    std::filesystem::path dir = std::filesystem::current_path() / "wmlsc-diff";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    std::filesystem::path dir = scratchDir("table");
     int index = 0;
     int compiledByBoth = 0;
     for (const RunCase& c : runCases()) {
@@ -139,4 +231,35 @@ TEST(WmlsCompilerDiff, RunTableThroughWmlsc)
     }
     // wmlsc accepts nearly all of the table; a few forms it refuses are still checked above.
     EXPECT_GE(compiledByBoth, int(runCases().size()) - 5);
+    std::filesystem::remove_all(dir.parent_path());
+}
+
+static const int kRandomPrograms = getenv("WMLS_RANDOM_PROGRAMS") ? atoi(getenv("WMLS_RANDOM_PROGRAMS")) : 40;
+
+TEST(WmlsCompilerDiff, RandomProgramsThroughWmlsc)
+{
+    if (!haveKannel())
+        GTEST_SKIP() << "kannel's wmlsc is not installed (apt-get install kannel): differential check skipped";
+    std::filesystem::path dir = scratchDir("random");
+    ProgramGenerator generator { 20261221u };
+    int compared = 0;
+    for (int i = 0; i < kRandomPrograms; ++i) {
+        std::string source = generator.program();
+        std::string base = (dir / ("p" + std::to_string(i))).string();
+        std::ofstream(base + ".wmls", std::ios::binary) << source;
+        std::string compile = "wmlsc '" + base + ".wmls' >/dev/null 2>&1";
+        int theirResult = std::system(compile.c_str());
+        int rc = 0;
+        Bytes ours = compileSource(source, &rc);
+        EXPECT_EQ(rc == 0, theirResult == 0) << source;
+        if (rc || theirResult)
+            continue;
+        std::string theirText = readText(base + ".wmlsc");
+        Bytes theirs(theirText.begin(), theirText.end());
+        for (const char* call : { "f(1, 2, 3)", "f('5', 2.5, true)", "f(invalid, -7, 0)" })
+            EXPECT_EQ(runBounded(ours, call), runBounded(theirs, call)) << source << call;
+        ++compared;
+    }
+    EXPECT_GE(compared, kRandomPrograms * 3 / 4);
+    std::filesystem::remove_all(dir.parent_path());
 }

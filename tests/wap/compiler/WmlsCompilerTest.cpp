@@ -221,6 +221,9 @@ const std::vector<RunCase>& runCases()
         { "extern function f(a) { return a << 2 | 1; }", "f(3)", "i:13" },
         { "extern function f(a) { return (a >> 1) ^ (a >>> 30) & 7; }", "f(-8)", "i:-1" },
         { "extern function f(a) { return ~a + -a + +a; }", "f(5)", "i:-6" },
+        // Unary plus converts to a number.
+        { "extern function f(a, b) { return +a + +b; }", "f('5', true)", "i:6" },
+        { "extern function f(a) { return +a; }", "f('x')", "invalid" },
         { "extern function f(a) { return !a; }", "f(false)", "b:true" },
         { "extern function f(a) { return typeof a + typeof 1.5 + typeof 's' + typeof true + typeof invalid; }", "f(1)", "i:10" },
         { "extern function f(a) { return isvalid a; }", "f(invalid)", "b:false" },
