@@ -167,11 +167,13 @@ static int check(WmlsCompiler* c, int rc)
     return rc ? fail(c, rc) : 0;
 }
 
+/* The code of the current token. */
 static int token(const WmlsCompiler* c)
 {
     return c->lexer.code;
 }
 
+/* Moves to the next token. */
 static void advance(WmlsCompiler* c)
 {
     WmlsLexerNext(&c->lexer);
@@ -208,6 +210,7 @@ static int expectString(WmlsCompiler* c)
     return index;
 }
 
+/* A copy of a name in engine memory, or null. */
 static char* copyName(const char* name)
 {
     size_t n = strlen(name) + 1;
@@ -243,6 +246,7 @@ static int declareVariable(WmlsCompiler* c, const char* name)
     return (int)c->variableCount++;
 }
 
+/* Empties the variable pool for the next function. */
 static void clearVariables(WmlsCompiler* c)
 {
     for (uint32_t i = 0; i < c->variableCount; ++i)
@@ -295,12 +299,14 @@ static int addPragma(WmlsCompiler* c, uint8_t type, int count, const uint32_t* o
 
 /* ---- Expressions ---- */
 
+/* An empty expression. */
 static void exprInit(Expr* e)
 {
     memset(e, 0, sizeof *e);
     e->variable = -1;
 }
 
+/* Frees an expression's code and leaves it empty. */
 static void exprFree(Expr* e)
 {
     WmlsBufFree(&e->code);

@@ -121,11 +121,13 @@ static int peek(const WmlsLexer* lexer, uint32_t offset)
     return at < lexer->length ? lexer->text[at] : -1;
 }
 
+/* Whether a unit may start an identifier: a letter or "_". */
 static int isLetter(int c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
+/* Whether a unit is a decimal digit. */
 static int isDigit(int c)
 {
     return c >= '0' && c <= '9';
