@@ -285,6 +285,9 @@ static int addPragma(WmlsCompiler* c, uint8_t type, int count, const uint32_t* o
         if (p->type == type && p->operandCount == count && !memcmp(p->operands, operands, count * sizeof(uint32_t)))
             return 0;
     }
+    /* The loader reads the pragma count as at most two 7-bit chunks. */
+    if (c->pragmaCount >= 16383)
+        return fail(c, YAL_ERR_TOO_LARGE);
     WmlsPragma* grown = (WmlsPragma*)WmlsMemRealloc(c->pragmas, (c->pragmaCount + 1) * sizeof(WmlsPragma));
     if (!grown)
         return fail(c, -1);
@@ -1226,6 +1229,11 @@ static int writeUnit(WmlsCompiler* c)
         const WmlsFunction* f = &c->functions[i];
         rc = WmlsBufBytes2(&body, (uint8_t)f->argumentCount, (uint8_t)f->localCount) || WmlsAppendMultiByte(&body, f->code.length)
             || WmlsBufAppend(&body, f->code.data, f->code.length);
+    }
+    /* CodeSize is read as at most four 7-bit chunks. */
+    if (!rc && body.length > 0x0FFFFFFF) {
+        WmlsBufFree(&body);
+        return fail(c, YAL_ERR_TOO_LARGE);
     }
     rc = rc || WmlsBufByte(&out, 0x01) || WmlsAppendMultiByte(&out, body.length) || WmlsBufJoin(&out, &body);
     WmlsBufFree(&body);
