@@ -181,6 +181,10 @@ void FrameLoader::load(const KURL& url, const String& referrer, FrameLoadType ty
     if (!frameName.isEmpty() && frameName != "_self") {
         Frame* target = findFrameForNavigation(frameName);
         if (!target) {
+            if (!canLoad(url, KURL(referrer))) {
+                m_client->dispatchUnableToImplementPolicy(m_client->blockedError(request));
+                return;
+            }
             checkNewWindowPolicy(NavigationAction(url, type, formData, event), request, frameName);
             return;
         }
@@ -195,7 +199,7 @@ void FrameLoader::load(const KURL& url, const String& referrer, FrameLoadType ty
     SubstituteData data = url.protocolIs("about") ? SubstituteData(SharedBuffer::create(), "text/html", "UTF-8") : SubstituteData();
     RefPtr<DocumentLoader> loader = m_client->createDocumentLoader(request, data);
     loader->setTriggeringAction(NavigationAction(url, type, formData, event));
-    loadWithDocumentLoader(loader.get(), type);
+    loadWithDocumentLoader(loader.get(), type, KURL(referrer));
 }
 
 bool FrameLoader::shouldScrollToAnchor(bool isFormSubmission, FrameLoadType loadType, const KURL& url) const
@@ -208,16 +212,12 @@ bool FrameLoader::shouldScrollToAnchor(bool isFormSubmission, FrameLoadType load
     return equalIgnoringRef(url, m_URL) && !m_URL.isEmpty();
 }
 
-void FrameLoader::loadWithDocumentLoader(DocumentLoader* passedLoader, FrameLoadType type)
+void FrameLoader::loadWithDocumentLoader(DocumentLoader* passedLoader, FrameLoadType type, const KURL& origin)
 {
     RefPtr<DocumentLoader> loader = passedLoader;
     if (!loader || !m_client)
         return;
-    Document* document = m_frame->document();
-    KURL origin = document ? document->url() : KURL();
-    if (loader->request().httpReferrer().isEmpty() && !origin.isEmpty())
-        origin = document->url();
-    if (!canLoad(loader->request().url(), m_documentLoader ? origin : KURL()) || (!loader->request().httpReferrer().isEmpty() && !canLoad(loader->request().url(), KURL(loader->request().httpReferrer())))) {
+    if (!canLoad(loader->request().url(), origin)) {
         m_client->dispatchUnableToImplementPolicy(m_client->blockedError(loader->request()));
         return;
     }
@@ -460,12 +460,13 @@ void FrameLoader::submitForm(const String& method, const KURL& action, PassRefPt
         Frame* targetFrame = findFrameForNavigation(target);
         NavigationAction navigation(url, NavigationTypeFormSubmitted, event);
         if (!targetFrame) {
-            checkNewWindowPolicy(navigation, request, target);
+            if (canLoad(url, KURL(referrer)))
+                checkNewWindowPolicy(navigation, request, target);
             return;
         }
         RefPtr<DocumentLoader> loader = m_client->createDocumentLoader(request, SubstituteData());
         loader->setTriggeringAction(navigation);
-        targetFrame->loader()->loadWithDocumentLoader(loader.get(), type);
+        targetFrame->loader()->loadWithDocumentLoader(loader.get(), type, KURL(referrer));
         return;
     }
     ResourceRequest request(action);
@@ -477,12 +478,13 @@ void FrameLoader::submitForm(const String& method, const KURL& action, PassRefPt
     Frame* targetFrame = findFrameForNavigation(target);
     NavigationAction navigation(action, NavigationTypeFormSubmitted, event);
     if (!targetFrame) {
-        checkNewWindowPolicy(navigation, request, target);
+        if (canLoad(action, KURL(referrer)))
+            checkNewWindowPolicy(navigation, request, target);
         return;
     }
     RefPtr<DocumentLoader> loader = m_client->createDocumentLoader(request, SubstituteData());
     loader->setTriggeringAction(navigation);
-    targetFrame->loader()->loadWithDocumentLoader(loader.get(), type);
+    targetFrame->loader()->loadWithDocumentLoader(loader.get(), type, KURL(referrer));
 }
 
 bool FrameLoader::isLocalFrameAncestorURL(const KURL& url) const
@@ -549,7 +551,7 @@ void FrameLoader::loadURLIntoChildFrame(const KURL& url, const String& referrer,
         return;
     }
     RefPtr<DocumentLoader> loader = childFrame->loader()->client()->createDocumentLoader(ResourceRequest(target, childLoadType == FrameLoadTypeReload ? ReloadIgnoringCacheData : ReturnCacheDataElseLoad), SubstituteData());
-    childFrame->loader()->loadWithDocumentLoader(loader.get(), childLoadType);
+    childFrame->loader()->loadWithDocumentLoader(loader.get(), childLoadType, KURL(referrer));
 }
 
 void FrameLoader::detachChildren()
@@ -1048,7 +1050,8 @@ void FrameLoader::redirectionTimerFired(Timer<FrameLoader>*)
         return;
     RefPtr<DocumentLoader> loader = m_client->createDocumentLoader(request, SubstituteData());
     loader->setIsClientRedirect(true);
-    loadWithDocumentLoader(loader.get(), type);
+    // The page asked for this move: its own address is the origin.
+    loadWithDocumentLoader(loader.get(), type, redirection->referrer.isEmpty() ? m_URL : KURL(redirection->referrer));
 }
 
 // History.

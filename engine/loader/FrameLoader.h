@@ -48,7 +48,9 @@ public:
     void load(const ResourceRequest&);
     void load(const ResourceRequest&, const SubstituteData&);
     void load(const KURL&, const String& referrer, FrameLoadType, const String& frameName, Event*, PassRefPtr<FormData> = nullptr, const String& contentType = String());
-    void loadWithDocumentLoader(DocumentLoader*, FrameLoadType);
+    // origin: the address of the page that started the load (empty when the user or the host
+    // did), checked with canLoad.
+    void loadWithDocumentLoader(DocumentLoader*, FrameLoadType, const KURL& origin = KURL());
     void reload();
     void reloadAllowingStaleData(const String& overrideEncoding);
     // A link: loads url into the frame target names (a new window when it names none).

@@ -223,6 +223,27 @@ TEST(EngineFrameLoader, NetworkPagesCannotReachFilesAndFilePagesStayInTheirFolde
     test.serveAll();
     EXPECT_TRUE(test.network.requested.empty());
     EXPECT_EQ(test.document()->url().string(), "http://site.test/p.html");
+
+    // The user (or the host) may open a local file whatever page is shown.
+    test.network.fixtures["file:///sd/c.html"] = { "text/html", "<p>local" };
+    test.loadAndServe("file:///sd/c.html");
+    EXPECT_EQ(test.document()->url().string(), "file:///sd/c.html");
+}
+
+TEST(EngineFrameLoader, RefusedTransfersFailCleanlyAndCookiesGoThroughTheBridge)
+{
+    TestPage test;
+    test.network.fixtures["http://k.test/"] = { "text/html", "<meta http-equiv=set-cookie content=\"id=7\"><p>x" };
+    test.loadAndServe("http://k.test/");
+    EXPECT_EQ(test.network.cookieJar["k.test"], "id=7");
+    EXPECT_EQ(test.document()->cookie(), "id=7");
+
+    // A scheme no transfer can serve fails in the provisional state; the page stays.
+    test.network.refuse = true;
+    test.loadAndServe("http://k.test/other");
+    EXPECT_FALSE(test.logFor("main: fail-provisional http://k.test/other").empty());
+    EXPECT_EQ(test.document()->url().string(), "http://k.test/");
+    EXPECT_TRUE(test.mainFrame->loader()->isComplete());
 }
 
 TEST(EngineFrameLoader, HistoryRestoresAddressAndViewState)

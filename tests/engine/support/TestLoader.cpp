@@ -64,6 +64,8 @@ void TestResourceHandle::serve(size_t pieceSize)
 
 PassRefPtr<ResourceHandle> TestNetwork::createResourceHandle(const ResourceRequest& request, ResourceHandleClient* client, Frame*, bool, bool)
 {
+    if (refuse)
+        return nullptr;
     requested.push_back(request.httpMethod().utf8String() + " " + request.url().string().utf8String());
     requests.push_back(request);
     RefPtr<TestResourceHandle> handle = adoptRef(new TestResourceHandle(this, request, client));

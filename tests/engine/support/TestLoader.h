@@ -60,6 +60,7 @@ public:
     std::vector<WebCore::ResourceRequest> requests;
     std::vector<RefPtr<TestResourceHandle>> pending;
     std::map<std::string, std::string> cookieJar;
+    bool refuse { false }; // no transfer can start
 
     PassRefPtr<WebCore::ResourceHandle> createResourceHandle(const WebCore::ResourceRequest&, WebCore::ResourceHandleClient*, WebCore::Frame*, bool, bool) override;
     WebCore::String cookies(const WebCore::KURL& url) override;
