@@ -467,7 +467,7 @@ static int parsePrimary(WmlsCompiler* c, Expr* out)
             advance(c);
             Expr next;
             exprInit(&next);
-            WmlsBuf code = { 0 };
+            WmlsBuf code = {};
             rc = exprToStatement(c, &inner, &code);
             inner.code = code;
             if (!rc)
@@ -893,7 +893,7 @@ static int parseLoopBody(WmlsCompiler* c, WmlsBuf* out)
 /* if and if-else after the keyword; 0 or a failure. */
 static int parseIf(WmlsCompiler* c, WmlsBuf* out)
 {
-    WmlsBuf cond = { 0 }, yes = { 0 }, no = { 0 };
+    WmlsBuf cond = {}, yes = {}, no = {};
     int rc = parseCondition(c, &cond);
     if (!rc)
         rc = parseStatement(c, &yes);
@@ -952,7 +952,7 @@ static int buildLoop(WmlsCompiler* c, WmlsBuf* cond, int hasCondition, WmlsBuf* 
 /* while after the keyword; 0 or a failure. */
 static int parseWhile(WmlsCompiler* c, WmlsBuf* out)
 {
-    WmlsBuf cond = { 0 }, body = { 0 }, none = { 0 };
+    WmlsBuf cond = {}, body = {}, none = {};
     int rc = parseCondition(c, &cond);
     if (!rc)
         rc = parseLoopBody(c, &body);
@@ -966,7 +966,7 @@ static int parseWhile(WmlsCompiler* c, WmlsBuf* out)
 /* for after the keyword, with or without var in the initialiser; 0 or a failure. */
 static int parseFor(WmlsCompiler* c, WmlsBuf* out)
 {
-    WmlsBuf init = { 0 }, cond = { 0 }, increment = { 0 }, body = { 0 };
+    WmlsBuf init = {}, cond = {}, increment = {}, body = {};
     int hasCondition = 0;
     int rc = expect(c, WMLS_TOK_LPAREN, -1);
     if (!rc && token(c) == WMLS_TOK_VAR) {
@@ -1203,7 +1203,7 @@ static int parsePragma(WmlsCompiler* c)
 /* Writes the compilation unit into the output record; 0 or a failure. */
 static int writeUnit(WmlsCompiler* c)
 {
-    WmlsBuf body = { 0 }, out = { 0 };
+    WmlsBuf body = {}, out = {};
     int rc = WmlsConstantsWrite(&c->constants, &body) || WmlsAppendMultiByte(&body, c->pragmaCount);
     for (uint32_t i = 0; !rc && i < c->pragmaCount; ++i) {
         rc = WmlsBufByte(&body, c->pragmas[i].type);

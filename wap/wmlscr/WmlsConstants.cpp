@@ -144,7 +144,7 @@ int WmlsConstantsWrite(const WmlsConstants* pool, WmlsBuf* out)
 {
     if (WmlsAppendMultiByte(out, pool->count) || WmlsAppendMultiByte(out, 106))
         return -1;
-    WmlsBuf utf8 = { 0 };
+    WmlsBuf utf8 = {};
     int rc = 0;
     for (uint32_t i = 0; !rc && i < pool->count; ++i) {
         const WmlsConstant* entry = &pool->entries[i];
