@@ -319,7 +319,8 @@ static int cookieDomainAllowed(const char* host, const char* domain)
 }
 
 /* Finds attribute name (case ignored) among the ";"-separated attributes of a cookie text;
-   copies its value (trimmed) into value and returns 1; 0 when absent. */
+   copies its value (trimmed) into value and returns 1; 0 when absent, -1 when the value does
+   not fit. */
 static int cookieAttribute(const char* attributes, const char* name, char* value, size_t size)
 {
     size_t nameLength = strlen(name);
@@ -342,8 +343,10 @@ static int cookieAttribute(const char* attributes, const char* name, char* value
                 while (valueEnd > rest && (valueEnd[-1] == ' ' || valueEnd[-1] == '\t'))
                     --valueEnd;
                 size_t length = (size_t)(valueEnd - rest);
-                if (length >= size)
-                    length = size - 1;
+                if (length >= size) {
+                    value[0] = '\0';
+                    return -1;
+                }
                 memcpy(value, rest, length);
                 value[length] = '\0';
                 return 1;
@@ -436,14 +439,16 @@ static int cookieParse(struct QVBCookieContext* ctx, const char* text, size_t te
         flags |= QVB_COOKIE_FLAG_VERSION;
     if (cookieAttribute(attributes, "secure", attribute, sizeof(attribute)))
         flags |= QVB_COOKIE_FLAG_SECURE;
-    int discard = cookieAttribute(attributes, "discard", attribute, sizeof(attribute));
-    if (cookieAttribute(attributes, "domain", domain, sizeof(domain)) && domain[0]) {
+    int discard = cookieAttribute(attributes, "discard", attribute, sizeof(attribute)) != 0;
+    int domainFound = cookieAttribute(attributes, "domain", domain, sizeof(domain));
+    if (domainFound > 0 && domain[0]) {
         for (char* p = domain; *p; ++p)
             *p = cookieLower(*p);
     } else
         QVBalStrCopy(domain, sizeof(domain), host);
     char path[QVB_COOKIE_PATH_LIMIT + 1];
-    if (!cookieAttribute(attributes, "path", path, sizeof(path)) || path[0] != '/') {
+    int pathFound = cookieAttribute(attributes, "path", path, sizeof(path));
+    if (pathFound <= 0 || path[0] != '/') {
         cookieUrlPath(url, defaultPath, sizeof(defaultPath));
         char* last = strrchr(defaultPath, '/');
         last[1] = '\0';
@@ -453,13 +458,13 @@ static int cookieParse(struct QVBCookieContext* ctx, const char* text, size_t te
     uint32_t now = QVBalGetCurrentTime();
     int remove = 0;
     uint32_t expiry = 0;
-    if (cookieAttribute(attributes, "max-age", attribute, sizeof(attribute))) {
+    if (cookieAttribute(attributes, "max-age", attribute, sizeof(attribute)) > 0) {
         long seconds = attribute[0] == '-' ? 0 : strtol(attribute, 0, 10);
         if (seconds <= 0)
             remove = 1;
         else
             expiry = seconds > (long)(0xFFFFFFFFu - now) ? 0xFFFFFFFFu : now + (uint32_t)seconds;
-    } else if (cookieAttribute(attributes, "expires", attribute, sizeof(attribute))) {
+    } else if (cookieAttribute(attributes, "expires", attribute, sizeof(attribute)) > 0) {
         uint32_t date = RmLTimeStringToTime(attribute);
         if (date) {
             /* The server's clock may differ from ours: the date counts from the response's Date. */
@@ -473,7 +478,8 @@ static int cookieParse(struct QVBCookieContext* ctx, const char* text, size_t te
     if (discard)
         expiry = 0;
 
-    if (!cookieDomainAllowed(host, domain) || strlen(name) > QVB_COOKIE_NAME_LIMIT) {
+    /* A Domain or Path too long to keep is refused, never cut to a wider scope. */
+    if (domainFound < 0 || pathFound < 0 || !cookieDomainAllowed(host, domain) || strlen(name) > QVB_COOKIE_NAME_LIMIT) {
         QVBalDebug(QVBAL_TRACE_NET, "QVBParseCookie: domain refused\n");
     } else if (remove) {
         cookieDeleteSame(ctx, name, path, domain);

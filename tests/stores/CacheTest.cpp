@@ -119,6 +119,21 @@ TEST_F(CacheTest, StoredEntriesSetNoCookies)
     EXPECT_EQ(QVBCookieCount(cookies), 0);
 }
 
+TEST_F(CacheTest, MetaHttpEquivSetsOrEndsFreshness)
+{
+    ASSERT_TRUE(openCache());
+    std::string fresh = url("/static/meta1/-/10");
+    std::string gone = url("/static/meta2/-/10");
+    fetch(fresh);
+    fetch(gone);
+    QVBUpdateCacheMetaData(cache, fresh.c_str(), "cache-control", "max-age=600");
+    QVBUpdateCacheMetaData(cache, gone.c_str(), "PRAGMA", "no-cache");
+    EXPECT_EQ(QVBCacheEntryCount(cache, 0), 1);
+    size_t sent = logCount();
+    fetch(fresh);
+    EXPECT_EQ(logCount(), sent);
+}
+
 TEST_F(CacheTest, OperatorPortalHostsMatchWholeLabels)
 {
     ASSERT_TRUE(openCache());

@@ -76,6 +76,8 @@ TEST_F(CookieTest, WhatTheServerReceives)
             "a.example.test", "/echo", "a=1; b=2" },
         { "quoted value", { "q=\"x y\"" }, "a.example.test", "a.example.test", "/echo", "q=x y" },
         { "4097-byte value", { "big=" + big }, "a.example.test", "a.example.test", "/echo", "" },
+        { "over-long path is not cut wider", { "c=1; Path=/" + std::string(300, 'p') }, "a.example.test",
+            "a.example.test", "/echo", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
