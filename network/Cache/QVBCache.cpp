@@ -1145,8 +1145,10 @@ static int cacheValidate(QVBRmEntity* entity, QVBCacheStore* store, QVBCacheEntr
             cacheRemoveEntry(store, entry);
         return -1;
     }
-    if (mode == QVB_RM_CACHE_HISTORY || mode == QVB_RM_CACHE_ANY || entry->multipart
-        || cacheIsFresh(entry, header, entity->request)) {
+    /* Multipart parts carry their response's caching lines and are judged like any entry; a
+       "cid:" part exists only inside its message and cannot be fetched again. */
+    if (mode == QVB_RM_CACHE_HISTORY || mode == QVB_RM_CACHE_ANY
+        || (entry->multipart && !strncmp(entry->url, "cid:", 4)) || cacheIsFresh(entry, header, entity->request)) {
         if (!entity->response) {
             entity->response = (QVBRmResponseInfo*)QVBalMemCalloc(1, sizeof(QVBRmResponseInfo));
             if (!entity->response) {

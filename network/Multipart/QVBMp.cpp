@@ -277,9 +277,9 @@ static char* mpMarkBinary(const char* header)
 
 /* Copies the response's caching lines that a stored part lacks into its header text, so the
    cache judges the part by the response's own freshness rules. Returns a new text or null. */
-static char* mpAddCachingLines(const char* partHeader, const char* responseHeader)
+char* QVBMpAddCachingLines(const char* partHeader, const char* responseHeader)
 {
-    static const char* const names[] = { "Date", "Expires", "Cache-Control", "Pragma", "Last-Modified", 0 };
+    static const char* const names[] = { "Date:", "Expires:", "Cache-Control:", "Pragma:", "Last-Modified:", 0 };
     size_t length = strlen(partHeader);
     size_t extra = 0;
     for (int i = 0; responseHeader && names[i]; ++i) {
@@ -315,7 +315,7 @@ static void mpStore(MpSplit* split, const char* url, const char* header, const u
     if (!split->store || !url)
         return;
     int32_t headerLength = -1;
-    char* withCaching = mpAddCachingLines(header, split->responseHeader);
+    char* withCaching = QVBMpAddCachingLines(header, split->responseHeader);
     char* text = QVBMpRewriteHeader(withCaching ? withCaching : header, &headerLength, length, 0, 0, 0);
     QVBalMemFree(withCaching);
     if (!text)

@@ -84,6 +84,9 @@ void QVBMpFreeHeader(QVBMpPartHeader* header);
    new length. The old text stays the caller's. */
 char* QVBMpRewriteHeader(const char* header, int32_t* length, int32_t bodyLength, int remove, const char* typeName,
     const char* charset);
+/* A new part header text with the response's caching lines (Date, Expires, Cache-Control,
+   Pragma, Last-Modified) that the part lacks, so the cache judges the part by them. */
+char* QVBMpAddCachingLines(const char* partHeader, const char* responseHeader);
 /* 1 when the two URLs have the same scheme, host and port. */
 int QVBMpIsSameOrigin(const char* url, const char* other);
 

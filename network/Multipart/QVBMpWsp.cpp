@@ -29,6 +29,7 @@ typedef struct WspSelection {
 
 typedef struct WspReduce {
     const char* requestUrl;
+    const char* responseHeader;
     QVBMpStorePart store;
     void* context;
 } WspReduce;
@@ -107,7 +108,9 @@ static void wspStorePart(WspReduce* r, const QVBMpPartHeader* header, const WspS
                                                                                 : 0;
     char* location = reference ? QVBMpMakeAbsURL(reference, r->requestUrl) : 0;
     int32_t headerLength = -1;
-    char* text = (cid || location) ? QVBMpRewriteHeader(part->header, &headerLength, part->length, 0, 0, 0) : 0;
+    char* withCaching = (cid || location) ? QVBMpAddCachingLines(part->header, r->responseHeader) : 0;
+    char* text = withCaching ? QVBMpRewriteHeader(withCaching, &headerLength, part->length, 0, 0, 0) : 0;
+    QVBalMemFree(withCaching);
     if (text) {
         QVBMpPart record;
         record.szHeader = text;
@@ -246,6 +249,7 @@ int QVBMpReduceWspBody(const char* responseHeader, const unsigned char* body, in
         rule = WSP_RULE_MIXED;
     WspReduce r;
     r.requestUrl = requestUrl;
+    r.responseHeader = responseHeader;
     r.store = store;
     r.context = context;
     WspSelection selection;

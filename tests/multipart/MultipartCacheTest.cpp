@@ -49,9 +49,9 @@ protected:
 
 bool isPng(const std::string& s) { return s.size() > 8 && s.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
 
-TEST_F(MultipartCache, MixedPartsAreServedFromTheCache)
+TEST_F(MultipartCache, MixedPartsAreServedFromTheCacheWhileFresh)
 {
-    Received& page = env.fetch(Env::url("/mpfixture?name=mixed"));
+    Received& page = env.fetch(Env::url("/mpfixture?name=mixed&maxage=600"));
     ASSERT_EQ(page.status, 200);
     EXPECT_EQ(page.body, "<html><body>mixed main</body></html>");
     EXPECT_NE(page.header.find("X-QVB-Multi: YES\r\n"), std::string::npos);
@@ -65,6 +65,18 @@ TEST_F(MultipartCache, MixedPartsAreServedFromTheCache)
     Received& cid = fromCache("cid:b@shop.test");
     EXPECT_EQ(cid.status, 200);
     EXPECT_EQ(cid.body, b.body);
+}
+
+TEST_F(MultipartCache, PartsOfAResponseWithoutFreshnessAreFetchedAgain)
+{
+    // Parts are judged by their response's caching lines like any entry; a "cid:" part lives
+    // only in its message and stays usable.
+    ASSERT_EQ(env.fetch(Env::url("/mpfixture?name=mixed")).status, 200);
+    Env::clearServerLog();
+    Received& a = env.fetch(Env::url("/pics/a.png"));
+    EXPECT_EQ(Env::serverLogCount(), 1u);
+    EXPECT_EQ(a.status, 404) << "the loopback server has no such file";
+    EXPECT_TRUE(isPng(fromCache("cid:b@shop.test").body));
 }
 
 TEST_F(MultipartCache, PartsOfAnotherSiteAreNotStored)
@@ -84,7 +96,7 @@ TEST_F(MultipartCache, WspMultipartImagesAreServedFromTheCache)
 {
     env.connections()->setAccount(9, krtsim::SimConnections::wspProfile("127.0.0.1", 9201, 0));
     QVBRmSetNetworkInfo(env.client(), 9);
-    Received& deck = env.fetch(Env::url("/wspmultipart"));
+    Received& deck = env.fetch(Env::url("/wspmultipart?maxage=600"));
     ASSERT_EQ(deck.status, 200) << deck.errorCode;
     EXPECT_NE(deck.body.find("multipart deck"), std::string::npos);
     EXPECT_EQ(fromCache(Env::url("/pics/a.gif")).body, "GIF89a-first-image");

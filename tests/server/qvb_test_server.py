@@ -282,10 +282,11 @@ def route_mpfixture(req, handler):
     except OSError:
         answer(handler, 404, b"no such fixture")
         return
-    # ?pad adds that many bytes of epilogue after the body.
+    # ?pad adds that many bytes of epilogue after the body; ?maxage a freshness lifetime.
     body += b"x" * req.arg("pad", 0)
+    extra = [("Cache-Control", "max-age=%d" % req.arg("maxage", 0))] if "maxage" in req.query else []
     if "gap" not in req.query:
-        answer(handler, 200, body, [], content_type)
+        answer(handler, 200, body, extra, content_type)
         return
     # Chunked in four pieces ?gap ms apart.
     handler.send_response(200)
@@ -322,7 +323,8 @@ def route_wspmultipart(req, handler):
     body = wsp_uintvar(len(parts))
     for headers, data in parts:
         body += wsp_uintvar(len(headers)) + wsp_uintvar(len(data)) + headers + data
-    answer(handler, 200, body, [], "application/vnd.wap.multipart.mixed")
+    extra = [("Cache-Control", "max-age=%d" % req.arg("maxage", 0))] if "maxage" in req.query else []
+    answer(handler, 200, body, extra, "application/vnd.wap.multipart.mixed")
 
 
 def route_deck(req, handler):
