@@ -3,6 +3,7 @@
 #include "engine/dom/Document.h"
 #include "engine/html/HTMLFrameOwnerElement.h"
 #include "engine/loader/FrameLoader.h"
+#include "engine/page/DOMWindow.h"
 #include "engine/page/EventHandler.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
@@ -31,6 +32,8 @@ Frame::Frame(Page* page, HTMLFrameOwnerElement* ownerElement, FrameLoaderClient*
 
 Frame::~Frame()
 {
+    if (m_domWindow)
+        m_domWindow->disconnectFrame();
     if (m_document && m_document->frame() == this) {
         m_document->detach();
         m_document->setFrame(nullptr);
@@ -54,6 +57,18 @@ void Frame::setDocument(PassRefPtr<Document> document)
     m_document = document;
     if (m_document)
         m_document->setFrame(this);
+    // The old document's timers end with it.
+    if (m_domWindow) {
+        m_domWindow->disconnectFrame();
+        m_domWindow = nullptr;
+    }
+}
+
+DOMWindow* Frame::domWindow() const
+{
+    if (!m_domWindow)
+        m_domWindow = DOMWindow::create(const_cast<Frame*>(this));
+    return m_domWindow.get();
 }
 
 void Frame::setView(FrameView* view)
@@ -87,6 +102,8 @@ void Frame::disconnectOwnerElement()
 
 void Frame::pageDestroyed()
 {
+    if (m_domWindow)
+        m_domWindow->clearTimers();
     for (Frame* child = tree()->firstChild(); child; child = child->tree()->nextSibling())
         child->pageDestroyed();
     m_page = nullptr;

@@ -7,6 +7,7 @@
 
 namespace WebCore {
 
+class DOMWindow;
 class Document;
 class EventHandler;
 class FrameBridge;
@@ -32,6 +33,8 @@ public:
     FrameBridge* bridge() const { return m_bridge; }
     Settings* settings() const;
     EventHandler* eventHandler() const { return m_eventHandler.get(); }
+    // The window of the current document (made on first use; a new document gets a new one).
+    DOMWindow* domWindow() const;
 
     Document* document() const;
     void setDocument(PassRefPtr<Document>);
@@ -71,6 +74,7 @@ private:
     OwnPtr<EventHandler> m_eventHandler;
     OwnPtr<FrameView> m_view;
     RefPtr<Document> m_document;
+    mutable RefPtr<DOMWindow> m_domWindow;
     int m_zoomFactor { 100 };
     void* m_ownerControl { nullptr };
     String m_lastModified;

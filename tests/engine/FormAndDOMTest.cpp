@@ -16,6 +16,7 @@
 #include "engine/loader/Cache.h"
 #include "engine/loader/CachedImage.h"
 #include "engine/loader/DocLoader.h"
+#include "engine/page/DOMWindow.h"
 #include "engine/page/EventHandler.h"
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
@@ -305,4 +306,55 @@ TEST(EngineMemoryCache, KeysByAddressAndInstanceEvictsUnusedAndCountsPurgeable)
     test.serveAll();
     EXPECT_EQ(memoryCache->evictUnusedBytes(1, false), png.size());
     EXPECT_FALSE(memoryCache->resourceForURL("http://c.test/a.png"));
+}
+
+class CountingAction : public ScheduledAction {
+public:
+    CountingAction(std::vector<std::string>& log, const char* name, DOMWindow* window = nullptr, int* stopId = nullptr)
+        : m_log(log)
+        , m_name(name)
+        , m_window(window)
+        , m_stopId(stopId)
+    {
+    }
+    void execute(Frame*) override
+    {
+        m_log.push_back(m_name);
+        if (m_window && m_stopId)
+            m_window->removeTimeout(*m_stopId);
+    }
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+    DOMWindow* m_window;
+    int* m_stopId;
+};
+
+TEST(EngineDOMWindow, TimeoutsIntervalsAndClearingWithTheDocument)
+{
+    TestPage test;
+    test.network.fixtures["http://w.test/"] = { "text/html", "<p>x" };
+    test.loadAndServe("http://w.test/");
+    DOMWindow* window = test.mainFrame->domWindow();
+    std::vector<std::string> log;
+    int intervalId = 0;
+    window->installTimeout(std::make_unique<CountingAction>(log, "late"), 300, true);
+    window->installTimeout(std::make_unique<CountingAction>(log, "early"), 100, true);
+    intervalId = window->installTimeout(std::make_unique<CountingAction>(log, "tick"), 120, false);
+    int cancelled = window->installTimeout(std::make_unique<CountingAction>(log, "never"), 50, true);
+    window->removeTimeout(cancelled);
+    test.timer.advance(0.25);
+    EXPECT_EQ(log, (std::vector<std::string> { "early", "tick", "tick" }));
+    // An interval that stops itself from its own action.
+    window->installTimeout(std::make_unique<CountingAction>(log, "stop", window, &intervalId), 10, true);
+    test.timer.advance(0.1);
+    EXPECT_EQ(log.back(), "late");
+    EXPECT_EQ(window->timerCount(), 0u);
+
+    window->installTimeout(std::make_unique<CountingAction>(log, "old page"), 100, true);
+    test.loadAndServe("http://w.test/");
+    size_t before = log.size();
+    test.timer.advance(1);
+    EXPECT_EQ(log.size(), before);
 }
