@@ -509,9 +509,20 @@ def proxy_request(req, handler):
     connection.close()
 
 
+def route_authredirect(req, handler):
+    """Basic user:pass (realm ?realm), then a 302 to ?to."""
+    import base64
+    expected = "Basic " + base64.b64encode(b"user:pass").decode()
+    if dict((k.lower(), v) for k, v in req.headers).get("authorization") == expected:
+        answer(handler, 302, b"", [("Location", req.query.get("to", "/text"))])
+        return
+    answer(handler, 401, b"login needed", [("WWW-Authenticate", 'Basic realm="%s"' % req.query.get("realm", "dir"))])
+
+
 ROUTES.update({
     "/validators": route_validators,
     "/digest2": route_digest2,
+    "/authredirect": route_authredirect,
 })
 
 

@@ -92,6 +92,24 @@ TEST_F(AuthTest, CredentialsStayWithinTheirDirectory)
     EXPECT_TRUE(questions.back().userId.empty()) << "nothing carried to another host";
 }
 
+TEST_F(AuthTest, EnteredCredentialsAreNotOfferedToAnotherHostOrRealm)
+{
+    answerer = [](const AuthQuestion&) { return AuthAnswer { false, "user", "pass" }; };
+    // Authenticated on one host, then sent on to a challenge of another host.
+    std::string elsewhere = url("/basicdir/far/x", "a.example.test");
+    fetch(url("/authredirect?to=" + elsewhere));
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1].flags, 0);
+    EXPECT_TRUE(questions[1].userId.empty());
+    EXPECT_FALSE(questions[1].offeredPassword);
+    // The same host with another realm (the first directory's credentials go from the start).
+    questions.clear();
+    fetch(url("/authredirect?to=" + url("/basicdir/near/x?realm=two")));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].realm, "two");
+    EXPECT_FALSE(questions[0].offeredPassword);
+}
+
 TEST_F(AuthTest, DigestCountsRiseAndVariantsWork)
 {
     answerWith("dee", "pw");
