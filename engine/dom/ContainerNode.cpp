@@ -9,7 +9,10 @@ namespace WebCore {
 // a deep tree does not recurse once per level.
 static Vector<Node*>& deletionQueue()
 {
-    static Vector<Node*>* queue = new Vector<Node*>;
+    static Vector<Node*>* queue = [] {
+        WTF::ProcessWideAllocationScope scope;
+        return new Vector<Node*>;
+    }();
     return *queue;
 }
 static bool s_drainingDeletionQueue = false;

@@ -20,7 +20,10 @@ namespace WebCore {
 
 static const AtomicString& xmlnsNamespaceURI()
 {
-    static const AtomicString* uri = new AtomicString("http://www.w3.org/2000/xmlns/");
+    static const AtomicString* uri = [] {
+        WTF::ProcessWideAllocationScope scope;
+        return new AtomicString("http://www.w3.org/2000/xmlns/");
+    }();
     return *uri;
 }
 

@@ -73,8 +73,14 @@ namespace {
 
     const AtomicString& namespaceFor(GumboNamespaceEnum ns)
     {
-        static const AtomicString* svg = new AtomicString("http://www.w3.org/2000/svg");
-        static const AtomicString* mathml = new AtomicString("http://www.w3.org/1998/Math/MathML");
+        static const AtomicString* svg = [] {
+            WTF::ProcessWideAllocationScope scope;
+            return new AtomicString("http://www.w3.org/2000/svg");
+        }();
+        static const AtomicString* mathml = [] {
+            WTF::ProcessWideAllocationScope scope;
+            return new AtomicString("http://www.w3.org/1998/Math/MathML");
+        }();
         switch (ns) {
         case GUMBO_NAMESPACE_SVG:
             return *svg;

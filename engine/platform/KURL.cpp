@@ -439,7 +439,10 @@ bool equalIgnoringRef(const KURL& a, const KURL& b) { return a.withoutRef() == b
 
 const KURL& blankURL()
 {
-    static const KURL* url = new KURL("about:blank");
+    static const KURL* url = [] {
+        WTF::ProcessWideAllocationScope scope;
+        return new KURL("about:blank");
+    }();
     return *url;
 }
 

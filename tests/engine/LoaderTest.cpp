@@ -17,6 +17,7 @@
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
+#include "engine/page/Settings.h"
 #include "tests/engine/support/DOMDump.h"
 #include "tests/engine/support/TestLoader.h"
 
@@ -347,4 +348,32 @@ TEST(EngineFrameLoader, DestroyingThePageTellsEveryClient)
     delete page;
     EXPECT_EQ(clients->destroyed, (std::vector<std::string> { "inspector", "drag", "context-menu", "editor", "chrome" }));
     EXPECT_FALSE(test->logFor("side: destroyed").empty());
+}
+
+TEST(EngineFrameLoader, NewWindowTargetsAskTheirOwnPolicyAndSettingsRestyle)
+{
+    TestPage test;
+    test.network.fixtures["http://n.test/"] = { "text/html", "<a id=l href=other.html target=_blank>x</a><a id=m href=two.html target=named>y</a>" };
+    test.loadAndServe("http://n.test/");
+    test.network.requested.clear();
+    test.document()->getElementById("l")->dispatchSimulatedClick(nullptr);
+    test.document()->getElementById("m")->dispatchSimulatedClick(nullptr);
+    EXPECT_EQ(test.logFor("main: policy-new-window").size(), 2u);
+    EXPECT_FALSE(test.logFor("main: policy-new-window http://n.test/two.html named").empty());
+    // Refused by the policy: nothing loads.
+    test.serveAll();
+    EXPECT_TRUE(test.network.requested.empty());
+
+    test.document()->recalcStyle(Document::Force);
+    EXPECT_FALSE(test.document()->needsStyleRecalc());
+    test.page->settings()->setDefaultFontSize(20);
+    EXPECT_TRUE(test.document()->needsStyleRecalc());
+
+    // A history step scheduled by the page runs from the event loop.
+    test.network.fixtures["http://n.test/2"] = { "text/html", "<p>2" };
+    test.loadAndServe("http://n.test/2");
+    test.mainFrame->loader()->scheduleHistoryNavigation(-1);
+    EXPECT_EQ(test.document()->url().string(), "http://n.test/2");
+    test.serveAll();
+    EXPECT_EQ(test.document()->url().string(), "http://n.test/");
 }

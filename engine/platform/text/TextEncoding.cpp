@@ -75,19 +75,28 @@ String TextEncoding::decode(const char* data, size_t length) const
 
 const TextEncoding& UTF8Encoding()
 {
-    static const TextEncoding* encoding = new TextEncoding("UTF-8");
+    static const TextEncoding* encoding = [] {
+        WTF::ProcessWideAllocationScope scope;
+        return new TextEncoding("UTF-8");
+    }();
     return *encoding;
 }
 
 const TextEncoding& Latin1Encoding()
 {
-    static const TextEncoding* encoding = new TextEncoding("ISO-8859-1");
+    static const TextEncoding* encoding = [] {
+        WTF::ProcessWideAllocationScope scope;
+        return new TextEncoding("ISO-8859-1");
+    }();
     return *encoding;
 }
 
 const TextEncoding& WindowsLatin1Encoding()
 {
-    static const TextEncoding* encoding = new TextEncoding("windows-1252");
+    static const TextEncoding* encoding = [] {
+        WTF::ProcessWideAllocationScope scope;
+        return new TextEncoding("windows-1252");
+    }();
     return *encoding;
 }
 
