@@ -178,13 +178,18 @@ bool WBXMLDecoder::validate(const unsigned char* data, size_t length, String& er
         case 0xC1:
         case 0xC2:
             continue;
-        case 0xC3: // OPAQUE: no place in a deck
-            return fail("opaque data");
-        case 0x04: // LITERAL, LITERAL_C, LITERAL_A, LITERAL_AC
+        case 0xC3: // OPAQUE
+            if (!readMultiByteInteger(data, length, position, value) || value > length - position)
+                return fail("bad opaque data");
+            position += value;
+            continue;
+        case 0x04: // LITERAL, LITERAL_C, LITERAL_A, LITERAL_AC: a name from the string table
         case 0x44:
         case 0x84:
         case 0xC4:
-            return fail("literal tag");
+            if (!readMultiByteInteger(data, length, position, value) || value >= tableLength)
+                return fail("bad string table reference");
+            break;
         default:
             break;
         }
