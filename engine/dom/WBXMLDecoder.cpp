@@ -271,7 +271,11 @@ String WBXMLDecoder::toXML(const char* rawData, size_t length, String& error)
     params.keep_ignorable_ws = TRUE;
     WB_UTINY* xml = nullptr;
     WB_ULONG xmlLength = 0;
+    // The converter is marked deprecated in favour of an object interface that does the same.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     WBXMLError result = wbxml_conv_wbxml2xml_withlen(deck.data(), static_cast<WB_ULONG>(deck.size()), &xml, &xmlLength, &params);
+#pragma GCC diagnostic pop
     if (result != WBXML_OK || !xml) {
         error = String(reinterpret_cast<const char*>(wbxml_errors_string(result)));
         if (xml)
