@@ -39,6 +39,17 @@ namespace WebCore {
 using namespace HTMLNames;
 
 static ElementFactoryFunction s_wmlElementFactory = nullptr;
+static ElementFromPointFunction s_elementFromPoint = nullptr;
+
+void Document::setElementFromPointFunction(ElementFromPointFunction function) { s_elementFromPoint = function; }
+
+Element* Document::elementFromPoint(int x, int y)
+{
+    if (!s_elementFromPoint)
+        return nullptr;
+    updateRendering();
+    return s_elementFromPoint(this, x, y);
+}
 
 void Document::setWMLElementFactory(ElementFactoryFunction factory) { s_wmlElementFactory = factory; }
 

@@ -31,6 +31,8 @@ class TextResourceDecoder;
 class Tokenizer;
 
 typedef PassRefPtr<Element> (*ElementFactoryFunction)(const QualifiedName&, Document*, bool createdByParser);
+// Finds the innermost element at a point of a document's contents; the render step provides it.
+typedef Element* (*ElementFromPointFunction)(Document*, int x, int y);
 
 class Document : public ContainerNode {
 public:
@@ -160,6 +162,9 @@ public:
     // and remembers it as the element to scroll to. False when none matches.
     bool focusAndScrollToNamedElement(const String& name);
     Element* scrollTargetElement() const { return m_scrollTarget.get(); }
+    // The element at a point of the contents; null until a render step answers hit tests.
+    Element* elementFromPoint(int x, int y);
+    static void setElementFromPointFunction(ElementFromPointFunction);
 
     // Style and rendering: a change marks the document; the render step recalculates.
     void setNeedsStyleRecalc() { m_styleRecalcNeeded = true; }

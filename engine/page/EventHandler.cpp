@@ -6,8 +6,10 @@
 #include "engine/html/HTMLElement.h"
 #include "engine/page/FocusController.h"
 #include "engine/page/Frame.h"
+#include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
 #include "engine/platform/PlatformKeyboardEvent.h"
+#include "engine/platform/PlatformMouseEvent.h"
 
 namespace WebCore {
 
@@ -50,6 +52,119 @@ bool EventHandler::keyEvent(const PlatformKeyboardEvent& platformEvent)
         return m_frame->page()->focusController()->advanceFocus(platformEvent.shiftKey() ? FocusDirectionBackward : FocusDirectionForward, event.get());
     }
     return handled;
+}
+
+Node* EventHandler::targetNode(const PlatformMouseEvent& event, IntPoint& contentsPoint) const
+{
+    contentsPoint = m_frame->view() ? m_frame->view()->windowToContents(event.pos()) : event.pos();
+    Document* document = m_frame->document();
+    if (!document)
+        return nullptr;
+    Node* node = document->elementFromPoint(contentsPoint.x(), contentsPoint.y());
+    // Text is never a target; its element is.
+    while (node && !node->isElementNode())
+        node = node->parentNode();
+    return node;
+}
+
+bool EventHandler::dispatchMouseEvent(Node* target, const char* type, const PlatformMouseEvent& event, const IntPoint& contentsPoint, int clickCount, Node* relatedTarget)
+{
+    if (!target)
+        return false;
+    int button = event.button() == NoButton ? 0 : event.button();
+    return !target->dispatchMouseEvent(AtomicString(type), button, clickCount, contentsPoint.x(), contentsPoint.y(), event.globalPos().x(), event.globalPos().y(), event.ctrlKey(), event.altKey(), event.shiftKey(), event.metaKey(), relatedTarget);
+}
+
+void EventHandler::setActiveChain(Node* node, bool active)
+{
+    for (Node* n = node; n; n = n->parentNode())
+        n->setActive(active);
+}
+
+void EventHandler::updateHover(Node* node, const PlatformMouseEvent& event, const IntPoint& contentsPoint)
+{
+    RefPtr<Node> old = m_nodeUnderMouse;
+    if (old == node)
+        return;
+    m_nodeUnderMouse = node;
+    for (Node* n = old.get(); n; n = n->parentNode())
+        n->setHovered(false);
+    for (Node* n = node; n; n = n->parentNode())
+        n->setHovered(true);
+    if (Document* document = m_frame->document())
+        document->setHoverNode(node);
+    if (old && old->inDocument())
+        dispatchMouseEvent(old.get(), "mouseout", event, contentsPoint, 0, node);
+    if (node)
+        dispatchMouseEvent(node, "mouseover", event, contentsPoint, 0, old.get());
+}
+
+bool EventHandler::handleMousePressEvent(const PlatformMouseEvent& event)
+{
+    RefPtr<Frame> protect(m_frame);
+    IntPoint point;
+    RefPtr<Node> node = targetNode(event, point);
+    updateHover(node.get(), event, point);
+    m_mousePressNode = node;
+    if (!node)
+        return false;
+    setActiveChain(node.get(), true);
+    m_frame->document()->setActiveNode(node);
+    bool handled = dispatchMouseEvent(node.get(), "mousedown", event, point, event.clickCount());
+    if (handled)
+        return true;
+    // A press moves the focus to the nearest element that can take it, or clears it.
+    Node* focusTarget = node.get();
+    while (focusTarget && !focusTarget->isMouseFocusable())
+        focusTarget = focusTarget->parentNode();
+    if (Page* page = m_frame->page())
+        page->focusController()->setFocusedFrame(m_frame);
+    m_frame->document()->setFocusedNode(focusTarget && focusTarget->isElementNode() ? focusTarget : nullptr);
+    return false;
+}
+
+bool EventHandler::handleMouseMoveEvent(const PlatformMouseEvent& event)
+{
+    RefPtr<Frame> protect(m_frame);
+    IntPoint point;
+    RefPtr<Node> node = targetNode(event, point);
+    updateHover(node.get(), event, point);
+    return node && dispatchMouseEvent(node.get(), "mousemove", event, point, 0);
+}
+
+bool EventHandler::handleMouseReleaseEvent(const PlatformMouseEvent& event)
+{
+    RefPtr<Frame> protect(m_frame);
+    IntPoint point;
+    RefPtr<Node> node = targetNode(event, point);
+    RefPtr<Node> pressed = m_mousePressNode;
+    m_mousePressNode = nullptr;
+    if (pressed)
+        setActiveChain(pressed.get(), false);
+    if (Document* document = m_frame->document())
+        document->setActiveNode(nullptr);
+    if (!node)
+        return false;
+    bool handled = dispatchMouseEvent(node.get(), "mouseup", event, point, event.clickCount());
+    // A click needs press and release on the same element (or inside it).
+    Node* clickTarget = nullptr;
+    if (pressed && (pressed == node || node->isDescendantOf(pressed.get())))
+        clickTarget = pressed.get();
+    else if (pressed && pressed->isDescendantOf(node.get()))
+        clickTarget = node.get();
+    if (clickTarget && event.button() == LeftButton)
+        handled = dispatchMouseEvent(clickTarget, "click", event, point, event.clickCount()) || handled;
+    return handled;
+}
+
+bool EventHandler::handleWheelEvent(int deltaX, int deltaY)
+{
+    FrameView* view = m_frame->view();
+    if (!view)
+        return false;
+    IntPoint before = view->scrollPosition();
+    view->scrollBy(IntSize(deltaX, deltaY));
+    return view->scrollPosition() != before;
 }
 
 } // namespace WebCore

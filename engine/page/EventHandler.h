@@ -1,15 +1,19 @@
 #pragma once
 
+#include "engine/platform/graphics/IntPoint.h"
 #include "engine/wtf/FastMalloc.h"
+#include "engine/wtf/RefPtr.h"
 
 namespace WebCore {
 
 class Frame;
 class Node;
 class PlatformKeyboardEvent;
+class PlatformMouseEvent;
 
 // Turns platform input into DOM events. Key events go to the focused node (or the body);
-// pointer events need hit testing and come with the render step.
+// pointer events go to the element the document finds at the point (hover, active, focus,
+// click with its count, and link activation through the click's default action).
 class EventHandler {
     WTF_MAKE_FAST_ALLOCATED;
 
@@ -21,8 +25,23 @@ public:
     bool keyEvent(const PlatformKeyboardEvent&);
     Node* eventTargetNodeForKeyboard() const;
 
+    bool handleMousePressEvent(const PlatformMouseEvent&);
+    bool handleMouseMoveEvent(const PlatformMouseEvent&);
+    bool handleMouseReleaseEvent(const PlatformMouseEvent&);
+    // Scrolls the view by the wheel's delta in pixels; false when it cannot move.
+    bool handleWheelEvent(int deltaX, int deltaY);
+    Node* nodeUnderMouse() const { return m_nodeUnderMouse.get(); }
+    Node* mousePressNode() const { return m_mousePressNode.get(); }
+
 private:
+    Node* targetNode(const PlatformMouseEvent&, IntPoint& contentsPoint) const;
+    bool dispatchMouseEvent(Node*, const char* type, const PlatformMouseEvent&, const IntPoint& contentsPoint, int clickCount, Node* relatedTarget = nullptr);
+    void updateHover(Node*, const PlatformMouseEvent&, const IntPoint& contentsPoint);
+    void setActiveChain(Node*, bool active);
+
     Frame* m_frame;
+    RefPtr<Node> m_nodeUnderMouse;
+    RefPtr<Node> m_mousePressNode;
 };
 
 } // namespace WebCore

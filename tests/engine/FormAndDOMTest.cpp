@@ -21,6 +21,7 @@
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
 #include "engine/platform/PlatformKeyboardEvent.h"
+#include "engine/platform/PlatformMouseEvent.h"
 #include "memory/InstanceScope.h"
 #include "tests/engine/support/TestLoader.h"
 
@@ -357,4 +358,49 @@ TEST(EngineDOMWindow, TimeoutsIntervalsAndClearingWithTheDocument)
     size_t before = log.size();
     test.timer.advance(1);
     EXPECT_EQ(log.size(), before);
+}
+
+static Element* s_elementAtPoint = nullptr;
+static Element* elementAtPoint(Document*, int, int) { return s_elementAtPoint; }
+
+TEST(EngineEventHandler, PressAndReleaseGiveHoverActiveFocusAndLinkClicks)
+{
+    TestPage test;
+    test.network.fixtures["http://e.test/"] = { "text/html", "<a id=l href=next.html><span id=s>go</span></a><input id=i><p id=p>text" };
+    test.loadAndServe("http://e.test/");
+    Document* document = test.document();
+    Document::setElementFromPointFunction(elementAtPoint);
+    test.mainClient.navigationPolicy = TestFrameLoaderClient::Ignore;
+    EventHandler* handler = test.mainFrame->eventHandler();
+    auto mouse = [](MouseEventType type) { return PlatformMouseEvent(IntPoint(5, 5), IntPoint(5, 5), LeftButton, type, 1); };
+
+    s_elementAtPoint = document->getElementById("s");
+    handler->handleMouseMoveEvent(mouse(MouseEventMoved));
+    EXPECT_TRUE(document->getElementById("l")->hovered());
+    handler->handleMousePressEvent(mouse(MouseEventPressed));
+    EXPECT_TRUE(document->getElementById("l")->active());
+    EXPECT_EQ(document->focusedNode(), document->getElementById("l"));
+    size_t before = test.mainClient.navigationRequests.size();
+    handler->handleMouseReleaseEvent(mouse(MouseEventReleased));
+    EXPECT_FALSE(document->getElementById("l")->active());
+    ASSERT_EQ(test.mainClient.navigationRequests.size(), before + 1);
+    EXPECT_EQ(test.mainClient.navigationRequests.back().url().string(), "http://e.test/next.html");
+
+    // Pressed on the link, released elsewhere: no click.
+    handler->handleMousePressEvent(mouse(MouseEventPressed));
+    s_elementAtPoint = document->getElementById("p");
+    handler->handleMouseReleaseEvent(mouse(MouseEventReleased));
+    EXPECT_EQ(test.mainClient.navigationRequests.size(), before + 1);
+    handler->handleMouseMoveEvent(mouse(MouseEventMoved));
+    EXPECT_FALSE(document->getElementById("l")->hovered());
+    EXPECT_EQ(document->hoverNode(), document->getElementById("p"));
+
+    s_elementAtPoint = document->getElementById("i");
+    handler->handleMousePressEvent(mouse(MouseEventPressed));
+    EXPECT_EQ(document->focusedNode(), document->getElementById("i"));
+    s_elementAtPoint = document->getElementById("p");
+    handler->handleMousePressEvent(mouse(MouseEventPressed));
+    EXPECT_FALSE(document->focusedNode());
+    Document::setElementFromPointFunction(nullptr);
+    EXPECT_FALSE(document->elementFromPoint(1, 1));
 }
