@@ -14,6 +14,7 @@
 #include "engine/loader/DocumentLoader.h"
 #include "engine/loader/FrameLoader.h"
 #include "engine/loader/ProgressTracker.h"
+#include "engine/loader/SubstituteData.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
@@ -376,4 +377,25 @@ TEST(EngineFrameLoader, NewWindowTargetsAskTheirOwnPolicyAndSettingsRestyle)
     EXPECT_EQ(test.document()->url().string(), "http://n.test/2");
     test.serveAll();
     EXPECT_EQ(test.document()->url().string(), "http://n.test/");
+}
+
+TEST(EngineFrameLoader, SubstituteDataAndResponseDetailsReachTheDocument)
+{
+    TestPage test;
+    std::string html = "<title>Given</title><p>from memory";
+    RefPtr<SharedBuffer> content = SharedBuffer::create(html.data(), html.size());
+    test.mainFrame->loader()->load(ResourceRequest(KURL("http://s.test/given")), SubstituteData(content, "text/html", "UTF-8"));
+    test.serveAll();
+    EXPECT_TRUE(test.network.requested.empty());
+    ASSERT_TRUE(test.document());
+    EXPECT_EQ(test.document()->title(), "Given");
+    EXPECT_EQ(test.mainFrame->loader()->documentLoader()->mainResourceDataSize(), html.size());
+
+    setenv("TZ", "UTC", 1);
+    tzset();
+    test.network.fixtures["http://s.test/dated"] = { "text/html", "<p>x", "", 200, "", { { "Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT" } } };
+    test.loadAndServe("http://s.test/dated");
+    EXPECT_EQ(test.mainFrame->lastModified(), "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(test.document()->lastModified(), "11/06/1994 08:49:37");
+    EXPECT_EQ(test.mainFrame->loader()->documentLoader()->response().httpStatusCode(), 200);
 }
