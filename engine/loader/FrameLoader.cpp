@@ -386,7 +386,7 @@ void FrameLoader::continueLoadAfterNavigationPolicy(const ResourceRequest& reque
 {
     RefPtr<DocumentLoader> loader = m_policyDocumentLoader;
     m_policyDocumentLoader = nullptr;
-    if (!shouldContinue || !loader) {
+    if (!shouldContinue || !loader || !m_client) {
         if (isBackForwardLoadType(m_policyLoadType))
             m_provisionalHistoryItem = nullptr;
         checkCompleted();
@@ -643,7 +643,7 @@ void FrameLoader::receivedData(DocumentLoader* loader, const char* data, int len
 void FrameLoader::commitProvisionalLoad()
 {
     RefPtr<DocumentLoader> loader = m_provisionalDocumentLoader;
-    if (!loader)
+    if (!loader || !m_client)
         return;
     RefPtr<Frame> protect(m_frame);
     if (m_currentHistoryItem && !isBackForwardLoadType(m_loadType) && m_loadType != FrameLoadTypeReload)
@@ -843,6 +843,8 @@ void FrameLoader::receivedMainResourceError(DocumentLoader* loader, const Resour
 {
     RefPtr<Frame> protect(m_frame);
     RefPtr<DocumentLoader> protectLoader(loader);
+    if (!m_client)
+        return;
     if (loader && loader == m_provisionalDocumentLoader && !loader->isCommitted()) {
         m_client->dispatchDidFailProvisionalLoad(error);
         if (loader == m_provisionalDocumentLoader)
@@ -887,7 +889,8 @@ bool FrameLoader::allChildrenAreComplete() const
 
 void FrameLoader::checkCompleted()
 {
-    if (m_isComplete || m_inCheckCompleted)
+    // A frame taken out of its page has nobody left to tell.
+    if (m_isComplete || m_inCheckCompleted || !m_client)
         return;
     Document* document = m_frame->document();
     if (m_provisionalDocumentLoader || m_policyDocumentLoader)
@@ -923,7 +926,7 @@ void FrameLoader::completed()
 
 void FrameLoader::checkLoadComplete()
 {
-    if (!m_progressStarted)
+    if (!m_progressStarted || !m_client)
         return;
     m_progressStarted = false;
     if (m_documentLoader && m_documentLoader->mainDocumentError().isNull())
