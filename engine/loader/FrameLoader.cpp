@@ -573,6 +573,12 @@ void FrameLoader::detachFromParent()
     m_frame->setDocument(nullptr);
     m_frame->disconnectOwnerElement();
     Frame* parent = m_frame->tree()->parent();
+    // The page's progress no longer waits for this frame.
+    if (m_progressStarted) {
+        m_progressStarted = false;
+        if (Page* page = m_frame->page())
+            page->progress()->progressCompleted(m_frame);
+    }
     m_frame->pageDestroyed();
     frameDestroyed();
     if (parent) {

@@ -399,3 +399,25 @@ TEST(EngineFrameLoader, SubstituteDataAndResponseDetailsReachTheDocument)
     EXPECT_EQ(test.document()->lastModified(), "11/06/1994 08:49:37");
     EXPECT_EQ(test.mainFrame->loader()->documentLoader()->response().httpStatusCode(), 200);
 }
+
+TEST(EngineFrameLoader, RemovingALoadingFrameLetsThePageFinish)
+{
+    TestPage test;
+    test.network.fixtures["http://d.test/"] = { "text/html", "<iframe id=f src=slow.html></iframe>" };
+    test.network.fixtures["http://d.test/slow.html"] = { "text/html", "<img src=never.png>" };
+    test.load("http://d.test/");
+    // The main page and the frame's page arrive; the frame's image never does.
+    for (int i = 0; i < 2; ++i) {
+        RefPtr<TestResourceHandle> handle = test.network.pending.front();
+        test.network.pending.erase(test.network.pending.begin());
+        handle->serve(0);
+    }
+    EXPECT_FALSE(test.mainFrame->loader()->isComplete());
+    ExceptionCode ec = 0;
+    Element* frameElement = test.document()->getElementById("f");
+    frameElement->parentNode()->removeChild(frameElement, ec);
+    EXPECT_EQ(test.mainFrame->tree()->childCount(), 0u);
+    EXPECT_TRUE(test.mainFrame->loader()->isComplete());
+    EXPECT_DOUBLE_EQ(test.page->progress()->estimatedProgress(), 1.0);
+    EXPECT_EQ(test.logFor("main: progress-finish").size(), 1u);
+}
