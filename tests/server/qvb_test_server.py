@@ -526,6 +526,31 @@ ROUTES.update({
 })
 
 
+FIXTURES_ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+
+
+def route_fixture(req, handler):
+    """The file ?name below tests/fixtures, sent as Content-Type ?type; ?cut keeps its first
+    bytes only, ?pad appends an XML comment of that many bytes. Names that leave the fixture
+    folder answer 404."""
+    path = os.path.realpath(os.path.join(FIXTURES_ROOT, req.query.get("name", "")))
+    if not path.startswith(FIXTURES_ROOT + os.sep) or not os.path.isfile(path):
+        answer(handler, 404, b"not found")
+        return
+    with open(path, "rb") as f:
+        body = f.read()
+    if req.arg("cut", -1) >= 0:
+        body = body[:req.arg("cut", -1)]
+    if req.arg("pad", 0) > 0:
+        body += b"<!--" + b"p" * req.arg("pad", 0) + b"-->\n"
+    answer(handler, 200, body, [], req.query.get("type", "application/octet-stream"))
+
+
+ROUTES.update({
+    "/fixture": route_fixture,
+})
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     # Header and body go out in separate writes; without this each answer waits for a delayed ACK.
