@@ -672,21 +672,7 @@ void* Heap::mallocLargeFromTree(size_t nb)
     // Use the designated victim instead when it fits better.
     if (!v || rsize >= m_dvSize - nb)
         return nullptr;
-    Chunk* r = chunkPlus(v, nb);
-    if (!WMM_RTCHECK(okAddress(v) && okNext(v, r))) {
-        corruptionError();
-        return nullptr;
-    }
-    unlinkLargeChunk(v);
-    Chunk* vc = reinterpret_cast<Chunk*>(v);
-    if (rsize < kMinChunkSize)
-        setInUseAndPrevInUse(vc, rsize + nb);
-    else {
-        setSizeAndPrevInUseOfInUseChunk(vc, nb);
-        setSizeAndPrevInUseOfFreeChunk(r, rsize);
-        insertChunk(r, rsize);
-    }
-    return chunkToMem(v);
+    return takeTreeChunk(v, nb, rsize, false);
 }
 
 void* Heap::mallocSmallFromTree(size_t nb)
@@ -701,6 +687,13 @@ void* Heap::mallocSmallFromTree(size_t nb)
             v = t;
         }
     }
+    return takeTreeChunk(v, nb, rsize, true);
+}
+
+// Takes nb bytes from the tree chunk v, which is rsize bytes larger; a remainder that can be a
+// chunk becomes the designated victim or goes back to the bins.
+void* Heap::takeTreeChunk(TreeChunk* v, size_t nb, size_t rsize, bool remainderBecomesVictim)
+{
     Chunk* r = chunkPlus(v, nb);
     if (!WMM_RTCHECK(okAddress(v) && okNext(v, r))) {
         corruptionError();
@@ -713,7 +706,10 @@ void* Heap::mallocSmallFromTree(size_t nb)
     else {
         setSizeAndPrevInUseOfInUseChunk(vc, nb);
         setSizeAndPrevInUseOfFreeChunk(r, rsize);
-        replaceDesignatedVictim(r, rsize);
+        if (remainderBecomesVictim)
+            replaceDesignatedVictim(r, rsize);
+        else
+            insertChunk(r, rsize);
     }
     return chunkToMem(v);
 }

@@ -91,6 +91,7 @@ private:
     void* mallocChunk(size_t nb);
     void* mallocSmallFromTree(size_t nb);
     void* mallocLargeFromTree(size_t nb);
+    void* takeTreeChunk(TreeChunk*, size_t nb, size_t rsize, bool remainderBecomesVictim);
     void* systemAllocate(size_t nb);
     char* moreCore(ptrdiff_t);
     void initTop(Chunk*, size_t);
