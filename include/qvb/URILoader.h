@@ -122,8 +122,9 @@ public:
     virtual int32_t Reserved11() { return URILOADER_NOT_SUPPORTED; }
     virtual int32_t Reserved12() { return URILOADER_NOT_SUPPORTED; }
     virtual int32_t GetURI(IURI**) { return URILOADER_NOT_SUPPORTED; } /* 13 */
-    virtual int32_t GetEventListener(IChannelEventListener** out) = 0; /* 14 */
-    virtual int32_t SetEventListener(IChannelEventListener* listener) = 0; /* 15 */
+    /* 14, 15: the listener asked about this channel's challenges before the group's. */
+    virtual int32_t GetEventListener(IChannelEventListener**) { return URILOADER_NOT_SUPPORTED; }
+    virtual int32_t SetEventListener(IChannelEventListener*) { return URILOADER_NOT_SUPPORTED; }
     virtual int32_t Reserved16() { return URILOADER_NOT_SUPPORTED; }
     virtual int32_t Reserved17() { return URILOADER_NOT_SUPPORTED; }
     virtual int32_t Reserved18() { return URILOADER_NOT_SUPPORTED; }
