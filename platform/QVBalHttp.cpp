@@ -12,6 +12,7 @@
 #include "platform/QVBalService.h"
 
 #include <ctype.h>
+#include <stdio.h>
 #include <string.h>
 #include <strings.h>
 
@@ -39,20 +40,32 @@ static const KrtHttpService* httpService(void)
     return (const KrtHttpService*)QVBalGetGroup(KRT_GROUP_HTTP);
 }
 
+/* Finds the authority of url (after "://", up to the path, query or fragment); returns its
+ * start, or null when url has none, with *end after it and *at on its last "@" (null for none). */
+static const char* httpAuthority(const char* url, const char** end, const char** at)
+{
+    *at = NULL;
+    const char* start = strstr(url, "://");
+    if (!start)
+        return NULL;
+    start += 3;
+    *end = start + strcspn(start, "/?#");
+    for (const char* p = start; p < *end; p++) {
+        if (*p == '@')
+            *at = p;
+    }
+    return start;
+}
+
 /* Copies the host (with port) of an http or https URL, lower-cased, into host; "" when none. */
 static void httpHostOf(const char* url, char* host, size_t size)
 {
     host[0] = 0;
-    const char* start = strstr(url, "://");
+    const char* end;
+    const char* at;
+    const char* start = httpAuthority(url, &end, &at);
     if (!start)
         return;
-    start += 3;
-    const char* end = start + strcspn(start, "/?#");
-    const char* at = NULL;
-    for (const char* p = start; p < end; p++) {
-        if (*p == '@')
-            at = p;
-    }
     if (at)
         start = at + 1;
     size_t n = 0;
@@ -61,6 +74,7 @@ static void httpHostOf(const char* url, char* host, size_t size)
     host[n] = 0;
 }
 
+/* Writes url without its user information into buffer, for trace lines; returns buffer. */
 const char* QVBalNetTraceUrl(const char* url, char* buffer, size_t size)
 {
     if (!buffer || !size)
@@ -68,30 +82,13 @@ const char* QVBalNetTraceUrl(const char* url, char* buffer, size_t size)
     buffer[0] = 0;
     if (!url)
         return buffer;
-    const char* authority = strstr(url, "://");
-    const char* copyFrom = url;
-    size_t prefix = 0;
-    if (authority) {
-        authority += 3;
-        const char* end = authority + strcspn(authority, "/?#");
-        const char* at = NULL;
-        for (const char* p = authority; p < end; p++) {
-            if (*p == '@')
-                at = p;
-        }
-        if (at) {
-            prefix = (size_t)(authority - url);
-            copyFrom = at + 1;
-        }
-    }
-    if (prefix >= size)
-        prefix = size - 1;
-    memcpy(buffer, url, prefix);
-    size_t rest = strlen(copyFrom);
-    if (prefix + rest >= size)
-        rest = size - 1 - prefix;
-    memcpy(buffer + prefix, copyFrom, rest);
-    buffer[prefix + rest] = 0;
+    const char* end;
+    const char* at;
+    const char* authority = httpAuthority(url, &end, &at);
+    if (at)
+        snprintf(buffer, size, "%.*s%s", (int)(authority - url), url, at + 1);
+    else
+        snprintf(buffer, size, "%s", url);
     return buffer;
 }
 
