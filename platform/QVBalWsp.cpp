@@ -166,8 +166,8 @@ int32_t QVBalRmWspSMethodResultRes(int32_t session, int32_t transaction, int32_t
     return wsp && wsp->WspMethodResultRes ? wsp->WspMethodResultRes(session, transaction, value) : KRT_WSP_ERROR_FAILED;
 }
 
-/* Frees a part list made by QVBalWspDecodeMultipart. */
-static void wspFreeParts(QVBalWspPart* parts)
+/* Frees a part list made by QVBalWspDecodeMultipart, part by part. */
+void QVBalWspFreeParts(QVBalWspPart* parts)
 {
     while (parts) {
         QVBalWspPart* next = parts->next;
@@ -204,7 +204,7 @@ int32_t QVBalWspDecodeMultipart(const uint8_t* data, int32_t length, QVBalWspPar
             }
         }
         if (!copy || !copy->header || (part->bodyLength > 0 && !copy->body)) {
-            wspFreeParts(*parts);
+            QVBalWspFreeParts(*parts);
             *parts = NULL;
             count = 0;
             break;

@@ -52,6 +52,8 @@ int32_t QVBalWspDisconnect(int32_t session);
 /* Decodes a WSP multipart body into a new part list; returns the number of parts (0: none, and
  * *parts null). */
 int32_t QVBalWspDecodeMultipart(const uint8_t* data, int32_t length, QVBalWspPart** parts);
+/* Frees a part list that QVBalWspDecodeMultipart made (null is allowed). */
+void QVBalWspFreeParts(QVBalWspPart* parts);
 int32_t QVBalRmWspSMethodResultRes(int32_t session, int32_t transaction, int32_t value);
 void __QVBalRmWspReasonDescription(int32_t reason);
 
