@@ -72,9 +72,9 @@ public:
 class IChannelEventListener : public IUnknown {
 public:
     virtual int32_t Reserved2() { return URILOADER_NOT_SUPPORTED; } /* 2 */
-    /* A server asks for credentials: answer through sender->OnContinueAuthentication. The
-     * listener owns neither object; the sender deletes itself (and nothing else) when answered,
-     * and the auth information is the listener's to delete afterwards. */
+    /* A server asks for credentials: fill `info` (or one's own auth information) and answer
+     * through sender->OnContinueAuthentication. The listener owns neither object: the sender
+     * deletes itself and the pre-filled `info` once it has been answered. */
     virtual int32_t OnAuthentication(IAuthInformation* info, IChannelEventSender* sender) = 0; /* 3 */
 };
 
@@ -150,7 +150,7 @@ public:
     virtual int32_t GetResponseHeader(const char*, char**) { return URILOADER_NOT_SUPPORTED; } /* 35 */
     virtual int32_t SetResponseHeader(const char*, const char*) { return URILOADER_NOT_SUPPORTED; } /* 36 */
     virtual int32_t VisitResponseHeaders(HeaderMap*) { return URILOADER_NOT_SUPPORTED; } /* 37: copies the map */
-    /* 38: the header text as received, a copy the caller frees; null before a response. */
+    /* 38: the header text as received, a copy the caller frees; 0 and null before a response. */
     virtual int32_t GetResponseHeaderString(char**) { return URILOADER_NOT_SUPPORTED; }
     virtual int32_t Reserved39() { return URILOADER_NOT_SUPPORTED; }
     virtual int32_t Reserved40() { return URILOADER_NOT_SUPPORTED; }

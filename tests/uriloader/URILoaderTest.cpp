@@ -104,6 +104,9 @@ struct Credentials : IChannelEventListener {
     int32_t OnAuthentication(IAuthInformation* info, IChannelEventSender* sender) override
     {
         ++asked;
+        // An answer without auth information is refused and the sender stays for the real one.
+        EXPECT_EQ(sender->OnContinueAuthentication(0, nullptr), URILOADER_BAD_ARGUMENT);
+        EXPECT_EQ(sender->OnContinueRedirect(1), URILOADER_BAD_ARGUMENT);
         info->SetUserName(user.c_str());
         info->SetPassword(password.c_str());
         return sender->OnContinueAuthentication(cancel ? 1 : 0, info);
