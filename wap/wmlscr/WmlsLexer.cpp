@@ -269,51 +269,50 @@ static int numberEnd(WmlsLexer* lexer, int isFloat)
     return isFloat ? WMLS_TOK_FLOAT : WMLS_TOK_INTEGER;
 }
 
+/* Moves the unit at the read position, stored as `c`, into the bounded buffer; 0, or -1 when
+   the buffer is full. */
+static int takeUnit(WmlsLexer* lexer, int c)
+{
+    if (bufferUnit(lexer, c, 0))
+        return -1;
+    ++lexer->position;
+    return 0;
+}
+
+/* Moves the decimal digits at the read position into the bounded buffer; 0 or -1. */
+static int takeDigits(WmlsLexer* lexer)
+{
+    while (isDigit(peek(lexer, 0))) {
+        if (takeUnit(lexer, peek(lexer, 0)))
+            return -1;
+    }
+    return 0;
+}
+
 /* Reads a number whose first character (a digit, a sign or ".") is at the read position. */
 static int readNumber(WmlsLexer* lexer)
 {
     int isFloat = 0;
     int c = peek(lexer, 0);
-    if (c == '+' || c == '-') {
-        if (bufferUnit(lexer, c, 0))
-            return WMLS_TOK_ERROR;
-        ++lexer->position;
-    }
-    while (isDigit(peek(lexer, 0))) {
-        if (bufferUnit(lexer, peek(lexer, 0), 0))
-            return WMLS_TOK_ERROR;
-        ++lexer->position;
-    }
+    if ((c == '+' || c == '-') && takeUnit(lexer, c))
+        return WMLS_TOK_ERROR;
+    if (takeDigits(lexer))
+        return WMLS_TOK_ERROR;
     if (peek(lexer, 0) == '.') {
         isFloat = 1;
-        if (bufferUnit(lexer, '.', 0))
+        if (takeUnit(lexer, '.') || takeDigits(lexer))
             return WMLS_TOK_ERROR;
-        ++lexer->position;
-        while (isDigit(peek(lexer, 0))) {
-            if (bufferUnit(lexer, peek(lexer, 0), 0))
-                return WMLS_TOK_ERROR;
-            ++lexer->position;
-        }
     }
     c = peek(lexer, 0);
     if (c == 'e' || c == 'E') {
         isFloat = 1;
-        if (bufferUnit(lexer, 'e', 0))
+        if (takeUnit(lexer, 'e'))
             return WMLS_TOK_ERROR;
-        ++lexer->position;
         c = peek(lexer, 0);
-        if (c == '+' || c == '-') {
-            if (bufferUnit(lexer, c, 0))
-                return WMLS_TOK_ERROR;
-            ++lexer->position;
-        }
-        if (!isDigit(peek(lexer, 0)))
+        if ((c == '+' || c == '-') && takeUnit(lexer, c))
             return WMLS_TOK_ERROR;
-        while (isDigit(peek(lexer, 0))) {
-            if (bufferUnit(lexer, peek(lexer, 0), 0))
-                return WMLS_TOK_ERROR;
-            ++lexer->position;
-        }
+        if (!isDigit(peek(lexer, 0)) || takeDigits(lexer))
+            return WMLS_TOK_ERROR;
     }
     return numberEnd(lexer, isFloat);
 }
@@ -439,9 +438,8 @@ static int scan(WmlsLexer* lexer)
             return WMLS_TOK_END;
         if (isLetter(c)) {
             while (isLetter(peek(lexer, 0)) || isDigit(peek(lexer, 0))) {
-                if (bufferUnit(lexer, peek(lexer, 0), 0))
+                if (takeUnit(lexer, peek(lexer, 0)))
                     return WMLS_TOK_ERROR;
-                ++lexer->position;
             }
             return identifierEnd(lexer);
         }
