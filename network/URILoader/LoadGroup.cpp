@@ -81,6 +81,23 @@ LoadGroup* LoadGroup::live(const void* group)
     return 0;
 }
 
+/* Takes a group out of the table, freeing the table when it becomes empty. */
+static void forget(LoadGroup* group)
+{
+    if (!gLoadGroupTable)
+        return;
+    for (LoadGroupTable::iterator it = gLoadGroupTable->begin(); it != gLoadGroupTable->end(); ++it) {
+        if (it->second == group) {
+            gLoadGroupTable->erase(it);
+            break;
+        }
+    }
+    if (gLoadGroupTable->empty()) {
+        delete gLoadGroupTable;
+        gLoadGroupTable = 0;
+    }
+}
+
 /* Registers the request-manager client; 1, or -3 when no client slot is free. */
 int32_t LoadGroup::Construct(const char* appName)
 {
@@ -121,15 +138,7 @@ int32_t LoadGroup::Destruct()
     }
     if (!gLoadGroupTable)
         QVBalDebug(QVBAL_TRACE_ERROR, "LoadGroup::Destruct : gLoadGroupTable is NULL \n");
-    else {
-        LoadGroupTable::iterator it = gLoadGroupTable->find(m_clientId);
-        if (it != gLoadGroupTable->end() && it->second == this)
-            gLoadGroupTable->erase(it);
-        if (gLoadGroupTable->empty()) {
-            delete gLoadGroupTable;
-            gLoadGroupTable = 0;
-        }
-    }
+    forget(this);
     m_accessPoint = -1;
     m_clientId = -1;
     m_pdpListener = 0;
@@ -137,9 +146,11 @@ int32_t LoadGroup::Destruct()
     return URILOADER_OK;
 }
 
+/* Even when the client could not be unregistered, the table must not keep the deleted group. */
 LoadGroup::~LoadGroup()
 {
-    Destruct();
+    if (Destruct() != URILOADER_OK)
+        forget(this);
 }
 
 /* Binds the group to a network account. */
