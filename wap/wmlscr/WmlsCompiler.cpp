@@ -1151,20 +1151,16 @@ static int parsePragma(WmlsCompiler* c)
         if (c->seenAccess)
             return fail(c, YAL_ERR_MULTIPLE_ACCESS);
         c->seenAccess = 1;
+        /* "domain" then "path", each optional, their pragma types 0 and 1; at least one. */
+        static const int kAccessTokens[2] = { WMLS_TOK_DOMAIN, WMLS_TOK_PATH };
         int any = 0;
-        if (token(c) == WMLS_TOK_DOMAIN) {
+        for (uint8_t type = 0; type < 2; ++type) {
+            if (token(c) != kAccessTokens[type])
+                continue;
             advance(c);
             int index = expectString(c);
             uint32_t operand = (uint32_t)index;
-            if (index < 0 || addPragma(c, 0, 1, &operand))
-                return c->error;
-            any = 1;
-        }
-        if (token(c) == WMLS_TOK_PATH) {
-            advance(c);
-            int index = expectString(c);
-            uint32_t operand = (uint32_t)index;
-            if (index < 0 || addPragma(c, 1, 1, &operand))
+            if (index < 0 || addPragma(c, type, 1, &operand))
                 return c->error;
             any = 1;
         }
