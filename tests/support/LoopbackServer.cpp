@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sstream>
 #include <strings.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +139,8 @@ bool LoopbackServer::start()
         return false;
     }
     if (m_pid == 0) {
+        // The server ends with its test, also when the test dies before it can stop it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(pipeFds[1], 1);
         close(pipeFds[0]);
         close(pipeFds[1]);
