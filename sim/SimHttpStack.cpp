@@ -581,12 +581,18 @@ void SimHttpStack::startTransfer(Transaction& t)
     }
 }
 
+SimHttpStack::Transaction* SimHttpStack::liveTransaction(int32_t id)
+{
+    auto found = m_transactions.find(id);
+    return found == m_transactions.end() || found->second->dead ? nullptr : found->second.get();
+}
+
 int32_t SimHttpStack::addChunk(int32_t transaction, const uint8_t* data, int32_t length)
 {
-    auto found = m_transactions.find(transaction);
-    if (found == m_transactions.end() || found->second->dead || found->second->uploadEnded || length < 0)
+    Transaction* live = liveTransaction(transaction);
+    if (!live || live->uploadEnded || length < 0)
         return 0;
-    Transaction& t = *found->second;
+    Transaction& t = *live;
     if (!data || length == 0)
         t.uploadEnded = true;
     else
@@ -600,8 +606,7 @@ int32_t SimHttpStack::addChunk(int32_t transaction, const uint8_t* data, int32_t
 
 int32_t SimHttpStack::abortRequest(int32_t transaction)
 {
-    auto found = m_transactions.find(transaction);
-    if (found == m_transactions.end() || found->second->dead)
+    if (!liveTransaction(transaction))
         return 0;
     forget(transaction);
     return 1;
@@ -609,10 +614,10 @@ int32_t SimHttpStack::abortRequest(int32_t transaction)
 
 int32_t SimHttpStack::pauseRequest(int32_t transaction, int32_t value)
 {
-    auto found = m_transactions.find(transaction);
-    if (found == m_transactions.end() || found->second->dead)
+    Transaction* live = liveTransaction(transaction);
+    if (!live)
         return 0;
-    Transaction& t = *found->second;
+    Transaction& t = *live;
     if (t.awaitingCertAnswer) {
         if (value != KRT_HTTP_CERT_REJECT)
             return 0;
@@ -629,10 +634,10 @@ int32_t SimHttpStack::pauseRequest(int32_t transaction, int32_t value)
 
 int32_t SimHttpStack::resumeRequest(int32_t transaction, int32_t value)
 {
-    auto found = m_transactions.find(transaction);
-    if (found == m_transactions.end() || found->second->dead)
+    Transaction* live = liveTransaction(transaction);
+    if (!live)
         return 0;
-    Transaction& t = *found->second;
+    Transaction& t = *live;
     if (t.awaitingCertAnswer) {
         if (value != KRT_HTTP_CERT_ACCEPT)
             return 0;
@@ -660,10 +665,10 @@ int32_t SimHttpStack::closeConnection(KrtHandle)
 
 int32_t SimHttpStack::setClientCertificate(int32_t transaction, int32_t certificateId)
 {
-    auto found = m_transactions.find(transaction);
-    if (found == m_transactions.end() || found->second->dead)
+    Transaction* live = liveTransaction(transaction);
+    if (!live)
         return 0;
-    Transaction& t = *found->second;
+    Transaction& t = *live;
     t.clientCertId = certificateId;
     // The transfer has not been driven yet (indications come from the loop), so the handle
     // can still be set up again with the certificate.
@@ -704,10 +709,10 @@ void SimHttpStack::resetMultiWhenIdle()
 
 void SimHttpStack::forget(int32_t id)
 {
-    auto found = m_transactions.find(id);
-    if (found == m_transactions.end() || found->second->dead)
+    Transaction* live = liveTransaction(id);
+    if (!live)
         return;
-    Transaction& t = *found->second;
+    Transaction& t = *live;
     if (t.inMulti) {
         curl_multi_remove_handle(m_multi, t.easy);
         t.inMulti = false;
@@ -825,9 +830,8 @@ void SimHttpStack::deliver()
     for (auto& entry : m_transactions)
         ids.push_back(entry.first);
     for (int32_t id : ids) {
-        auto found = m_transactions.find(id);
-        if (found != m_transactions.end() && !found->second->dead)
-            deliverOne(*found->second);
+        if (Transaction* live = liveTransaction(id))
+            deliverOne(*live);
     }
     m_delivering = false;
     for (auto it = m_transactions.begin(); it != m_transactions.end();) {

@@ -83,6 +83,8 @@ private:
     void finish(Transaction&, int curlResult);
     void deliver();
     void deliverOne(Transaction&);
+    // The transaction with this id unless it is unknown or already closed (dead), else null.
+    Transaction* liveTransaction(int32_t id);
     void forget(int32_t id);
     void createMulti();
     void resetMultiWhenIdle();
