@@ -51,6 +51,8 @@ typedef struct QVBAuthRecord {
     uint8_t prefixScope;
     /* Credentials were supplied for the request that holds this record. */
     uint8_t supplied;
+    /* The challenge said the nonce had expired ("stale=true"). */
+    uint8_t stale;
     /* "scheme://host:port" the credentials were given for. */
     char* origin;
 } QVBAuthRecord;
@@ -627,6 +629,8 @@ static int authParseDigest(QVBAuthRecord* record, const char* at, char** domain)
                     record->algorithm = ALG_NAMED | ALG_MD5_SESS;
                 else
                     record->algorithm = ALG_NAMED;
+            } else if (authAttrIs(&attr, "stale")) {
+                record->stale = !QVBalStrICmp(value, "true");
             } else if (authAttrIs(&attr, "qop")) {
                 for (char* token = strtok(value, ", \t"); token; token = strtok(0, ", \t")) {
                     if (!QVBalStrICmp(token, "auth"))
@@ -755,8 +759,21 @@ int QVBProcessUnAuthHeader(struct QVBRmEntity* entity)
         if (previous->nonce && record->nonce && !strcmp(previous->nonce, record->nonce))
             record->nonceCount = previous->nonceCount;
     }
+    int newNonce = previous && previous->nonce && record->nonce && strcmp(previous->nonce, record->nonce);
     if (!authSetRequestRecord(entity, record))
         return QVB_AUTH_ERROR;
+    /* Only the nonce expired: the same credentials go again with the new nonce, unasked. */
+    if (record->stale && record->supplied && record->userId && record->password && newNonce) {
+        char* user = QVBalStrDup(record->userId);
+        char* pass = QVBalStrDup(record->password);
+        int answered = user && pass && QVBGetPasswdCallback(entity->hClient, entity->reqId, 0, user, pass);
+        if (pass)
+            OPENSSL_cleanse(pass, strlen(pass));
+        QVBalMemFree(user);
+        QVBalMemFree(pass);
+        if (answered)
+            return QVB_AUTH_USER_PROMPT;
+    }
     if (!entity->callbacks.authCallback)
         return QVB_AUTH_ERROR;
     int32_t flags = 0;

@@ -403,6 +403,7 @@ def route_static(req, handler):
 
 
 DIGEST_COUNTS = {}
+DIGEST_GENERATIONS = {}
 DIGEST_LOCK = threading.Lock()
 
 
@@ -417,11 +418,15 @@ def digest_fields(value):
 def route_digest2(req, handler):
     """Digest with ?qop ("auth", "auth-int", "auth,auth-int" or "none"), ?alg (MD5 or
     MD5-sess), ?realm, ?nonce, ?domain and ?user/?pass. Nonce counts must rise for each nonce;
-    a repeated or lower count is refused as stale."""
+    a repeated or lower count is refused as stale. With ?expire=N a nonce serves N uses and is
+    then replaced; an answer to the old one gets "stale=true" with the new one."""
     import hashlib
     md5 = lambda t: hashlib.md5(t if isinstance(t, bytes) else t.encode()).hexdigest()
     user, password = req.query.get("user", "user"), req.query.get("pass", "pass")
-    realm, nonce = req.query.get("realm", "qvb-digest"), req.query.get("nonce", "6e6f6e636532")
+    realm, base = req.query.get("realm", "qvb-digest"), req.query.get("nonce", "6e6f6e636532")
+    with DIGEST_LOCK:
+        generation = DIGEST_GENERATIONS.get(base, 0)
+    nonce = base if not generation else "%s-%d" % (base, generation)
     qop, alg = req.query.get("qop", "auth"), req.query.get("alg", "MD5")
     if qop == "none":
         qop = ""
@@ -442,6 +447,8 @@ def route_digest2(req, handler):
         else:
             expected = md5("%s:%s:%s" % (ha1, f.get("nonce", ""), ha2))
         good = f.get("username") == user and f.get("response") == expected and f.get("nonce") == nonce
+        if f.get("response") == expected and f.get("nonce", "").startswith(base) and f.get("nonce") != nonce:
+            stale = True
         if good and f.get("qop"):
             count = int(f.get("nc", "0"), 16)
             with DIGEST_LOCK:
@@ -450,6 +457,9 @@ def route_digest2(req, handler):
                 else:
                     DIGEST_COUNTS[nonce] = count
         if good:
+            if req.arg("expire", 0) and int(f.get("nc", "0") or "0", 16) >= req.arg("expire", 0):
+                with DIGEST_LOCK:
+                    DIGEST_GENERATIONS[base] = generation + 1
             answer(handler, 200, b"digest welcome " + f.get("nc", "").encode())
             return
     challenge = 'Digest realm="%s", nonce="%s", algorithm=%s, opaque="0paque"' % (realm, nonce, alg)

@@ -146,6 +146,16 @@ TEST_F(AuthTest, DigestCountsRiseAndVariantsWork)
     }
 }
 
+TEST_F(AuthTest, AStaleNonceIsAnsweredAgainWithoutAsking)
+{
+    answerWith("dee", "pw");
+    std::string target = url("/digest2?user=dee&pass=pw&nonce=st1&expire=2");
+    EXPECT_EQ(fetch(target).body, "digest welcome 00000001");
+    EXPECT_EQ(fetch(target).body, "digest welcome 00000002");
+    EXPECT_EQ(fetch(target).body, "digest welcome 00000001") << "new nonce, counted from 1";
+    EXPECT_EQ(questions.size(), 1u);
+}
+
 TEST_F(AuthTest, DigestDomainOnAnotherHostGetsNothing)
 {
     answerWith("dee", "pw");
