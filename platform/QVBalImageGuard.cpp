@@ -215,66 +215,62 @@ static int qvbalReadWbmpInt(const QVBalProbe* probe, size_t* position, unsigned*
     return 0;
 }
 
+/* Recognises the type of image data (at least 4 bytes) and reads its dimensions, loop count and
+ * frame factor; returns the estimated decoding memory in bytes, 0 when there is none to give. */
+static uint64_t qvbalProbeData(const unsigned char* data, size_t length, unsigned* w, unsigned* h, int* loops,
+    int* factor, int* kind)
+{
+    static const unsigned char kPngSignature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    QVBalProbe probe;
+    uint64_t estimate = 0;
+
+    probe.data = data;
+    probe.length = length;
+    if (!memcmp(data, "\x49\x49\x2A\x00", 4) || !memcmp(data, "\x4D\x4D\x00\x2A", 4)) {
+        *kind = QVBAL_IMAGE_TIFF;
+        estimate = qvbalProbeTiff(&probe, data[0] == 0x4D, w, h);
+    } else if (qvbalHas(&probe, 0, 8) && !memcmp(data, kPngSignature, 8)) {
+        *kind = QVBAL_IMAGE_PNG;
+        /* Width and height at 16 and 20, the interlace method at 28. */
+        if (qvbalHas(&probe, 0, 29)) {
+            *w = qvbalRead32(data + 16, 1);
+            *h = qvbalRead32(data + 20, 1);
+            estimate = qvbalMulCapped(qvbalMulCapped(*w, *h), data[28] ? 8 : 4);
+        }
+    } else if (data[0] == 0xFF && data[1] == 0xD8) {
+        *kind = QVBAL_IMAGE_JPEG;
+        estimate = qvbalProbeJpeg(&probe, w, h);
+    } else if (!memcmp(data, "GIF", 3)) {
+        *kind = QVBAL_IMAGE_GIF;
+        estimate = qvbalProbeGif(&probe, w, h, loops, factor, kind);
+    } else if (data[0] == 0 && data[1] == 0) {
+        size_t position = 2;
+        if (qvbalReadWbmpInt(&probe, &position, w) && qvbalReadWbmpInt(&probe, &position, h))
+            estimate = ((uint64_t)*w * *h + *w + 7) / 8;
+        else
+            *w = *h = 0;
+    } else if (data[0] == 'B' && data[1] == 'M') {
+        *kind = QVBAL_IMAGE_BMP;
+        if (qvbalHas(&probe, 18, 8)) {
+            int32_t bw = (int32_t)qvbalRead32(data + 18, 0);
+            int32_t bh = (int32_t)qvbalRead32(data + 22, 0);
+            /* A negative height marks a top-down bitmap; the size is the same. */
+            *w = bw < 0 ? 0 : (unsigned)bw;
+            *h = bh < 0 ? (unsigned)(-(int64_t)bh) : (unsigned)bh;
+            estimate = qvbalMulCapped(qvbalMulCapped(*w, *h), 2);
+        }
+    }
+    return estimate;
+}
+
 /* Probes encoded image data: stores width, height, loop count, frame factor and type, and
  * returns the estimated decoding memory in bytes (0 for data that cannot be decoded). */
 int QVBalProbeImageHeader(const unsigned char* data, int length, int* width, int* height, int* loopCount,
     int* frameFactor, int* type)
 {
-    static const unsigned char kPngSignature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
-    QVBalProbe probe;
     unsigned w = 0, h = 0;
     int loops = 1, factor = 1, kind = 0;
-    uint64_t estimate = 0;
-
-    if (width)
-        *width = 0;
-    if (height)
-        *height = 0;
-    if (loopCount)
-        *loopCount = 1;
-    if (frameFactor)
-        *frameFactor = 1;
-    if (type)
-        *type = 0;
-    if (!data || length < 4)
-        return 0;
-    probe.data = data;
-    probe.length = (size_t)length;
-
-    if (!memcmp(data, "\x49\x49\x2A\x00", 4) || !memcmp(data, "\x4D\x4D\x00\x2A", 4)) {
-        kind = QVBAL_IMAGE_TIFF;
-        estimate = qvbalProbeTiff(&probe, data[0] == 0x4D, &w, &h);
-    } else if (qvbalHas(&probe, 0, 8) && !memcmp(data, kPngSignature, 8)) {
-        kind = QVBAL_IMAGE_PNG;
-        /* Width and height at 16 and 20, the interlace method at 28. */
-        if (qvbalHas(&probe, 0, 29)) {
-            w = qvbalRead32(data + 16, 1);
-            h = qvbalRead32(data + 20, 1);
-            estimate = qvbalMulCapped(qvbalMulCapped(w, h), data[28] ? 8 : 4);
-        }
-    } else if (data[0] == 0xFF && data[1] == 0xD8) {
-        kind = QVBAL_IMAGE_JPEG;
-        estimate = qvbalProbeJpeg(&probe, &w, &h);
-    } else if (!memcmp(data, "GIF", 3)) {
-        kind = QVBAL_IMAGE_GIF;
-        estimate = qvbalProbeGif(&probe, &w, &h, &loops, &factor, &kind);
-    } else if (data[0] == 0 && data[1] == 0) {
-        size_t position = 2;
-        if (qvbalReadWbmpInt(&probe, &position, &w) && qvbalReadWbmpInt(&probe, &position, &h))
-            estimate = ((uint64_t)w * h + w + 7) / 8;
-        else
-            w = h = 0;
-    } else if (data[0] == 'B' && data[1] == 'M') {
-        kind = QVBAL_IMAGE_BMP;
-        if (qvbalHas(&probe, 18, 8)) {
-            int32_t bw = (int32_t)qvbalRead32(data + 18, 0);
-            int32_t bh = (int32_t)qvbalRead32(data + 22, 0);
-            /* A negative height marks a top-down bitmap; the size is the same. */
-            w = bw < 0 ? 0 : (unsigned)bw;
-            h = bh < 0 ? (unsigned)(-(int64_t)bh) : (unsigned)bh;
-            estimate = qvbalMulCapped(qvbalMulCapped(w, h), 2);
-        }
-    }
+    uint64_t estimate = data && length >= 4 ? qvbalProbeData(data, (size_t)length, &w, &h, &loops, &factor, &kind) : 0;
 
     if (width)
         *width = w > 0x7FFFFFFF ? 0x7FFFFFFF : (int)w;
