@@ -421,8 +421,9 @@ int QvbWmlsStringToString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPush(engine, unit, v);
 }
 
-/* The text of one conversion specification applied to `value`; 0 when the value does not fit it. */
-static int formatSpecification(QvbWmlsEngine* engine, UniBuffer* out, QvbWmlsValue* value, char type, int32_t width, int32_t precision)
+/* The text of one format directive ("%d", "%f" or "%s") applied to `value`; 0 when the value does
+   not fit it. */
+static int formatDirective(QvbWmlsEngine* engine, UniBuffer* out, QvbWmlsValue* value, char type, int32_t width, int32_t precision)
 {
     char number[80];
     QvbWmlsString* text = NULL;
@@ -526,7 +527,7 @@ int QvbWmlsStringFormat(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
             valid = 0;
             break;
         }
-        valid = formatSpecification(engine, &b, &args[1], (char)type, width, precision);
+        valid = formatDirective(engine, &b, &args[1], (char)type, width, precision);
         i = j + 1;
         done = 1;
     }
