@@ -1100,6 +1100,15 @@ static void QVBFSReadAuth(void)
     QVBalMemFree(data);
 }
 
+/* 1 when every line of the record fits the file's 256-byte lines (the password sealed). */
+static int authFitsFile(const QVBAuthRecord* r)
+{
+    size_t sealed = sizeof(QVB_AUTH_SEAL_PREFIX) + 2 * (QVB_AUTH_IV_BYTES + strlen(r->password) + QVB_AUTH_TAG_BYTES);
+    return strlen(r->key) < QVB_AUTH_TOKEN && strlen(r->userId) < QVB_AUTH_TOKEN
+        && (!r->realm || strlen(r->realm) < QVB_AUTH_TOKEN) && (!r->nonce || strlen(r->nonce) < QVB_AUTH_TOKEN)
+        && (!r->opaque || strlen(r->opaque) < QVB_AUTH_TOKEN) && sealed < QVB_AUTH_TOKEN;
+}
+
 /* Writes the table into "Auth.dat" (replacing it whole) with sealed passwords; 1 when written. */
 static int QVBFSWriteAuth(void)
 {
@@ -1119,20 +1128,14 @@ static int QVBFSWriteAuth(void)
     int32_t written = 0;
     for (int32_t i = 0; i < gQVBAuth.count; ++i) {
         QVBAuthRecord* r = gQVBAuth.records[i];
-        if (strlen(r->key) >= QVB_AUTH_TOKEN || strlen(r->userId) >= QVB_AUTH_TOKEN
-            || (r->realm && strlen(r->realm) >= QVB_AUTH_TOKEN) || (r->nonce && strlen(r->nonce) >= QVB_AUTH_TOKEN)
-            || (r->opaque && strlen(r->opaque) >= QVB_AUTH_TOKEN)
-            || 2 * strlen(r->password) + 64 + sizeof(QVB_AUTH_SEAL_PREFIX) >= QVB_AUTH_TOKEN)
+        if (!authFitsFile(r))
             continue;
         ++written;
     }
     QVBStoreTextNumber(&text, written);
     for (int32_t i = 0; i < gQVBAuth.count; ++i) {
         QVBAuthRecord* r = gQVBAuth.records[i];
-        if (strlen(r->key) >= QVB_AUTH_TOKEN || strlen(r->userId) >= QVB_AUTH_TOKEN
-            || (r->realm && strlen(r->realm) >= QVB_AUTH_TOKEN) || (r->nonce && strlen(r->nonce) >= QVB_AUTH_TOKEN)
-            || (r->opaque && strlen(r->opaque) >= QVB_AUTH_TOKEN)
-            || 2 * strlen(r->password) + 64 + sizeof(QVB_AUTH_SEAL_PREFIX) >= QVB_AUTH_TOKEN)
+        if (!authFitsFile(r))
             continue;
         char* sealed = authSeal(secret, r->key, r->password);
         if (!sealed) {
