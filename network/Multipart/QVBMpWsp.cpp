@@ -41,18 +41,6 @@ static void wspFreeSelection(WspSelection* s)
     memset(s, 0, sizeof(*s));
 }
 
-/* Frees a decoded part list, part by part. */
-static void wspFreeParts(QVBalWspPart* parts)
-{
-    while (parts) {
-        QVBalWspPart* next = parts->next;
-        QVBalMemFree(parts->header);
-        QVBalMemFree(parts->body);
-        QVBalMemFree(parts);
-        parts = next;
-    }
-}
-
 /* Copies a part into a selection; 0 on a memory refusal. */
 static int wspSelect(const char* header, const unsigned char* body, int32_t length, WspSelection* out)
 {
@@ -227,7 +215,7 @@ static int wspReduce(WspReduce* r, int rule, const char* start, const unsigned c
         }
         QVBMpFreeHeader(&header);
     }
-    wspFreeParts(parts);
+    QVBalWspFreeParts(parts);
     if (!ok || !selected) {
         wspFreeSelection(out);
         return 0;
