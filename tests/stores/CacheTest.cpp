@@ -66,13 +66,22 @@ TEST_F(CacheTest, LastModifiedGivesATenthOfItsAgeAsFreshness)
 TEST_F(CacheTest, A304ForAnEntryThatIsGoneIsSentAgainUnconditionally)
 {
     ASSERT_TRUE(openCache());
+    std::string target = url("/static/gone304/-/50");
+    auto first = fetch(target);
+    ASSERT_EQ(first.status, 200);
+    // The lookup adds the validators; the entry is evicted before the 304 comes back.
     size_t sent = logCount();
-    auto r = fetch(url("/static/gone304/-/50"), QVB_RM_CACHE_NORMAL, "If-None-Match: \"gone304\"\r\n");
-    EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.body.substr(0, 8), "gone304:");
+    int32_t id = env().request(target);
+    ASSERT_GT(id, 0);
+    QVBClearCache(target.c_str());
+    EXPECT_EQ(QVBCacheEntryCount(cache, 0), 0);
+    env().runUntil([&] { return env().received(id).done(); });
+    auto& again = env().received(id);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, first.body);
     ASSERT_EQ(logCount(), sent + 2);
     EXPECT_EQ(loggedHeader(sent, "If-None-Match"), "\"gone304\"");
-    EXPECT_EQ(loggedHeader(sent + 1, "If-None-Match"), "");
+    EXPECT_EQ(loggedHeader(sent + 1, "If-None-Match"), "") << "sent again without validators";
 }
 
 TEST_F(CacheTest, OnlyResponsesThatReplayAsTheyCameAreStored)
