@@ -199,6 +199,11 @@ TEST_F(MultipartOverHttp, MainBodyDeliveredOrBodyPassedThrough)
     EXPECT_EQ(related.header.find("multipart/related"), std::string::npos);
     EXPECT_EQ(related.headerCalls, 1);
 
+    // Collected over several chunks.
+    Received& chunked = env.fetch(Env::url("/mpfixture?name=mixed&gap=5"));
+    EXPECT_EQ(chunked.body, "<html><body>mixed main</body></html>");
+    EXPECT_EQ(chunked.pieces.size(), 1u);
+
     Received& plain = env.fetch(Env::url("/mpfixture?name=noboundary"));
     EXPECT_EQ(plain.status, 200);
     EXPECT_EQ(plain.body, "<html><body>not really multipart</body></html>\r\n");
