@@ -18,11 +18,8 @@ static const char kQVBalDefaultFileName[] = "Velmora";
 /* Returns the value of one hexadecimal digit; other characters count as their offset from "0". */
 static int qvbalHexDigit(char c)
 {
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return c - '0';
+    int value = QVBalHexDigitValue(c);
+    return value < 0 ? c - '0' : value;
 }
 
 /* Returns the value of the two hexadecimal digits at `pair`, or 0 for null. */

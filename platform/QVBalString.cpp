@@ -108,6 +108,18 @@ int32_t QVBalWStrLen(const uint16_t* ws)
     return n;
 }
 
+/* The value of a hexadecimal digit, or -1. */
+int QVBalHexDigitValue(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 /* UTF-8 to UCS-2 through the graphics service; the result of the converter, -1 without it. */
 int32_t QVBalUtf8ToUcs2(uint16_t* dest, int32_t size, const char* src)
 {

@@ -29,6 +29,8 @@ char* QVBalItoa(int32_t value, char* buffer, int radix);
 char* QVBalLtoa(long value, char* buffer, int radix);
 /* Length of a zero-terminated UCS-2 text; -1 (with an assertion report) for null. */
 int32_t QVBalWStrLen(const uint16_t* ws);
+/* The value of the hexadecimal digit c (either case), or -1 when c is not one. */
+int QVBalHexDigitValue(int c);
 /* The graphics service's converters; sizes in bytes. The written length, or -1. */
 int32_t QVBalUtf8ToUcs2(uint16_t* dest, int32_t size, const char* src);
 int32_t QVBalUcs2ToUtf8(char* dest, int32_t size, const uint16_t* src);

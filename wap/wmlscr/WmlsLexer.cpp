@@ -5,6 +5,7 @@
  */
 #include "wap/wmlscr/WmlsLexer.h"
 
+#include "platform/QVBalString.h"
 #include "wap/wmlsec/WmlsController.h"
 #include <charconv>
 #include <stdlib.h>
@@ -131,18 +132,6 @@ static int isLetter(int c)
 static int isDigit(int c)
 {
     return c >= '0' && c <= '9';
-}
-
-/* The value of a hexadecimal digit, or -1. */
-static int hexValue(int c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 /* Starts a lexer; 0 or -1. */
@@ -328,7 +317,7 @@ static int readEscape(WmlsLexer* lexer)
         int digits = c == 'x' ? 2 : 4;
         int value = 0;
         for (int i = 0; i < digits; ++i) {
-            int h = hexValue(peek(lexer, 0));
+            int h = QVBalHexDigitValue(peek(lexer, 0));
             if (h < 0)
                 return -1;
             value = value * 16 + h;

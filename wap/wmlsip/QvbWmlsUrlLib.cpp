@@ -3,6 +3,7 @@
  */
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalMemory.h"
+#include "platform/QVBalString.h"
 #include "wap/wmlsip/QvbWmlsConvert.h"
 #include "wap/wmlsip/QvbWmlsInterpret.h"
 #include "wap/wmlsip/QvbWmlsLibrary.h"
@@ -259,18 +260,6 @@ int QvbWmlsUrlLibEscapeString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
     return QvbWmlsPushString(engine, unit, out);
 }
 
-/* The value of a hexadecimal digit, or -1. */
-static int hexValue(uint16_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /* URL.unescapeString: every "%" must be followed by two hexadecimal digits, else invalid. */
 int QvbWmlsUrlLibUnescapeString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
 {
@@ -288,8 +277,8 @@ int QvbWmlsUrlLibUnescapeString(QvbWmlsEngine* engine, QvbWmlsUnit* unit)
                 out->text[k++] = s->text[i];
                 continue;
             }
-            int high = i + 2 < s->length ? hexValue(s->text[i + 1]) : -1;
-            int low = high >= 0 ? hexValue(s->text[i + 2]) : -1;
+            int high = i + 2 < s->length ? QVBalHexDigitValue(s->text[i + 1]) : -1;
+            int low = high >= 0 ? QVBalHexDigitValue(s->text[i + 2]) : -1;
             valid = high >= 0 && low >= 0;
             out->text[k++] = (uint16_t)(high * 16 + low);
             i += 2;
