@@ -38,13 +38,12 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
 {
     HostOptions options;
     for (const std::string& arg : args) {
-        auto value = [&](const char* name) -> const std::string* {
-            static std::string v;
+        // The text after "name=" when arg is that option.
+        auto value = [&](const char* name) -> std::optional<std::string> {
             std::string prefix = std::string(name) + "=";
             if (arg.compare(0, prefix.size(), prefix) != 0)
-                return nullptr;
-            v = arg.substr(prefix.size());
-            return &v;
+                return std::nullopt;
+            return arg.substr(prefix.size());
         };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
