@@ -26,6 +26,15 @@ static pixman_repeat_t pixmanRepeat(SglShader::TileMode mode)
     }
 }
 
+// Maps device coordinates into the shader's image through `inverse` and tiles it by `repeat`.
+static void placeShaderImage(pixman_image_t* image, const SglMatrix& inverse, pixman_repeat_t repeat)
+{
+    pixman_transform_t t;
+    sglMatrixToPixman(inverse, &t);
+    pixman_image_set_transform(image, &t);
+    pixman_image_set_repeat(image, repeat);
+}
+
 SglBitmapShader::SglBitmapShader(const SglBitmap& bitmap, TileMode tileX, TileMode tileY)
     : m_bitmap(bitmap)
     , m_tileX(tileX)
@@ -67,10 +76,7 @@ pixman_image* SglBitmapShader::createSource(const SglMatrix& canvasMatrix, const
         pixman_image_t* image = sglCreateBitmapImage(m_bitmap);
         if (!image)
             return nullptr;
-        pixman_transform_t t;
-        sglMatrixToPixman(inverse, &t);
-        pixman_image_set_transform(image, &t);
-        pixman_image_set_repeat(image, pixmanRepeat(m_tileX));
+        placeShaderImage(image, inverse, pixmanRepeat(m_tileX));
         pixman_image_set_filter(image, filter ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
         return image;
     }
@@ -168,9 +174,6 @@ pixman_image* SglGradientShader::createSource(const SglMatrix& canvasMatrix, con
             &p0, &p1, pixman_double_to_fixed(m_radii[0]), pixman_double_to_fixed(m_radii[1]), stops.data(), (int)stops.size());
     if (!image)
         return nullptr;
-    pixman_transform_t t;
-    sglMatrixToPixman(inverse, &t);
-    pixman_image_set_transform(image, &t);
-    pixman_image_set_repeat(image, pixmanRepeat(m_tileMode));
+    placeShaderImage(image, inverse, pixmanRepeat(m_tileMode));
     return image;
 }
