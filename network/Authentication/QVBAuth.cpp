@@ -940,16 +940,6 @@ static int authLoadKey(unsigned char key[QVB_AUTH_KEY_BYTES], int create)
     return QVBStoreWriteFile(QVB_AUTH_KEY_FILE, key, QVB_AUTH_KEY_BYTES);
 }
 
-/* Value of one hexadecimal digit, or -1. */
-static int authHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 /* Seals a password with AES-256-GCM under the installation key, bound to the record's key:
    "QVBP1:" + hex(iv | ciphertext | tag) as a new text, or null. */
 static char* authSeal(const unsigned char* secret, const char* recordKey, const char* password)
@@ -998,8 +988,8 @@ static char* authUnseal(const unsigned char* secret, int haveSecret, const char*
     if (!bytes)
         return 0;
     for (size_t i = 0; i < total; ++i) {
-        int high = authHexDigit(hex[2 * i]);
-        int low = authHexDigit(hex[2 * i + 1]);
+        int high = QVBalHexDigitValue((unsigned char)hex[2 * i]);
+        int low = QVBalHexDigitValue((unsigned char)hex[2 * i + 1]);
         if (high < 0 || low < 0) {
             QVBalMemFree(bytes);
             return 0;

@@ -9,6 +9,7 @@
 
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalMemory.h"
+#include "platform/QVBalString.h"
 
 #include <string.h>
 
@@ -375,18 +376,6 @@ unsigned char* QVBMpBase64Decode(const char* text, int length, int* outLength)
     return out;
 }
 
-/* Value of a hexadecimal digit, or -1. */
-static int mpHexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /* Length of a soft line break after "=" at `i` (blanks, then CR LF, CR or LF), or 0 for none. */
 static int mpSoftBreakLength(const char* text, int length, int i)
 {
@@ -422,8 +411,8 @@ unsigned char* QVBMpQPDecode(const char* text, int length, int* outLength)
             i += 1 + soft;
             continue;
         }
-        int high = i + 1 < length ? mpHexValue(text[i + 1]) : -1;
-        int low = i + 2 < length ? mpHexValue(text[i + 2]) : -1;
+        int high = i + 1 < length ? QVBalHexDigitValue((unsigned char)text[i + 1]) : -1;
+        int low = i + 2 < length ? QVBalHexDigitValue((unsigned char)text[i + 2]) : -1;
         if (high < 0 || low < 0)
             break;
         out[produced++] = (unsigned char)(high * 16 + low);

@@ -317,7 +317,7 @@ static int rmInflatePiece(QVBRmEntity* entity, unsigned char** data, int32_t* le
     int32_t kind = entity->contentEncoding == QVB_RM_ENCODING_DEFLATE ? QVBAL_UNCOMPRESS_DEFLATE : 1;
     int32_t code = QVBalUnCompress(*data, *length, kind, &out, &outLength, &entity->inflateStep, &entity->inflateState);
     char traced[512];
-    const char* url = QVBRmTraceUrl(entity->request ? entity->request->szURL : "", traced, sizeof(traced));
+    const char* url = QVBalNetTraceUrl(entity->request ? entity->request->szURL : "", traced, sizeof(traced));
     if (code != 0) {
         QVBalDebug(QVBAL_TRACE_ERROR, "UNCOMP: Unzipping error for the URL <%s>\n", url);
         return code;
@@ -593,7 +593,7 @@ static void rmHandleAbort(QVBRmEntity* entity, int32_t reason)
     QVBalDebug(QVBAL_TRACE_PERF, "QVBRmHandleHTTPResponse QVB_RM_HTTP_ABORT_REQ_IND: ReqId <%d>\n", reqId);
     char traced[512];
     QVBalDebug(QVBAL_TRACE_PERF, "QVBRmHandleHTTPResponse:  Requested aborted for the URL %s and due to the reason %d\n",
-        QVBRmTraceUrl(entity->request->szURL, traced, sizeof(traced)), reason);
+        QVBalNetTraceUrl(entity->request->szURL, traced, sizeof(traced)), reason);
     if (!inCallback)
         QVBRmPostEvent(BAL_EVENT_RM_HTTP_INDICATION, RM_IND_ABORT, reqId);
 }

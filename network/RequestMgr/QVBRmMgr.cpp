@@ -151,7 +151,7 @@ static int32_t rmPutEntityIntoQ(int32_t hClient, QVBRmRequestInfo* copy, void* a
         QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmPutRmEntityinoQ: Exceeding the RM Queue Limit\n");
         char traced[512];
         QVBalDebug(QVBAL_TRACE_PERF, "QVBRmPutRmEntityinoQ: Exceeding the RM Queue Limit #URL <%s>\n",
-            QVBRmTraceUrl(copy->szURL, traced, sizeof(traced)));
+            QVBalNetTraceUrl(copy->szURL, traced, sizeof(traced)));
         return -1;
     }
     QVBRmEntity* entity = (QVBRmEntity*)QVBalMemCalloc(1, sizeof(QVBRmEntity));
@@ -191,7 +191,7 @@ static int32_t rmPutEntityIntoQ(int32_t hClient, QVBRmRequestInfo* copy, void* a
     }
     ++gQVBRm.queuedCount;
     char traced[512];
-    QVBalDebug(QVBAL_TRACE_PERF, "URL Requested: <%s> Req ID <%d>\n", QVBRmTraceUrl(copy->szURL, traced, sizeof(traced)),
+    QVBalDebug(QVBAL_TRACE_PERF, "URL Requested: <%s> Req ID <%d>\n", QVBalNetTraceUrl(copy->szURL, traced, sizeof(traced)),
         entity->reqId);
     *out = entity;
     return entity->reqId;
@@ -222,7 +222,7 @@ void QVBRmRemoveEntity(QVBRmEntity* entity)
     QVBMpReleaseRequest(entity->reqId);
     char traced[512];
     QVBalDebug(QVBAL_TRACE_PERF, "URL request completed <%s> ReqId <%d>",
-        QVBRmTraceUrl(entity->request ? entity->request->szURL : "", traced, sizeof(traced)),
+        QVBalNetTraceUrl(entity->request ? entity->request->szURL : "", traced, sizeof(traced)),
         entity->reqId);
     rmFreeRequestCopy(entity->request);
     rmFreeResponse(entity->response);
@@ -368,7 +368,7 @@ static int rmSendNextRequest(QVBRmEntity* entity)
         } else {
             char traced[512];
             QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmSendNextRequest: FAILED for the URL %s error Code %d\n",
-                QVBRmTraceUrl(entity->request->szURL, traced, sizeof(traced)), code);
+                QVBalNetTraceUrl(entity->request->szURL, traced, sizeof(traced)), code);
         }
         entity->requestStatus = QVB_REQUEST_ABORT;
         QVBRmPostEvent(BAL_EVENT_RM_ABORT_N_PROCESS_NEXT, code, entity->reqId);
@@ -497,7 +497,7 @@ int32_t QVBRmRequestUrl(int32_t hClient, const QVBRmRequestInfo* request, void* 
         return reqId;
     }
     char traced[512];
-    QVBalDebug(QVBAL_TRACE_NET, "QVBRM TRACE : URL REQUEST, url=%s\n", QVBRmTraceUrl(copy->szURL, traced, sizeof(traced)));
+    QVBalDebug(QVBAL_TRACE_NET, "QVBRM TRACE : URL REQUEST, url=%s\n", QVBalNetTraceUrl(copy->szURL, traced, sizeof(traced)));
     if (result)
         *result = 0;
     if (entity->requestStatus == QVB_REQUEST_FILE) {

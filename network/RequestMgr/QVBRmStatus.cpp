@@ -246,8 +246,8 @@ static int rmSetRedirectInfo(QVBRmEntity* entity, const char* location)
     char tracedLocation[512];
     char tracedMain[512];
     QVBalDebug(QVBAL_TRACE_NET, "QVBRmSetRedirectInfo: pRedirectServer %s Main Doc URL %s for reqId: %d\n",
-        QVBRmTraceUrl(location, tracedLocation, sizeof(tracedLocation)),
-        QVBRmTraceUrl(request->szMainDocURL, tracedMain, sizeof(tracedMain)), entity->reqId);
+        QVBalNetTraceUrl(location, tracedLocation, sizeof(tracedLocation)),
+        QVBalNetTraceUrl(request->szMainDocURL, tracedMain, sizeof(tracedMain)), entity->reqId);
     int relative = 0;
     if (QVBRmHttpSchemeLength(location)) {
         char* host = QVBRmGetHost(location);

@@ -308,46 +308,13 @@ char* QVBRmCanonicaliseUrl(const char* url)
     return out;
 }
 
-/* The URL without its user information, for traces. */
-const char* QVBRmTraceUrl(const char* url, char* buffer, size_t size)
-{
-    if (!buffer || !size)
-        return "";
-    buffer[0] = 0;
-    if (!url)
-        return buffer;
-    const char* authority = strstr(url, "://");
-    size_t start = authority ? (size_t)(authority - url) + 3 : 0;
-    size_t end = start + strcspn(url + start, "/?#");
-    const char* at = 0;
-    for (size_t i = start; i < end; ++i) {
-        if (url[i] == '@')
-            at = url + i;
-    }
-    size_t head = at ? start : strlen(url);
-    snprintf(buffer, size, "%.*s%s", (int)head, url, at ? at + 1 : "");
-    return buffer;
-}
-
-/* Value of one hex digit, or -1. */
-static int rmHexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /* Decodes "%XX" in place. */
 void QVBRmPercentDecode(char* text)
 {
     char* out = text;
     for (const char* in = text; *in;) {
-        int high = in[0] == '%' ? rmHexValue(in[1]) : -1;
-        int low = high >= 0 ? rmHexValue(in[2]) : -1;
+        int high = in[0] == '%' ? QVBalHexDigitValue((unsigned char)in[1]) : -1;
+        int low = high >= 0 ? QVBalHexDigitValue((unsigned char)in[2]) : -1;
         if (low >= 0) {
             *out++ = (char)(high * 16 + low);
             in += 3;

@@ -44,9 +44,6 @@ char* QVBRmResolveLocation(const char* url, const char* location, int* isRelativ
 /* A new copy of url with its scheme and host lowercased, dot segments removed, characters
    outside the URL classes percent-escaped and tab, CR and LF dropped. */
 char* QVBRmCanonicaliseUrl(const char* url);
-/* Writes url into buffer without the user name and password of its authority, for traces;
-   returns buffer. */
-const char* QVBRmTraceUrl(const char* url, char* buffer, size_t size);
 /* Decodes "%" followed by two hex digits in place; other "%" stay. */
 void QVBRmPercentDecode(char* text);
 
