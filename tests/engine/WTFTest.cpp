@@ -54,6 +54,38 @@ TEST(EngineString, BasicsAndConversions)
     EXPECT_EQ(String::fromUTF8("ab\xE2\x82").length(), 3u);
 }
 
+struct UTF16Case {
+    std::u16string text;
+    const char* utf8;
+    const char* escapedPath; // the same text as a URL path, after "http://h/"
+};
+
+// Every length of UTF-8 sequence at its boundaries, and unpaired surrogates, which are written
+// as U+FFFD both by String::utf8() and by URL escaping.
+TEST(EngineString, UTF8EncodingAndUnpairedSurrogates)
+{
+    static const UTF16Case cases[] = {
+        { u"\u007F", "\x7F", "%7F" },
+        { u"\u0080\u07FF", "\xC2\x80\xDF\xBF", "%C2%80%DF%BF" },
+        { u"\u0800\uFFFF", "\xE0\xA0\x80\xEF\xBF\xBF", "%E0%A0%80%EF%BF%BF" },
+        { u"\U00010000\U0010FFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", "%F0%90%80%80%F4%8F%BF%BF" },
+        { std::u16string(u"a") + char16_t(0xD800), "a\xEF\xBF\xBD", "a%EF%BF%BD" },
+        { std::u16string(1, char16_t(0xD83D)) + u"x", "\xEF\xBF\xBDx", "%EF%BF%BDx" },
+        { std::u16string(1, char16_t(0xDE00)) + char16_t(0xD83D), "\xEF\xBF\xBD\xEF\xBF\xBD", "%EF%BF%BD%EF%BF%BD" },
+        { std::u16string(1, char16_t(0xD83D)) + char16_t(0xD83D) + char16_t(0xDE00), "\xEF\xBF\xBD\xF0\x9F\x98\x80", "%EF%BF%BD%F0%9F%98%80" },
+    };
+    for (const UTF16Case& c : cases) {
+        String text(c.text);
+        CString utf8 = text.utf8();
+        EXPECT_EQ(std::string(utf8.data(), utf8.length()), c.utf8) << c.escapedPath;
+        KURL url(String("http://h/") + text);
+        EXPECT_EQ(url.string(), String("http://h/") + c.escapedPath);
+    }
+    // Escapes in either case of hexadecimal digit decode; a broken one stays as it is.
+    EXPECT_EQ(decodeURLEscapeSequences("%4a%4A%c3%a4%4"), String::fromUTF8("JJ\xC3\xA4%4"));
+    EXPECT_EQ(encodeWithURLEscapeSequences(String(u"a b/\u00E4") + char16_t(0xDC00)), "a%20b%2F%C3%A4%EF%BF%BD");
+}
+
 struct URLCase {
     const char* base;
     const char* relative;
