@@ -1,7 +1,7 @@
 // File names derived from URLs and titles for saving.
 #include "platform/QVBalFile.h"
 
-#include "PlatformFixture.h"
+#include "tests/support/PlatformFixture.h"
 
 #include <cstring>
 #include <string>
@@ -15,7 +15,7 @@ struct UrlCase {
     std::string name;
 };
 
-class FileNames : public PlatformTest { };
+class FileNames : public qvbtest::UnattachedPlatformTest { };
 
 TEST_F(FileNames, NameFromUrlTable)
 {
@@ -59,9 +59,9 @@ TEST_F(FileNames, NullArgumentsAreReported)
     char name[8];
     EXPECT_EQ(QVBalGetFileNameFromURL(nullptr, name, 8), 0);
     EXPECT_EQ(QVBalGetFileNameFromURL("http://a/b", nullptr, 8), 0);
-    ASSERT_EQ(platform->debug().assertions().size(), 2u);
-    EXPECT_EQ(platform->debug().assertions()[0].expression, "szURL");
-    EXPECT_EQ(platform->debug().assertions()[1].expression, "szName");
+    ASSERT_EQ(platform().debug().assertions().size(), 2u);
+    EXPECT_EQ(platform().debug().assertions()[0].expression, "szURL");
+    EXPECT_EQ(platform().debug().assertions()[1].expression, "szName");
     EXPECT_EQ(QVBalMakeValidFileName(nullptr, "x", 4), -1);
     EXPECT_EQ(QVBalMakeValidFileName(name, nullptr, 4), -1);
 }

@@ -1,9 +1,9 @@
 // Files and directories through the wrappers, on the simulated file service's sandbox.
 #include "platform/QVBalFile.h"
 
-#include "PlatformFixture.h"
 #include "sim/SimFileSystem.h"
 #include "sim/SimPaths.h"
+#include "tests/support/PlatformFixture.h"
 
 #include <cstring>
 #include <fstream>
@@ -14,9 +14,9 @@
 
 namespace {
 
-class FileService : public PlatformTest {
+class FileService : public qvbtest::UnattachedPlatformTest {
 protected:
-    std::string host(const std::string& platformPath) { return platform->root() + platformPath; }
+    std::string host(const std::string& platformPath) { return platform().root() + platformPath; }
     bool hostExists(const std::string& platformPath)
     {
         struct stat info;
@@ -96,8 +96,8 @@ TEST_F(FileService, DirectoriesAndTheirEntries)
     EXPECT_TRUE(QVBalDirExists("/Dir/sub"));
     EXPECT_FALSE(QVBalDirExists("/Dir/a.txt"));
     EXPECT_FALSE(QVBalDirExists(nullptr));
-    ASSERT_FALSE(platform->debug().assertions().empty());
-    EXPECT_EQ(platform->debug().assertions().back().expression, "szDirName");
+    ASSERT_FALSE(platform().debug().assertions().empty());
+    EXPECT_EQ(platform().debug().assertions().back().expression, "szDirName");
 
     QVBalDirHandle dir = QVBalDirOpen("/Dir/");
     ASSERT_NE(dir, QVBAL_INVALID_FILE_HANDLE);
@@ -144,13 +144,13 @@ TEST_F(FileService, RemoveAllStaysInsideTheProductDirectories)
 // link inside the root is not a way out of it.
 TEST_F(FileService, SandboxKeepsPathsInsideTheRoot)
 {
-    krtsim::SimFileSystem* files = platform->find<krtsim::SimFileSystem>();
+    krtsim::SimFileSystem* files = platform().find<krtsim::SimFileSystem>();
     ASSERT_NE(files, nullptr);
     EXPECT_EQ(files->fileOpen("/../etc/passwd", KRT_FILE_MODE_READ), KRT_INVALID_HANDLE);
     EXPECT_EQ(files->fileOpen("/a/../../etc/passwd", KRT_FILE_MODE_READ), KRT_INVALID_HANDLE);
     EXPECT_EQ(files->dirRemove("/"), 0);
 
-    std::string outside = platform->root() + "-outside";
+    std::string outside = platform().root() + "-outside";
     ::mkdir(outside.c_str(), 0755);
     std::ofstream(outside + "/target") << "outside";
     ASSERT_EQ(::symlink(outside.c_str(), host("/escape").c_str()), 0);

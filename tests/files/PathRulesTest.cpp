@@ -1,7 +1,7 @@
 // The module's path rules, as one table of paths with the answer for files and directories.
 #include "platform/QVBalFile.h"
 
-#include "PlatformFixture.h"
+#include "tests/support/PlatformFixture.h"
 
 #include <string>
 #include <vector>
@@ -30,7 +30,7 @@ std::string pathOfLength(size_t length)
     return path;
 }
 
-class PathRules : public PlatformTest { };
+class PathRules : public qvbtest::UnattachedPlatformTest { };
 
 TEST_F(PathRules, TableOfPaths)
 {
@@ -113,9 +113,9 @@ TEST_F(PathRules, DepthAndEntryNames)
 TEST_F(PathRules, RefusalsAreTracedOnTheErrorChannel)
 {
     QVBalIsValidPathName("/a/b/../c", QVBAL_PATH_FILE);
-    EXPECT_TRUE(platform->debug().traced("acceccing parent directory via '/../'is not allowed, in path(\"/a/b/../c\")"));
+    EXPECT_TRUE(platform().debug().traced("acceccing parent directory via '/../'is not allowed, in path(\"/a/b/../c\")"));
     QVBalIsValidPathName("/a/b/..", QVBAL_PATH_FILE);
-    EXPECT_TRUE(platform->debug().traced("QVBalIsValidPathName: invalid Path Depth \"/a/b/..\"."));
+    EXPECT_TRUE(platform().debug().traced("QVBalIsValidPathName: invalid Path Depth \"/a/b/..\"."));
 }
 
 } // namespace

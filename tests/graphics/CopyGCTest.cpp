@@ -2,8 +2,8 @@
 // clipping to the source's clip rectangle and staying inside both bitmaps.
 #include "platform/QVBalGraphics.h"
 
-#include "PlatformFixture.h"
 #include "sim/SimGraphics.h"
+#include "tests/support/PlatformFixture.h"
 
 #include <cstring>
 #include <vector>
@@ -12,9 +12,9 @@ namespace {
 
 using krtsim::SimBitmap;
 
-class CopyGC : public PlatformTest {
+class CopyGC : public qvbtest::UnattachedPlatformTest {
 protected:
-    krtsim::SimGraphics& graphics() { return *platform->find<krtsim::SimGraphics>(); }
+    krtsim::SimGraphics& graphics() { return *platform().find<krtsim::SimGraphics>(); }
 
     // A memory GC whose every pixel is distinct: a model of what it holds follows each copy.
     QVBalGCHandle makePatterned(int w, int h, int bits, std::vector<uint32_t>& model)
@@ -136,7 +136,7 @@ TEST_F(CopyGC, ClipsTheSourceAndStaysInsideBothBitmaps)
     EXPECT_EQ(QVBalCopyGC(dst, -1, 0, screen, 0, 0, 10, 10, 0), 0);
     EXPECT_EQ(QVBalCopyGC(dst, 0, 0, screen, 0, 0, 0, 10, 0), 0);
     expectPixels(dst, model, "refused copies write nothing");
-    EXPECT_TRUE(platform->debug().traced("WebBackingStore::CopyGC : srcClipX(0), srcClipY(0), srcClipW(100), srcClipH(50)"));
+    EXPECT_TRUE(platform().debug().traced("WebBackingStore::CopyGC : srcClipX(0), srcClipY(0), srcClipW(100), srcClipH(50)"));
 }
 
 TEST_F(CopyGC, DestinationOffsetsCountBeforeTheFitTest)

@@ -1,8 +1,8 @@
 // GC, window and codec wrappers on the simulated graphics service, and PNG output of GCs.
 #include "platform/QVBalGraphics.h"
 
-#include "PlatformFixture.h"
 #include "sim/SimGraphics.h"
+#include "tests/support/PlatformFixture.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,9 +14,9 @@
 
 namespace {
 
-class GraphicsWrappers : public PlatformTest {
+class GraphicsWrappers : public qvbtest::UnattachedPlatformTest {
 protected:
-    krtsim::SimGraphics& graphics() { return *platform->find<krtsim::SimGraphics>(); }
+    krtsim::SimGraphics& graphics() { return *platform().find<krtsim::SimGraphics>(); }
 };
 
 std::vector<unsigned char> readFile(const std::string& path)
@@ -136,7 +136,7 @@ TEST_F(GraphicsWrappers, ContextsAreWrittenAsPng)
     krtsim::SimBitmap* bitmap = graphics().gcBitmap(gc);
     bitmap->fill({ 0, 0, 6, 4 }, 0xFF0000FF);
     bitmap->setArgb(5, 3, 0xFFFF0000);
-    std::string path = platform->root() + "/shot.png";
+    std::string path = platform().root() + "/shot.png";
     ASSERT_TRUE(graphics().writeGcPng(gc, path));
 
     png_image image;

@@ -2,7 +2,7 @@
 // every truncation of them, crafted headers, and the memory test before decoding.
 #include "platform/QVBalImageGuard.h"
 
-#include "PlatformFixture.h"
+#include "tests/support/PlatformFixture.h"
 
 #include <cstring>
 #include <fstream>
@@ -53,7 +53,7 @@ const FileCase kFiles[] = {
     { "still.wbmp", { (30 * 20 + 30 + 7) / 8, 30, 20, 1, 1, 0 } },
 };
 
-class ImageProbe : public PlatformTest { };
+class ImageProbe : public qvbtest::UnattachedPlatformTest { };
 
 TEST_F(ImageProbe, RealFiles)
 {
@@ -138,7 +138,7 @@ TEST_F(ImageProbe, CraftedHeaders)
 TEST_F(ImageProbe, MemoryTestBeforeDecoding)
 {
     EXPECT_FALSE(isMemoryAvalaibleForDecodingBounds(0x80000, 0));
-    EXPECT_TRUE(platform->debug().traced("isMemoryAvalaibleForDecodingBounds returned FALSE as requiredSize is 0\n"));
+    EXPECT_TRUE(platform().debug().traced("isMemoryAvalaibleForDecodingBounds returned FALSE as requiredSize is 0\n"));
     EXPECT_TRUE(isMemoryAvalaibleForDecodingBounds(0x80000, 1));
     EXPECT_FALSE(isMemoryAvalaibleForDecodingBounds(0x100000, 60u << 20));
 
@@ -146,9 +146,9 @@ TEST_F(ImageProbe, MemoryTestBeforeDecoding)
     // can give a BMP of 1000 bytes.
     krtsim::PlatformSettings small;
     small.heapSize = 100000;
-    start(small);
+    restart(small);
     EXPECT_FALSE(isMemoryAvalaibleForDecodingBounds(0x80000, 1));
-    EXPECT_TRUE(platform->debug().traced("availableSingleChunk < requiredMem"));
+    EXPECT_TRUE(platform().debug().traced("availableSingleChunk < requiredMem"));
     EXPECT_TRUE(isMemoryAvalaibleForDecodingBounds(0x100000, 1000));
     EXPECT_FALSE(isMemoryAvalaibleForDecodingBounds(0x20000, 40000));
     // Beyond 81% of the heap though the largest block could hold it.

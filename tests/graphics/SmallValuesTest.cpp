@@ -3,16 +3,16 @@
 #include "platform/QVBalSystem.h"
 #include "platform/QVBalUtil.h"
 
-#include "PlatformFixture.h"
 #include "sim/SimSystemServices.h"
+#include "tests/support/PlatformFixture.h"
 
 #include <cstring>
 
 namespace {
 
-class SmallValues : public PlatformTest {
+class SmallValues : public qvbtest::UnattachedPlatformTest {
 protected:
-    krtsim::SimSystemServices& services() { return *platform->find<krtsim::SimSystemServices>(); }
+    krtsim::SimSystemServices& services() { return *platform().find<krtsim::SimSystemServices>(); }
 };
 
 TEST_F(SmallValues, Lists)

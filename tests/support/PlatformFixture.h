@@ -8,6 +8,8 @@
 //
 //   class MyTest : public qvbtest::PlatformTest {};   // override settings() or attachOnSetUp()
 //   TEST_F(MyTest, Works) { platform().runPending(); }
+//
+//   class MyTest : public qvbtest::UnattachedPlatformTest {};   // default settings, restart()
 #pragma once
 
 #include "sim/Platform.h"
@@ -60,6 +62,26 @@ protected:
     void TearDown() override { m_session.reset(); }
 
     ModuleSession& session() { return *m_session; }
+    krtsim::Platform& platform() { return m_session->platform(); }
+
+private:
+    std::unique_ptr<ModuleSession> m_session;
+};
+
+// For wrappers that need the platform's table but not the attach steps: the platform has its
+// default settings and is never attached. restart() replaces it by a platform with other
+// settings, so that one test can see how a wrapper reads a differently sized platform.
+class UnattachedPlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override { restart({}); }
+    void TearDown() override { m_session.reset(); }
+
+    void restart(krtsim::PlatformSettings settings)
+    {
+        m_session.reset();
+        m_session = std::make_unique<ModuleSession>(std::move(settings), false);
+    }
+
     krtsim::Platform& platform() { return m_session->platform(); }
 
 private:
