@@ -10,6 +10,7 @@
 #include "engine/loader/FrameLoader.h"
 #include "engine/page/Frame.h"
 #include "engine/platform/network/FormData.h"
+#include "engine/wtf/ASCIICType.h"
 
 #include <random>
 
@@ -81,7 +82,6 @@ TextEncoding HTMLFormElement::dataEncoding() const
 // Form url-encoding: letters, digits and "*-._" stay, space is '+', the rest %XX.
 static void appendURLEncoded(Vector<char>& out, const CString& text)
 {
-    static const char hex[] = "0123456789ABCDEF";
     for (size_t i = 0; i < text.length(); ++i) {
         unsigned char c = text.data()[i];
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' || c == '-' || c == '.' || c == '_')
@@ -90,8 +90,8 @@ static void appendURLEncoded(Vector<char>& out, const CString& text)
             out.push_back('+');
         else {
             out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
+            out.push_back(upperNibbleToASCIIHexDigit(c));
+            out.push_back(lowerNibbleToASCIIHexDigit(c));
         }
     }
 }

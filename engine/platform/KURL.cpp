@@ -1,13 +1,12 @@
 #include "engine/platform/KURL.h"
 
-#include <unicode/utf16.h>
+#include "engine/wtf/ASCIICType.h"
+#include "engine/wtf/UTF8.h"
 
 namespace WebCore {
 
 static bool isSchemeFirstChar(UChar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 static bool isSchemeChar(UChar c) { return isSchemeFirstChar(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
-static bool isHexDigit(UChar c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-static int hexValue(UChar c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 static unsigned short defaultPort(const String& scheme)
 {
@@ -25,33 +24,21 @@ static bool isHierarchicalScheme(const String& scheme)
     return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "file" || scheme == "ws" || scheme == "wss";
 }
 
-// Percent-encodes one character's UTF-8 bytes into out.
-static void appendEscaped(String& out, uint32_t c)
+// Appends one byte as "%XX".
+static void appendEscapedByte(String& out, unsigned char byte)
 {
-    static const char hex[] = "0123456789ABCDEF";
+    out.append('%');
+    out.append(upperNibbleToASCIIHexDigit(byte));
+    out.append(lowerNibbleToASCIIHexDigit(byte));
+}
+
+// Percent-encodes one character's UTF-8 bytes into out.
+static void appendEscaped(String& out, UChar32 c)
+{
     char bytes[4];
-    int n = 0;
-    if (c < 0x80)
-        bytes[n++] = static_cast<char>(c);
-    else if (c < 0x800) {
-        bytes[n++] = static_cast<char>(0xC0 | (c >> 6));
-        bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        bytes[n++] = static_cast<char>(0xE0 | (c >> 12));
-        bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        bytes[n++] = static_cast<char>(0xF0 | (c >> 18));
-        bytes[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    for (int i = 0; i < n; ++i) {
-        unsigned char b = bytes[i];
-        out.append('%');
-        out.append(hex[b >> 4]);
-        out.append(hex[b & 15]);
-    }
+    unsigned length = encodeUTF8(c, bytes);
+    for (unsigned i = 0; i < length; ++i)
+        appendEscapedByte(out, bytes[i]);
 }
 
 // Escapes what may not stand in a URL as it is: controls, space, non-ASCII and the few
@@ -59,15 +46,11 @@ static void appendEscaped(String& out, uint32_t c)
 static String canonicalizeComponent(const String& text, bool escapeHash)
 {
     String out("");
-    for (unsigned i = 0; i < text.length(); ++i) {
-        uint32_t c = text[i];
-        if (U16_IS_LEAD(c) && i + 1 < text.length() && U16_IS_TRAIL(text[i + 1])) {
-            c = U16_GET_SUPPLEMENTARY(c, text[i + 1]);
-            ++i;
-        } else if (U16_IS_SURROGATE(c))
-            c = 0xFFFD;
+    for (size_t i = 0; i < text.length();) {
+        size_t start = i;
+        UChar32 c = nextCodePointReplacingUnpairedSurrogates(text.characters(), text.length(), i);
         bool escape = c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || (escapeHash && c == '#');
-        if (c == '%' && !(i + 2 < text.length() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2])))
+        if (c == '%' && !(start + 2 < text.length() && isASCIIHexDigit(text[start + 1]) && isASCIIHexDigit(text[start + 2])))
             escape = true;
         if (escape)
             appendEscaped(out, c);
@@ -459,8 +442,8 @@ String decodeURLEscapeSequences(const String& text)
     };
     for (unsigned i = 0; i < text.length(); ++i) {
         UChar c = text[i];
-        if (c == '%' && i + 2 < text.length() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2])) {
-            bytes.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+        if (c == '%' && i + 2 < text.length() && isASCIIHexDigit(text[i + 1]) && isASCIIHexDigit(text[i + 2])) {
+            bytes.push_back(static_cast<char>(toASCIIHexValue(text[i + 1]) * 16 + toASCIIHexValue(text[i + 2])));
             i += 2;
             escaped = true;
             continue;
@@ -476,7 +459,6 @@ String decodeURLEscapeSequences(const String& text)
 String encodeWithURLEscapeSequences(const String& text)
 {
     CString utf8 = text.utf8();
-    static const char hex[] = "0123456789ABCDEF";
     String out("");
     for (size_t i = 0; i < utf8.length(); ++i) {
         unsigned char c = utf8.data()[i];
@@ -484,9 +466,7 @@ String encodeWithURLEscapeSequences(const String& text)
             out.append(static_cast<UChar>(c));
             continue;
         }
-        out.append('%');
-        out.append(hex[c >> 4]);
-        out.append(hex[c & 15]);
+        appendEscapedByte(out, c);
     }
     return out;
 }

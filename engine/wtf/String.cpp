@@ -1,5 +1,8 @@
 #include "engine/wtf/String.h"
 
+#include "engine/wtf/ASCIICType.h"
+#include "engine/wtf/UTF8.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -7,7 +10,6 @@
 #include <ostream>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
-#include <unicode/utf16.h>
 
 namespace WebCore {
 
@@ -128,28 +130,10 @@ CString String::utf8() const
     const UCharBuffer& data = m_impl->data();
     std::string out;
     out.reserve(data.size());
-    for (size_t i = 0; i < data.size(); ++i) {
-        uint32_t c = data[i];
-        if (U16_IS_LEAD(c) && i + 1 < data.size() && U16_IS_TRAIL(data[i + 1])) {
-            c = U16_GET_SUPPLEMENTARY(c, data[i + 1]);
-            ++i;
-        } else if (U16_IS_SURROGATE(c))
-            c = 0xFFFD;
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+    for (size_t i = 0; i < data.size();) {
+        UChar32 c = nextCodePointReplacingUnpairedSurrogates(data.data(), data.size(), i);
+        char bytes[4];
+        out.append(bytes, encodeUTF8(c, bytes));
     }
     return CString(out.data(), out.size());
 }
@@ -160,7 +144,7 @@ String String::lower() const
         return String();
     UCharBuffer buffer = m_impl->data();
     for (UChar& c : buffer)
-        c = c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 32 : c) : static_cast<UChar>(u_tolower(c));
+        c = c < 0x80 ? toASCIILower(c) : static_cast<UChar>(u_tolower(c));
     return String(std::move(buffer));
 }
 
@@ -170,7 +154,7 @@ String String::upper() const
         return String();
     UCharBuffer buffer = m_impl->data();
     for (UChar& c : buffer)
-        c = c < 0x80 ? (c >= 'a' && c <= 'z' ? c - 32 : c) : static_cast<UChar>(u_toupper(c));
+        c = c < 0x80 ? toASCIIUpper(c) : static_cast<UChar>(u_toupper(c));
     return String(std::move(buffer));
 }
 
@@ -269,8 +253,7 @@ String String::removeCharacters(bool (*shouldRemove)(UChar)) const
     return String(std::move(out));
 }
 
-static inline UChar foldASCII(UChar c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-static inline UChar foldCase(UChar c) { return c < 0x80 ? foldASCII(c) : static_cast<UChar>(u_foldCase(c, U_FOLD_CASE_DEFAULT)); }
+static inline UChar foldCase(UChar c) { return c < 0x80 ? toASCIILower(c) : static_cast<UChar>(u_foldCase(c, U_FOLD_CASE_DEFAULT)); }
 
 static bool matchesAt(const UChar* text, const UChar* pattern, unsigned length, bool caseSensitive)
 {
