@@ -257,7 +257,7 @@ static char* authOrigin(const char* url)
     size_t scheme = QVBRmHttpSchemeLength(url);
     if (!scheme)
         return 0;
-    size_t length = scheme + strcspn(url + scheme, "/?#");
+    size_t length = (size_t)(QVBRmSplitUrlAuthority(url + scheme).end - url);
     if (length == scheme)
         return 0;
     char* origin = (char*)QVBalMemAlloc(length + 1);
@@ -277,7 +277,7 @@ static char* authDirectoryKey(const char* url)
     if (!scheme)
         return 0;
     size_t end = strcspn(url, "?#");
-    size_t hostEnd = scheme + strcspn(url + scheme, "/?#");
+    size_t hostEnd = (size_t)(QVBRmSplitUrlAuthority(url + scheme).end - url);
     size_t cut = hostEnd;
     for (size_t i = hostEnd; i < end; ++i) {
         if (url[i] == '/')
@@ -383,7 +383,7 @@ static char* RmLCreateAuthHeader(QVBAuthRecord* record, const QVBRmRequestInfo* 
         return 0;
     const char* url = request->szURL;
     size_t scheme = QVBRmHttpSchemeLength(url);
-    const char* uri = url + scheme + strcspn(url + scheme, "/?#");
+    const char* uri = QVBRmSplitUrlAuthority(url + scheme).end;
     char uriText[2048];
     snprintf(uriText, sizeof(uriText), "%s%.*s", *uri == '/' ? "" : "/", (int)strcspn(uri, "#"), uri);
     /* Both offered: "auth", which every server that offers it understands. */

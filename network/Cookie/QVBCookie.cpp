@@ -3,6 +3,7 @@
 
 #include "network/Cache/QVBStoreFile.h"
 #include "network/RequestMgr/QVBRmEntity.h"
+#include "network/RequestMgr/QVBRmUtil.h"
 #include "platform/QVBalClock.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalFile.h"
@@ -216,14 +217,9 @@ static int cookieUrlHost(const char* url, char* host, size_t size)
     const char* start = strstr(url, "//");
     if (!start)
         return 0;
-    start += 2;
-    const char* end = start + strcspn(start, "/?#");
-    const char* at = start;
-    for (const char* p = start; p < end; ++p) {
-        if (*p == '@')
-            at = p + 1;
-    }
-    start = at;
+    QVBRmUrlAuthority authority = QVBRmSplitUrlAuthority(start + 2);
+    const char* end = authority.end;
+    start = authority.host;
     const char* hostEnd = start;
     if (*start == '[') {
         const char* close = (const char*)memchr(start, ']', (size_t)(end - start));
@@ -251,7 +247,7 @@ static void cookieUrlPath(const char* url, char* path, size_t size)
 {
     const char* start = strstr(url, "//");
     start = start ? start + 2 : url;
-    start += strcspn(start, "/?#");
+    start = QVBRmSplitUrlAuthority(start).end;
     size_t length = *start == '/' ? strcspn(start, "?#") : 0;
     if (!length || length >= size) {
         QVBalStrCopy(path, size, "/");

@@ -78,10 +78,21 @@ size_t QVBRmHttpSchemeLength(const char* url)
     return 0;
 }
 
-/* Offset of the end of the authority that starts at `from`: the first "/", "?" or "#". */
+/* The authority at start: its end and its host after the last "@" of user information. */
+QVBRmUrlAuthority QVBRmSplitUrlAuthority(const char* start)
+{
+    QVBRmUrlAuthority authority = { start, start + strcspn(start, "/?#") };
+    for (const char* p = start; p < authority.end; ++p) {
+        if (*p == '@')
+            authority.host = p + 1;
+    }
+    return authority;
+}
+
+/* Offset in url of the end of the authority that starts at offset from. */
 static size_t rmAuthorityEnd(const char* url, size_t from)
 {
-    return from + strcspn(url + from, "/?#");
+    return (size_t)(QVBRmSplitUrlAuthority(url + from).end - url);
 }
 
 /* A normalised copy of url: fragment cut, a "/" between host and query when the path is empty. */

@@ -33,6 +33,16 @@ int QVBRmStartsWithNoCase(const char* text, const char* prefix);
 /* Length of "http://" or "https://" at the start of url (any case), else 0. */
 size_t QVBRmHttpSchemeLength(const char* url);
 
+/* The authority of a URL: from just after its "//" to the first "/", "?" or "#" (or the end of
+   the text). host skips any user information, up to the last "@" before end. */
+typedef struct QVBRmUrlAuthority {
+    const char* host;
+    const char* end;
+} QVBRmUrlAuthority;
+
+/* Splits the authority that starts at start, just after a URL's "//". */
+QVBRmUrlAuthority QVBRmSplitUrlAuthority(const char* start);
+
 /* A new copy of url as a request record keeps it: fragment cut, a "/" after the host. */
 char* QVBRmNormaliseUrl(const char* url);
 /* The lowercased host (with port) of an http or https URL as a new text; null when the URL is

@@ -54,6 +54,26 @@ TEST_F(RmText, RmUrlHostIsLowercasedWithPortAndNeedsHttp)
     EXPECT_EQ(take(QVBRmGetHost("ftp://h/")), "<null>");
 }
 
+TEST_F(RmText, RmUrlAuthorityEndsBeforePathQueryOrFragmentAndSkipsUserInformation)
+{
+    struct {
+        const char* start;
+        const char* host;
+        const char* rest;
+    } cases[] = {
+        { "Host:80/p?q", "Host:80/p?q", "/p?q" },
+        { "u:p@h?x=a@b", "h?x=a@b", "?x=a@b" },
+        { "a@b@h#f", "h#f", "#f" },
+        { "u@", "", "" },
+        { "", "", "" },
+    };
+    for (auto& c : cases) {
+        QVBRmUrlAuthority authority = QVBRmSplitUrlAuthority(c.start);
+        EXPECT_STREQ(authority.host, c.host) << c.start;
+        EXPECT_STREQ(authority.end, c.rest) << c.start;
+    }
+}
+
 TEST_F(RmText, RmUrlResolvesLocations)
 {
     struct {
