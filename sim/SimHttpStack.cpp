@@ -442,6 +442,15 @@ int32_t SimHttpStack::sendRequest(const char* url, int32_t method, const char* h
         && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK
         && (strcmp(scheme, "http") == 0 || strcmp(scheme, "https") == 0);
     std::string hostText = valid ? host : "";
+    // The stack adds no authentication of its own: user information in the URL is not sent.
+    char* withoutUser = nullptr;
+    if (valid) {
+        curl_url_set(parsed, CURLUPART_USER, nullptr, 0);
+        curl_url_set(parsed, CURLUPART_PASSWORD, nullptr, 0);
+        valid = curl_url_get(parsed, CURLUPART_URL, &withoutUser, 0) == CURLUE_OK;
+    }
+    std::string requestUrl = withoutUser ? withoutUser : "";
+    curl_free(withoutUser);
     curl_free(scheme);
     curl_free(host);
     curl_url_cleanup(parsed);
@@ -455,7 +464,7 @@ int32_t SimHttpStack::sendRequest(const char* url, int32_t method, const char* h
     t->callbacks = *callbacks;
     t->user = user;
     t->protocol = protocol;
-    t->url = url;
+    t->url = requestUrl;
     t->host = hostText;
     t->requestHeader = header ? header : "";
     t->easy = curl_easy_init();

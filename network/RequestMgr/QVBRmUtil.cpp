@@ -132,10 +132,11 @@ char* QVBRmGetHost(const char* url)
     size_t start = QVBRmHttpSchemeLength(url);
     if (!start)
         return 0;
-    size_t end = rmAuthorityEnd(url, start);
-    if (end == start)
+    // User information never goes into the Host line: it would send a password in the clear.
+    QVBRmUrlAuthority authority = QVBRmSplitUrlAuthority(url + start);
+    if (authority.end == authority.host)
         return 0;
-    char* host = rmCopyN(url + start, end - start);
+    char* host = rmCopyN(authority.host, (size_t)(authority.end - authority.host));
     if (!host)
         return 0;
     for (char* c = host; *c; ++c)

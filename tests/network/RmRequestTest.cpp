@@ -384,6 +384,20 @@ TEST_F(RmRequest, HeaderBlockKeepsItsOrder)
     }
 }
 
+TEST_F(RmRequest, UserInformationInTheUrlIsNeverSent)
+{
+    std::string url = Env::url("/echo");
+    url.insert(url.find("://") + 3, "user:secret@");
+    Env::clearServerLog();
+    Received& got = env.fetch(url);
+    ASSERT_TRUE(got.done());
+    ASSERT_EQ(Env::serverLogCount(), 1u);
+    std::string headers = Env::serverLogHeaders(0);
+    EXPECT_NE(headers.find("Host: 127.0.0.1:"), std::string::npos) << headers;
+    EXPECT_EQ(headers.find("secret"), std::string::npos) << headers;
+    EXPECT_EQ(headers.find("Authorization"), std::string::npos) << headers;
+}
+
 TEST_F(RmRequest, PausedAfterTheHeaderTheBodyWaitsForResume)
 {
     int32_t paused = 0;

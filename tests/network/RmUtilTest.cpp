@@ -52,6 +52,10 @@ TEST_F(RmText, RmUrlHostIsLowercasedWithPortAndNeedsHttp)
     EXPECT_EQ(take(QVBRmGetHost("https://h?q")), "h");
     EXPECT_EQ(take(QVBRmGetHost("http:///path")), "<null>");
     EXPECT_EQ(take(QVBRmGetHost("ftp://h/")), "<null>");
+    // User information is not part of the Host line.
+    EXPECT_EQ(take(QVBRmGetHost("http://user:secret@Host.example:81/x")), "host.example:81");
+    EXPECT_EQ(take(QVBRmGetHost("http://a@b@h/")), "h");
+    EXPECT_EQ(take(QVBRmGetHost("http://user@/x")), "<null>");
 }
 
 TEST_F(RmText, RmUrlAuthorityEndsBeforePathQueryOrFragmentAndSkipsUserInformation)
