@@ -12,6 +12,7 @@
 #include "network/RequestMgr/QVBRmPlatform.h"
 #include "network/RequestMgr/QVBRmUtil.h"
 #include "network/RequestMgr/QVBRmWsp.h"
+#include "platform/QVBalClock.h"
 #include "platform/QVBalWsp.h"
 
 #include <string.h>
@@ -40,10 +41,78 @@ QVBRmEntity* QVBRmFindEntity(int32_t reqId)
     return 0;
 }
 
-/* Posts a request-manager engine event; events name their request by id only. */
+#define RM_PARKED_LIMIT 512
+#define RM_RETRY_MS 10
+
+/* An event the full engine queue refused. */
+typedef struct RmParkedEvent {
+    uint8_t type;
+    int32_t param1;
+    int32_t reqId;
+} RmParkedEvent;
+
+/* Refused events wait here and are posted again from a short timer, so no request waits
+   forever for an event that was never queued. */
+static RmParkedEvent s_rmParked[RM_PARKED_LIMIT];
+static int s_rmParkedCount = 0;
+static QVBalTimerHandle s_rmRetryTimer = -1;
+
+static void rmRetryParkedEvents(QVBalTimerHandle timer, void* param);
+
+/* Starts the retry timer (made on first use). */
+static void rmStartRetryTimer(void)
+{
+    if (s_rmRetryTimer == -1)
+        s_rmRetryTimer = QVBalCreateTimer("QVBRmEventRetry");
+    if (s_rmRetryTimer == -1 || !QVBalStartTimer(s_rmRetryTimer, RM_RETRY_MS, rmRetryParkedEvents, 0))
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmPostEvent: no retry timer, %d events wait\n", s_rmParkedCount);
+}
+
+/* Posts the parked events in order until the queue refuses one again. */
+static void rmRetryParkedEvents(QVBalTimerHandle timer, void* param)
+{
+    (void)timer;
+    (void)param;
+    int posted = 0;
+    while (posted < s_rmParkedCount) {
+        const RmParkedEvent* event = &s_rmParked[posted];
+        if (!QVBalSendEvent(BAL_APPID_RM, event->type, 0, event->param1, event->reqId, 0))
+            break;
+        ++posted;
+    }
+    memmove(s_rmParked, s_rmParked + posted, (size_t)(s_rmParkedCount - posted) * sizeof(RmParkedEvent));
+    s_rmParkedCount -= posted;
+    if (s_rmParkedCount)
+        rmStartRetryTimer();
+}
+
+/* Forgets parked events and the retry timer (detach). */
+static void rmDropParkedEvents(void)
+{
+    s_rmParkedCount = 0;
+    if (s_rmRetryTimer != -1) {
+        QVBalStopTimer(s_rmRetryTimer);
+        QVBalDestroyTimer(s_rmRetryTimer);
+        s_rmRetryTimer = -1;
+    }
+}
+
+/* Posts a request-manager engine event; events name their request by id only. An event the
+   engine queue refuses is posted again later, behind any that wait already. */
 void QVBRmPostEvent(uint8_t type, int32_t param1, int32_t reqId)
 {
-    QVBalSendEvent(BAL_APPID_RM, type, 0, param1, reqId, 0);
+    if (!s_rmParkedCount && QVBalSendEvent(BAL_APPID_RM, type, 0, param1, reqId, 0))
+        return;
+    if (s_rmParkedCount >= RM_PARKED_LIMIT) {
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmPostEvent: event %d of request %d lost\n", type, reqId);
+        return;
+    }
+    RmParkedEvent* parked = &s_rmParked[s_rmParkedCount++];
+    parked->type = type;
+    parked->param1 = param1;
+    parked->reqId = reqId;
+    if (s_rmParkedCount == 1)
+        rmStartRetryTimer();
 }
 
 /* Module attach: resets the counters; returns 0. */
@@ -67,6 +136,7 @@ int QVBRmFinal(void)
         QVBRmRemoveEntity(gQVBRm.head);
     }
     QVBRmFreeCertSlots();
+    rmDropParkedEvents();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The request manager end to end over the simulated HTTP stack against the loopback server.
 #include "krt/KrtProtoService.h"
 #include "network/RequestMgr/QVBRmInternal.h"
+#include "platform/QVBalEvent.h"
 #include "platform/QVBalMemory.h"
 #include "sim/SimConnections.h"
 #include "tests/network/RmTestEnv.h"
@@ -396,6 +397,21 @@ TEST_F(RmRequest, UserInformationInTheUrlIsNeverSent)
     EXPECT_NE(headers.find("Host: 127.0.0.1:"), std::string::npos) << headers;
     EXPECT_EQ(headers.find("secret"), std::string::npos) << headers;
     EXPECT_EQ(headers.find("Authorization"), std::string::npos) << headers;
+}
+
+TEST_F(RmRequest, RequestsGoOnWhenTheEngineQueueWasFull)
+{
+    // Fill the engine queue with events of an application that has no handler, so the
+    // request manager's own posts are refused until the queue drains.
+    int queued = 0;
+    while (QVBalSendEvent(BAL_APPID_RESERVED_2, 1, nullptr, 0, 0, nullptr))
+        ++queued;
+    ASSERT_GT(queued, 100);
+    // A file request is started through an event posted at once, into the full queue.
+    env.writeFile("/User/Br/queued.html", "<p>queued</p>");
+    Received& got = env.fetch("file:///User/Br/queued.html");
+    EXPECT_TRUE(got.last);
+    EXPECT_EQ(got.body, "<p>queued</p>");
 }
 
 TEST_F(RmRequest, PausedAfterTheHeaderTheBodyWaitsForResume)
