@@ -1420,13 +1420,9 @@ static int cacheIsOperatorHost(const char* url)
     const char* start = strstr(url, "//");
     if (!start)
         return 0;
-    start += 2;
-    size_t length = strcspn(start, "/?#");
-    const char* at = (const char*)memchr(start, '@', length);
-    if (at) {
-        length -= (size_t)(at + 1 - start);
-        start = at + 1;
-    }
+    QVBRmUrlAuthority authority = QVBRmSplitUrlAuthority(start + 2);
+    start = authority.host;
+    size_t length = (size_t)(authority.end - authority.host);
     const char* colon = (const char*)memchr(start, ':', length);
     if (colon)
         length = (size_t)(colon - start);

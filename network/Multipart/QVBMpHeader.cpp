@@ -316,13 +316,9 @@ static int mpOrigin(const char* url, size_t* schemeLength, const char** host, si
         defaultPort = 443;
     } else
         return 0;
-    const char* authority = url + s + 3;
-    size_t a = strcspn(authority, "/?#");
-    const char* at = (const char*)memchr(authority, '@', a);
-    if (at) {
-        a -= (size_t)(at + 1 - authority);
-        authority = at + 1;
-    }
+    QVBRmUrlAuthority split = QVBRmSplitUrlAuthority(url + s + 3);
+    const char* authority = split.host;
+    size_t a = (size_t)(split.end - split.host);
     size_t h = a;
     *port = defaultPort;
     const char* colon = (const char*)memchr(authority, ':', a);
