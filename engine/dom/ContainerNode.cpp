@@ -5,6 +5,28 @@
 
 namespace WebCore {
 
+// The nodes an insertion adds: a fragment's children, or the node itself.
+static Vector<RefPtr<Node>> nodesToInsert(Node* newChild)
+{
+    Vector<RefPtr<Node>> children;
+    if (newChild->nodeType() == Node::DOCUMENT_FRAGMENT_NODE) {
+        for (Node* n = newChild->firstChild(); n; n = n->nextSibling())
+            children.push_back(n);
+    } else
+        children.push_back(newChild);
+    return children;
+}
+
+// Removes a node that is about to move from its old parent; false with ec set on failure.
+static bool takeFromOldParent(Node* child, ExceptionCode& ec)
+{
+    ContainerNode* parent = child->parentNode();
+    if (!parent)
+        return true;
+    parent->removeChild(child, ec);
+    return !ec;
+}
+
 // Children released by a dying container are deleted here one at a time, so that tearing down
 // a deep tree does not recurse once per level.
 static Vector<Node*>& deletionQueue()
@@ -130,20 +152,12 @@ bool ContainerNode::insertBefore(PassRefPtr<Node> passedChild, Node* refChild, E
     if (refChild == newChild)
         return true;
     RefPtr<Node> next = refChild;
-    Vector<RefPtr<Node>> children;
-    if (newChild->nodeType() == DOCUMENT_FRAGMENT_NODE) {
-        for (Node* n = newChild->firstChild(); n; n = n->nextSibling())
-            children.push_back(n);
-    } else
-        children.push_back(newChild);
+    Vector<RefPtr<Node>> children = nodesToInsert(newChild.get());
     for (RefPtr<Node>& child : children) {
         if (isOutOfMemory())
             break;
-        if (child->parentNode()) {
-            child->parentNode()->removeChild(child.get(), ec);
-            if (ec)
-                return false;
-        }
+        if (!takeFromOldParent(child.get(), ec))
+            return false;
         if (next->parentNode() != this) {
             ec = NOT_FOUND_ERR;
             return false;
@@ -210,20 +224,12 @@ bool ContainerNode::appendChild(PassRefPtr<Node> passedChild, ExceptionCode& ec)
     ec = 0;
     if (!checkAddChild(newChild.get(), ec))
         return false;
-    Vector<RefPtr<Node>> children;
-    if (newChild->nodeType() == DOCUMENT_FRAGMENT_NODE) {
-        for (Node* n = newChild->firstChild(); n; n = n->nextSibling())
-            children.push_back(n);
-    } else
-        children.push_back(newChild);
+    Vector<RefPtr<Node>> children = nodesToInsert(newChild.get());
     for (RefPtr<Node>& child : children) {
         if (isOutOfMemory())
             break;
-        if (child->parentNode()) {
-            child->parentNode()->removeChild(child.get(), ec);
-            if (ec)
-                return false;
-        }
+        if (!takeFromOldParent(child.get(), ec))
+            return false;
         linkBefore(child.get(), nullptr);
         if (inDocument())
             notifyInserted(child.get());
