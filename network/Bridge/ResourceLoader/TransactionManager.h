@@ -23,7 +23,7 @@ public:
     static void cancel(BaseTransaction*);
 
     // Bytes of a POST body sent in one piece at most.
-    static const int32_t bodyChunkSize = 0x80000;
+    static constexpr int32_t bodyChunkSize = 0x80000;
     // The type a body sniffs as (from at most its first 64 bytes), or null when nothing matches.
     static const char* sniffMimeType(const unsigned char*, int32_t length);
 
