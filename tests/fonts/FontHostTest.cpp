@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -200,6 +201,22 @@ TEST(FontHost, UnloadingKeepsFacesInUseWorking)
     EXPECT_STREQ(sibling->fileName(), "HelveM_EUCJK.ttf");
     face->unref();
     EXPECT_GT(Sgl_Font_Family_Count(), 3);
+}
+
+TEST(FontHost, TheGlyphCacheStaysWithinItsBudget)
+{
+    FaceRef face(SglTypeface::CreateFromName("serif", SglTypeface::kBold));
+    SglScalerRec rec;
+    rec.fTypeface = face.face;
+    rec.fTextSize = 150;
+    size_t largest = 0;
+    for (uint16_t glyph = 3; glyph < 400; ++glyph) {
+        const SglGlyph* rendered = SglFontScaler::glyph(rec, glyph);
+        ASSERT_NE(rendered, nullptr);
+        largest = std::max(largest, rendered->fImage.size());
+    }
+    EXPECT_GT(largest, 4000u);
+    EXPECT_LE(SglFontScaler::cacheUsed(), 0xC0000 + largest + 256);
 }
 
 TEST(FontHost, ReleasingTheFontCacheUnloadsOnlyWhenItFreedGlyphs)

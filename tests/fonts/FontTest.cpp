@@ -196,6 +196,18 @@ TEST(Font, DrawsGlyphsWhereTheTextIs)
     EXPECT_EQ(ink.maxY(), 40);
 }
 
+TEST(Font, TextStaysInsideTheClip)
+{
+    Canvas canvas(240, 60);
+    canvas.gc()->save();
+    canvas.gc()->clip(FloatRect(0, 0, 60, 60));
+    canvas.draw(Font(FontDescription("serif", 20)), text("Clipped text runs on"), 10, 40);
+    canvas.gc()->restore();
+    IntRect ink = canvas.ink();
+    EXPECT_FALSE(ink.isEmpty());
+    EXPECT_LE(ink.maxX(), 60);
+}
+
 TEST(Font, DrawsARangeOfTheRunInPlace)
 {
     Font font(FontDescription("monospace", 20));

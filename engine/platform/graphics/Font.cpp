@@ -90,6 +90,7 @@ void Font::buildGlyphBuffer(const TextRun& run, GlyphBuffer& buffer) const
     const SimpleFontData* primary = primaryFont();
     if (!primary)
         return;
+    buffer.reserve(static_cast<size_t>(run.length()));
     const SimpleFontData* smallCaps = m_fontDescription.smallCaps() ? primary->smallCapsFontData(m_fontDescription) : nullptr;
     for (int i = 0; i < run.length(); ++i) {
         UChar32 c = run[i];
