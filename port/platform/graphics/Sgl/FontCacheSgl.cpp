@@ -8,6 +8,7 @@
 #include "platform/QVBalModule.h"
 #include "platform/QVBalUtil.h"
 #include "port/platform/sgl/FontHostQVB.h"
+#include "sgl/SglFontHost.h"
 #include "sgl/SglTypeface.h"
 
 #include <string>
