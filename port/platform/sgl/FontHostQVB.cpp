@@ -455,7 +455,8 @@ bool Sgl_Font_Family_Known(const char* name)
 SglTypeface* Sgl_Typeface_For_ID(uint32_t uniqueID)
 {
     FamilyTypeface* face = faceWithID(uniqueID);
-    if (face)
-        face->ref();
+    if (!face || !face->isLocal())
+        return nullptr;
+    face->ref();
     return face;
 }
