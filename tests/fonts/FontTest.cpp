@@ -378,14 +378,9 @@ TEST(FontCache, LanguageVariantsAreSystemFacesOnly)
 
 TEST(WebFont, ReadFromDownloadedBytes)
 {
-    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty());
-    RefPtr<SharedBuffer> buffer = SharedBuffer::create(bytes.data(), bytes.size());
-    std::unique_ptr<FontCustomPlatformData> custom(createFontCustomPlatformData(buffer.get()));
+    // The loader's buffer is gone by now: the font keeps its own bytes.
+    std::unique_ptr<FontCustomPlatformData> custom = webFont("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
     ASSERT_TRUE(custom);
-    // The loader's buffer may change afterwards: the font keeps its own bytes.
-    buffer = nullptr;
     FontPlatformData data = custom->fontPlatformData(16, true, false);
     EXPECT_TRUE(data.fakeBold());
     EXPECT_FALSE(data.fakeItalic());
