@@ -25,6 +25,7 @@ class NodeList;
 class NodeObserver;
 class Page;
 class ProcessingInstruction;
+class RenderView;
 class Settings;
 class Text;
 class TextResourceDecoder;
@@ -170,7 +171,10 @@ public:
     void setNeedsStyleRecalc() { m_styleRecalcNeeded = true; }
     bool needsStyleRecalc() const { return m_styleRecalcNeeded; }
     void recalcStyle(StyleChange = NoChange);
+    // Brings the render step up to date (build, restyle, layout) when the document has a view.
     void updateRendering();
+    // The render step of a document shown in a frame view; null otherwise.
+    RenderView* renderView();
     void attach() override;
     void detach() override;
     unsigned styleRecalcCount() const { return m_styleRecalcCount; }
@@ -219,6 +223,7 @@ private:
     OwnPtr<Tokenizer> m_tokenizer;
     RefPtr<TextResourceDecoder> m_decoder;
     OwnPtr<DocLoader> m_docLoader;
+    OwnPtr<RenderView> m_renderView;
     RefPtr<Node> m_focusedNode;
     RefPtr<Node> m_hoverNode;
     RefPtr<Node> m_activeNode;
