@@ -99,7 +99,22 @@ Vector<IntRect> RenderObject::lineBoxes() const
         }
         return lines;
     }
-    if (m_element->get_display() != litehtml::display_inline) {
+    switch (m_element->get_display()) {
+    case litehtml::display_inline:
+        break;
+    case litehtml::display_table_row:
+    case litehtml::display_table_row_group:
+    case litehtml::display_table_header_group:
+    case litehtml::display_table_footer_group:
+        // The table places its cells; rows and row groups are where their cells are.
+        lines.push_back(IntRect());
+        for (size_t i = 0; i < m_element->get_children_count(); ++i) {
+            RenderObject* child = m_view->rendererFor(m_element->get_child(static_cast<int>(i)).get());
+            if (child && !child->isText())
+                lines.back().unite(child->absoluteBoundingBoxRect());
+        }
+        return lines;
+    default:
         lines.push_back(borderBox(*m_element));
         return lines;
     }

@@ -104,8 +104,11 @@ void RenderView::watch(CachedCSSStyleSheet* sheet)
     m_watched.push_back(sheet);
 }
 
-void RenderView::notifyFinished(CachedResource*)
+void RenderView::notifyFinished(CachedResource* resource)
 {
+    // A sheet that failed is not asked for again by the rebuilds of this view.
+    if (resource->errorOccurred())
+        m_failedSheets.insert(resource->url());
     m_sheetArrived = true;
     if (FrameView* view = frameView())
         view->setNeedsLayout();
@@ -167,11 +170,15 @@ void RenderView::collectAuthorSheets(std::vector<AuthorSheet>& sheets)
 
 std::string RenderView::importedSheet(const std::string& url, const std::string& baseURL, std::string& sheetURL)
 {
-    String relative = String::fromUTF8(url.c_str());
+    // litehtml hands quoted addresses over with their quotes.
+    std::string unquoted = url;
+    if (unquoted.size() >= 2 && (unquoted[0] == '\'' || unquoted[0] == '"') && unquoted.back() == unquoted[0])
+        unquoted = unquoted.substr(1, unquoted.size() - 2);
+    String relative = String::fromUTF8(unquoted.c_str()).stripWhiteSpace();
     KURL complete = baseURL.empty() ? m_document->completeURL(relative) : KURL(KURL(String::fromUTF8(baseURL.c_str())), relative);
     sheetURL = complete.string().utf8String();
     DocLoader* loader = m_document->docLoader();
-    if (!loader || complete.isEmpty())
+    if (!loader || complete.isEmpty() || m_failedSheets.count(complete.string()))
         return std::string();
     CachedResource* resource = loader->cachedResource(complete.string());
     if (!resource || resource->type() != CachedResource::CSSStyleSheet)
@@ -394,6 +401,17 @@ bool RenderView::hitTest(const IntPoint& point, HitTestResult& result)
     if (point.x() < 0 || point.y() < 0 || point.x() >= size.width() || point.y() >= std::max(size.height(), viewportHeight()))
         return false;
     std::shared_ptr<litehtml::element> hit = m_litehtml->root()->get_element_by_point(point.x(), point.y(), point.x(), point.y());
+    // litehtml stops at the element; the word under the point gives the text node.
+    for (size_t i = 0; hit && i < hit->get_children_count(); ++i) {
+        std::shared_ptr<litehtml::element> child = hit->get_child(static_cast<int>(i));
+        if (child->skip() || child->is_white_space() || child->get_children_count() || !dynamic_cast<litehtml::el_text*>(child.get()))
+            continue;
+        litehtml::position p = child->get_placement();
+        if (IntRect(p.x, p.y, p.width, p.height).contains(point)) {
+            hit = child;
+            break;
+        }
+    }
     RenderObject* renderer = nullptr;
     for (litehtml::element* el = hit.get(); el && !renderer; el = el->parent().get())
         renderer = rendererFor(el);

@@ -66,6 +66,8 @@ public:
     String treeAsText();
 
     RenderObject* rendererFor(const litehtml::element*) const;
+    // The container litehtml documents of this view draw and measure through.
+    RenderContainer& container() { return m_container; }
     // The element being turned into a litehtml element during a build.
     Element* buildingElement() const { return m_buildingElement; }
     // The text of a style sheet for litehtml's imports: fetched through the document's loader,
@@ -107,6 +109,7 @@ private:
     std::unordered_map<const litehtml::element*, RenderObject*> m_byElement;
     std::vector<AuthorSheet> m_sheets;
     std::vector<CachedCSSStyleSheet*> m_watched;
+    HashSet<String> m_failedSheets;
     Element* m_buildingElement { nullptr };
     Node* m_styledFocus { nullptr };
     uint64_t m_builtTreeVersion { 0 };
