@@ -415,6 +415,8 @@ Tokenizer* Document::createTokenizer() { return new XMLTokenizer(this); }
 void Document::open()
 {
     m_tokenizer.reset();
+    // The render tree points into the tree that goes.
+    m_renderView.reset();
     releaseChildren();
     m_markers.clear();
     m_focusedNode = nullptr;

@@ -273,6 +273,19 @@ void RenderView::build()
         return;
     }
     root->clearRecursive();
+    // Author sheets are parsed before the tree exists, so that settling their media queries
+    // restyles nothing.
+    collectAuthorSheets(m_sheets);
+    litehtml::css author;
+    for (const AuthorSheet& sheet : m_sheets) {
+        litehtml::media_query_list::ptr media = sheet.media.empty() ? nullptr : litehtml::media_query_list::create_from_string(sheet.media, m_litehtml);
+        author.parse_stylesheet(sheet.text.c_str(), sheet.baseURL.c_str(), m_litehtml, media);
+    }
+    author.sort_selectors();
+    m_litehtml->media_changed();
+    m_builtWidth = layoutWidth();
+    m_hasMediaQueries = std::any_of(m_sheets.begin(), m_sheets.end(), [](const AuthorSheet& sheet) { return !sheet.media.empty() || sheet.text.find("@media") != std::string::npos; });
+
     for (unsigned i = 0; i < html->attributeCount(); ++i) {
         const Attribute* attribute = html->attributes()->attributeItem(i);
         root->set_attr(attribute->localName().lower().string().utf8String().c_str(), attribute->value().string().utf8String().c_str());
@@ -283,14 +296,6 @@ void RenderView::build()
 
     root->apply_stylesheet(masterContext().master_css());
     root->parse_attributes();
-    collectAuthorSheets(m_sheets);
-    litehtml::css author;
-    for (const AuthorSheet& sheet : m_sheets) {
-        litehtml::media_query_list::ptr media = sheet.media.empty() ? nullptr : litehtml::media_query_list::create_from_string(sheet.media, m_litehtml);
-        author.parse_stylesheet(sheet.text.c_str(), sheet.baseURL.c_str(), m_litehtml, media);
-    }
-    author.sort_selectors();
-    m_litehtml->media_changed();
     root->apply_stylesheet(author);
     root->parse_styles();
     root->init();
@@ -342,6 +347,9 @@ void RenderView::restyleFocus()
 bool RenderView::needsRebuild()
 {
     if (!m_litehtml || m_needsRebuild || m_sheetArrived || m_document->domTreeVersion() != m_builtTreeVersion)
+        return true;
+    // Media queries were settled for the width of the build.
+    if (m_hasMediaQueries && layoutWidth() != m_builtWidth)
         return true;
     return false;
 }

@@ -114,6 +114,8 @@ private:
     Node* m_styledFocus { nullptr };
     uint64_t m_builtTreeVersion { 0 };
     int m_layoutWidth { -1 };
+    int m_builtWidth { -1 };
+    bool m_hasMediaQueries { false };
     bool m_sheetArrived { false };
     bool m_needsRebuild { false };
     unsigned m_buildCount { 0 };

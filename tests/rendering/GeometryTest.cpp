@@ -196,6 +196,27 @@ TEST_F(RenderGeometry, DomAndWidthChangesGiveFreshGeometry)
     EXPECT_EQ(page.view()->contentsSize().width(), 480);
 }
 
+TEST_F(RenderGeometry, ReopenedDocumentIsBuiltAfresh)
+{
+    page.show("<div id=a style='height: 10px'></div>");
+    ASSERT_TRUE(page.renderer("a"));
+    page.document()->open();
+    page.document()->write("<div id=b style='height: 20px'></div>");
+    page.document()->close();
+    EXPECT_EQ(page.renderer("b")->absoluteBoundingBoxRect().height(), 20);
+}
+
+TEST_F(RenderGeometry, MediaQueriesFollowTheWidth)
+{
+    page.show("<style media='screen and (max-width: 300px)'>#m { height: 12px }</style>"
+              "<style>@media (min-width: 400px) { #m { height: 34px } }</style><div id=m></div>");
+    EXPECT_EQ(page.renderer("m")->absoluteBoundingBoxRect().height(), 12);
+    page.resize(480);
+    EXPECT_EQ(page.renderer("m")->absoluteBoundingBoxRect().height(), 34);
+    page.resize(240);
+    EXPECT_EQ(page.renderer("m")->absoluteBoundingBoxRect().height(), 12);
+}
+
 TEST_F(RenderGeometry, FocusRestylesInPlace)
 {
     page.show("<style>a { color: #000000 } a:focus { color: #ff0000 }</style><a id=l href=x>link</a>");
