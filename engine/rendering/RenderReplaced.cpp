@@ -1,5 +1,6 @@
 #include "engine/rendering/RenderReplaced.h"
 
+#include "engine/html/HTMLFrameSetElement.h"
 #include "engine/html/HTMLInputElement.h"
 #include "engine/html/HTMLNames.h"
 #include "engine/html/HTMLSelectElement.h"
@@ -24,6 +25,37 @@ static int lengthAttribute(const Element& element, const QualifiedName& name, in
     if (*end == '%')
         return static_cast<int>(static_cast<int64_t>(available) * std::min<long>(number, 1000) / 100);
     return static_cast<int>(std::min<long>(number, 100000));
+}
+
+// The length of track index of a frameset's rows or columns: pixels and percentages first,
+// then the "*" tracks share what is left by their weights.
+static int frameTrackLength(const Vector<String>& lengths, size_t index, int total)
+{
+    int64_t fixed = 0;
+    int64_t weights = 0;
+    std::vector<std::pair<int64_t, bool>> tracks;
+    for (const String& length : lengths) {
+        std::string text = length.stripWhiteSpace().utf8String();
+        long value = std::strtol(text.c_str(), nullptr, 10);
+        bool relative = !text.empty() && text.back() == '*';
+        if (relative) {
+            int64_t weight = value > 0 ? value : 1;
+            weights += weight;
+            tracks.push_back({ weight, true });
+            continue;
+        }
+        int64_t pixels = std::max<long>(0, value);
+        if (!text.empty() && text.back() == '%')
+            pixels = total * std::min<int64_t>(pixels, 100) / 100;
+        fixed += pixels;
+        tracks.push_back({ pixels, false });
+    }
+    if (index >= tracks.size())
+        return 0;
+    if (!tracks[index].second)
+        return static_cast<int>(std::min<int64_t>(tracks[index].first, total));
+    int64_t left = std::max<int64_t>(0, total - fixed);
+    return static_cast<int>(left * tracks[index].first / weights);
 }
 
 RenderReplaced::RenderReplaced(const std::shared_ptr<litehtml::document>& doc, RenderView* renderView, Element* element, RenderObject::Kind kind)
@@ -127,8 +159,21 @@ void RenderReplaced::get_content_size(litehtml::size& size, int maxWidth)
     }
     case RenderObject::Frame:
         if (e.hasTagName(frameTag)) {
-            size.width = std::max(0, maxWidth - content_margins_width());
-            size.height = lengthAttribute(e, heightAttr, maxWidth, 150);
+            size.width = maxWidth;
+            size.height = m_renderView->viewportHeight();
+            if (Node* parent = e.parentNode(); parent && parent->hasTagName(framesetTag)) {
+                const auto* frameset = static_cast<const HTMLFrameSetElement*>(parent);
+                size_t index = 0;
+                for (Node* n = parent->firstChild(); n && n != &e; n = n->nextSibling())
+                    index += n->hasTagName(frameTag) || n->hasTagName(framesetTag);
+                size_t columns = frameset->colLengths().size();
+                if (columns)
+                    size.width = frameTrackLength(frameset->colLengths(), index % columns, maxWidth);
+                if (!frameset->rowLengths().empty())
+                    size.height = frameTrackLength(frameset->rowLengths(), index / std::max<size_t>(1, columns), size.height);
+            }
+            size.width = std::max(0, size.width - content_margins_width());
+            size.height = std::max(0, size.height - content_margins_height());
             return;
         }
         size.width = lengthAttribute(e, widthAttr, maxWidth, 300);

@@ -228,7 +228,9 @@ void RenderView::buildChildren(Node* parent, const std::shared_ptr<litehtml::ele
 {
     for (Node* child = parent->firstChild(); child; child = child->nextSibling()) {
         if (child->isTextNode()) {
-            buildText(child, to);
+            // Frames tile their frameset: the white space between them takes no room.
+            if (!parent->hasTagName(framesetTag))
+                buildText(child, to);
             continue;
         }
         if (!child->isElementNode())

@@ -11,7 +11,7 @@ head, script, style, title, meta, link, base, noscript, template, datalist, para
 body { display: block; margin: 8px; }
 
 address, article, aside, blockquote, center, dd, details, dialog, dir, div, dl, dt, fieldset,
-figcaption, figure, footer, form, frameset, h1, h2, h3, h4, h5, h6, header, hgroup, hr, legend,
+figcaption, figure, footer, form, h1, h2, h3, h4, h5, h6, header, hgroup, hr, legend,
 listing, main, menu, nav, ol, p, plaintext, pre, section, summary, ul, xmp { display: block; }
 
 p, dl, multicol { margin-top: 1em; margin-bottom: 1em; }
@@ -76,7 +76,8 @@ img, input, select, textarea, button, iframe, object, embed { display: inline-bl
 input, select, textarea, button { font-size: 13px; }
 button { border: 2px outset silver; padding: 1px 6px; background-color: silver; }
 iframe { border: 2px inset gray; }
-frame { display: block; }
+frameset { display: block; }
+frame { display: inline-block; vertical-align: top; }
 )CSS";
 
 const char* userAgentStyleSheet() { return s_userAgentStyleSheet; }

@@ -196,6 +196,25 @@ TEST_F(RenderGeometry, DomAndWidthChangesGiveFreshGeometry)
     EXPECT_EQ(page.view()->contentsSize().width(), 480);
 }
 
+TEST_F(RenderGeometry, FramesTileTheirFrameset)
+{
+    struct Case {
+        const char* frameset;
+        IntRect first;
+        IntRect second;
+    } cases[] = {
+        { "cols='80,*'", IntRect(0, 0, 80, 320), IntRect(80, 0, 160, 320) },
+        { "cols='25%,3*,*'", IntRect(0, 0, 60, 320), IntRect(60, 0, 135, 320) },
+        { "rows='25%,*'", IntRect(0, 0, 240, 80), IntRect(0, 80, 240, 240) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameset);
+        page.show(std::string("<html><frameset ") + c.frameset + "><frame id=f1 src=about:blank> <frame id=f2 src=about:blank> <frame src=about:blank></frameset></html>");
+        EXPECT_EQ(page.renderer("f1")->absoluteBoundingBoxRect(), c.first);
+        EXPECT_EQ(page.renderer("f2")->absoluteBoundingBoxRect(), c.second);
+    }
+}
+
 TEST_F(RenderGeometry, ReopenedDocumentIsBuiltAfresh)
 {
     page.show("<div id=a style='height: 10px'></div>");
