@@ -1,6 +1,7 @@
 #include "engine/rendering/RenderContainer.h"
 
 #include "engine/dom/Document.h"
+#include "engine/page/Settings.h"
 #include "engine/platform/graphics/FloatPoint.h"
 #include "engine/platform/graphics/FloatRect.h"
 #include "engine/platform/graphics/GraphicsContext.h"
@@ -64,8 +65,24 @@ bool RenderContainer::isRightToLeft(const UChar* characters, int length)
     return false;
 }
 
+int RenderContainer::get_default_font_size() const
+{
+    Settings* settings = m_renderView->document()->settings();
+    return settings && settings->defaultFontSize() > 0 ? settings->defaultFontSize() : 16;
+}
+
+const litehtml::tchar_t* RenderContainer::get_default_font_name() const
+{
+    Settings* settings = m_renderView->document()->settings();
+    m_defaultFontName = settings && !settings->standardFontFamily().isEmpty() ? settings->standardFontFamily().string().utf8String() : "sans-serif";
+    return m_defaultFontName.c_str();
+}
+
 litehtml::uint_ptr RenderContainer::create_font(const litehtml::tchar_t* faceName, int size, int weight, litehtml::font_style style, unsigned decoration, litehtml::font_metrics* metrics)
 {
+    Settings* settings = m_renderView->document()->settings();
+    if (settings)
+        size = std::max(size, settings->minimumFontSize());
     FontDescription description(firstFamily(faceName), static_cast<float>(size), std::min(900, std::max(100, weight)), style == litehtml::fontStyleItalic);
     auto font = std::make_unique<RenderFont>();
     font->font = Font(description);

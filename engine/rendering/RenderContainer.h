@@ -5,6 +5,7 @@
 
 #include <litehtml.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace WebCore {
@@ -26,7 +27,6 @@ public:
     explicit RenderContainer(RenderView*);
     ~RenderContainer();
 
-    static int defaultFontSize() { return 16; }
     // Width of UTF-8 text in the font, or of UTF-16 characters.
     static int textWidth(const RenderFont*, const char* text);
     static int textWidth(const RenderFont*, const UChar*, int length);
@@ -38,8 +38,8 @@ public:
     int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) override;
     void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr font, litehtml::web_color, const litehtml::position&) override;
     int pt_to_px(int pt) const override { return pt * 96 / 72; }
-    int get_default_font_size() const override { return defaultFontSize(); }
-    const litehtml::tchar_t* get_default_font_name() const override { return "sans-serif"; }
+    int get_default_font_size() const override;
+    const litehtml::tchar_t* get_default_font_name() const override;
     void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker&) override;
     void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override { }
     void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& size) override { size = litehtml::size(); }
@@ -66,6 +66,7 @@ public:
 private:
     RenderView* m_renderView;
     std::vector<std::unique_ptr<RenderFont>> m_fonts;
+    mutable std::string m_defaultFontName;
     GraphicsContext* m_paintContext { nullptr };
     int m_clipDepth { 0 };
 };

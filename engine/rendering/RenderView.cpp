@@ -11,6 +11,7 @@
 #include "engine/loader/DocLoader.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
+#include "engine/page/Settings.h"
 #include "engine/platform/graphics/FloatRect.h"
 #include "engine/platform/graphics/GraphicsContext.h"
 #include "engine/rendering/HitTestResult.h"
@@ -262,6 +263,7 @@ void RenderView::build()
     clear();
     ++m_buildCount;
     m_builtTreeVersion = m_document->domTreeVersion();
+    m_builtSettings = settingsKey();
     m_sheetArrived = false;
     m_needsRebuild = false;
     m_sheets.clear();
@@ -346,9 +348,17 @@ void RenderView::restyleFocus()
     ++m_restyleCount;
 }
 
+std::string RenderView::settingsKey() const
+{
+    Settings* settings = m_document->settings();
+    if (!settings)
+        return std::string();
+    return std::to_string(settings->defaultFontSize()) + " " + std::to_string(settings->minimumFontSize()) + " " + settings->standardFontFamily().string().utf8String();
+}
+
 bool RenderView::needsRebuild()
 {
-    if (!m_litehtml || m_needsRebuild || m_sheetArrived || m_document->domTreeVersion() != m_builtTreeVersion)
+    if (!m_litehtml || m_needsRebuild || m_sheetArrived || m_document->domTreeVersion() != m_builtTreeVersion || settingsKey() != m_builtSettings)
         return true;
     // Media queries were settled for the width of the build.
     if (m_hasMediaQueries && layoutWidth() != m_builtWidth)

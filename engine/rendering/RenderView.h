@@ -90,6 +90,8 @@ private:
     };
 
     bool needsRebuild();
+    // What of the settings the build used: font sizes and families.
+    std::string settingsKey() const;
     void collectAuthorSheets(std::vector<AuthorSheet>&);
     void clear();
     void build();
@@ -108,6 +110,7 @@ private:
     std::vector<std::unique_ptr<RenderObject>> m_renderers;
     std::unordered_map<const litehtml::element*, RenderObject*> m_byElement;
     std::vector<AuthorSheet> m_sheets;
+    std::string m_builtSettings;
     std::vector<CachedCSSStyleSheet*> m_watched;
     HashSet<String> m_failedSheets;
     Element* m_buildingElement { nullptr };

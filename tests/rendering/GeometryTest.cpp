@@ -10,6 +10,8 @@
 #include "engine/page/EventHandler.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
+#include "engine/page/Page.h"
+#include "engine/page/Settings.h"
 #include "engine/rendering/HitTestResult.h"
 #include "engine/rendering/RenderObject.h"
 #include "engine/rendering/RenderView.h"
@@ -223,6 +225,17 @@ TEST_F(RenderGeometry, ReopenedDocumentIsBuiltAfresh)
     page.document()->write("<div id=b style='height: 20px'></div>");
     page.document()->close();
     EXPECT_EQ(page.renderer("b")->absoluteBoundingBoxRect().height(), 20);
+}
+
+TEST_F(RenderGeometry, FontSettingsRestyle)
+{
+    page.show("<p id=p style='margin: 0'>Some text</p><p id=small style='font-size: 4px'>tiny</p>");
+    int height = page.renderer("p")->absoluteBoundingBoxRect().height();
+    int small = page.renderer("small")->absoluteBoundingBoxRect().height();
+    page.page->settings()->setDefaultFontSize(32);
+    EXPECT_GT(page.renderer("p")->absoluteBoundingBoxRect().height(), height * 3 / 2);
+    page.page->settings()->setMinimumFontSize(12);
+    EXPECT_GT(page.renderer("small")->absoluteBoundingBoxRect().height(), small * 2);
 }
 
 TEST_F(RenderGeometry, MediaQueriesFollowTheWidth)
