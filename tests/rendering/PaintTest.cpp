@@ -138,6 +138,24 @@ TEST_F(RenderPaint, RightToLeftParagraphIsAlignedRightWithGlyphs)
     }
 }
 
+TEST_F(RenderPaint, ScrolledViewPaintsFromItsScrollPosition)
+{
+    page.show("<body style='margin: 0'><div style='height: 300px; background-color: #ff0000'></div>"
+              "<div style='height: 300px; background-color: #00ff00'></div></body>");
+    page.resize(240, 100);
+    EXPECT_EQ(page.view()->contentsSize(), IntSize(240, 600));
+    page.view()->setScrollPosition(IntPoint(0, 250));
+    m_context.reset(GraphicsContext::createOffscreenContext(240, 100));
+    page.view()->paint(m_context.get(), IntRect(0, 0, 240, 100));
+    EXPECT_EQ(at(10, 10), SglColorSetARGB(0xFF, 0xff, 0, 0));
+    EXPECT_EQ(at(10, 60), SglColorSetARGB(0xFF, 0, 0xff, 0));
+    // Only the rectangle asked for is drawn.
+    m_context.reset(GraphicsContext::createOffscreenContext(240, 100));
+    page.view()->paint(m_context.get(), IntRect(0, 50, 240, 50));
+    EXPECT_EQ(SglColorGetA(at(10, 10)), 0u);
+    EXPECT_EQ(at(10, 60), SglColorSetARGB(0xFF, 0, 0xff, 0));
+}
+
 TEST_F(RenderPaint, RenderTreeDumpIsStable)
 {
     page.show(fixture("page.html"));
