@@ -84,6 +84,8 @@ public:
     LengthBox padding() const;
     bool isRightToLeft() const;
     String cursor() const;
+    // The CSS appearance the render theme draws a control with ("" for none given).
+    String appearance() const { return styleValue("appearance"); }
     // The value of a CSS property as styled ("" when unset).
     String styleValue(const char* property) const;
 
