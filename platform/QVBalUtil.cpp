@@ -56,31 +56,26 @@ int QVBalGetLanguage(void)
     return l ? l->LangGetValue(QVBalGetLanguageKey()) : 0;
 }
 
-/* Alias lists: the same names, told apart by which list an entry points at. */
-static const char* const kQVBalDefaultFontNames[] = { "helvetica", 0 };
-static const char* const kQVBalFallbackFontNames[] = { "helvetica", 0 };
-static const char* const kQVBalOtherFontNames[] = { "helvetica", 0 };
+/* Alias lists, told apart by which list an entry points at. The default family answers for
+ * "helvetica" and sans-serif names; the fallback family is the Arabic-capable face. */
+static const char* const kQVBalDefaultFontNames[] = { "helvetica", "sans-serif", "arial", "verdana", "dejavu sans", 0 };
+static const char* const kQVBalSerifFontNames[] = { "serif", "times", "times new roman", "georgia", "dejavu serif", 0 };
+static const char* const kQVBalMonospaceFontNames[] = { "monospace", "courier", "courier new", "dejavu sans mono", 0 };
+static const char* const kQVBalFallbackFontNames[] = { "kacstone", "kacst one", 0 };
 
-static const SystemFontEntry kQVBalFontTableLanguage0[QVBAL_SYSTEM_FONT_COUNT] = {
-    { "HelveM_EUCJK.ttf", kQVBalDefaultFontNames },
-    { "HelveM_EUCJK.ttf", kQVBalFallbackFontNames },
-    { "HelveM_EUCJK.ttf", kQVBalOtherFontNames },
-};
-static const SystemFontEntry kQVBalFontTableLanguage1[QVBAL_SYSTEM_FONT_COUNT] = {
-    { "HelveM_EUCJK.ttf", kQVBalDefaultFontNames },
-    { "HelveM_EUCJK.ttf", kQVBalFallbackFontNames },
-    { "HelveM_EUCJK.ttf", kQVBalOtherFontNames },
-};
-static const SystemFontEntry kQVBalFontTableLanguage2[QVBAL_SYSTEM_FONT_COUNT] = {
-    { "HelveM_EUCJK.ttf", kQVBalDefaultFontNames },
-    { "HelveM_EUCJK.ttf", kQVBalFallbackFontNames },
-    { "HelveM_EUCJK.ttf", kQVBalOtherFontNames },
-};
-static const SystemFontEntry kQVBalFontTableDefault[QVBAL_SYSTEM_FONT_COUNT] = {
-    { "HelveM_EUCJK.ttf", kQVBalDefaultFontNames },
-    { "HelveM_EUCJK.ttf", kQVBalFallbackFontNames },
-    { "HelveM_EUCJK.ttf", kQVBalOtherFontNames },
-};
+/* An entry with aliases starts a family; the entries after it add its other styles. */
+#define QVBAL_SYSTEM_FONTS                                                                                               \
+    { "HelveM_EUCJK.ttf", kQVBalDefaultFontNames }, { "DejaVuSans-Bold.ttf", 0 }, { "DejaVuSans-Oblique.ttf", 0 },       \
+        { "DejaVuSans-BoldOblique.ttf", 0 }, { "DejaVuSerif.ttf", kQVBalSerifFontNames }, { "DejaVuSerif-Bold.ttf", 0 }, \
+        { "DejaVuSerif-Italic.ttf", 0 }, { "DejaVuSerif-BoldItalic.ttf", 0 },                                            \
+        { "DejaVuSansMono.ttf", kQVBalMonospaceFontNames }, { "DejaVuSansMono-Bold.ttf", 0 },                            \
+        { "DejaVuSansMono-Oblique.ttf", 0 }, { "DejaVuSansMono-BoldOblique.ttf", 0 },                                    \
+        { "KacstOne.ttf", kQVBalFallbackFontNames }, { "KacstOne-Bold.ttf", 0 }
+
+static const SystemFontEntry kQVBalFontTableLanguage0[QVBAL_SYSTEM_FONT_COUNT] = { QVBAL_SYSTEM_FONTS };
+static const SystemFontEntry kQVBalFontTableLanguage1[QVBAL_SYSTEM_FONT_COUNT] = { QVBAL_SYSTEM_FONTS };
+static const SystemFontEntry kQVBalFontTableLanguage2[QVBAL_SYSTEM_FONT_COUNT] = { QVBAL_SYSTEM_FONTS };
+static const SystemFontEntry kQVBalFontTableDefault[QVBAL_SYSTEM_FONT_COUNT] = { QVBAL_SYSTEM_FONTS };
 
 static unsigned int s_qvbalFallbackFontIds[QVBAL_FALLBACK_FONT_ID_COUNT + 1];
 

@@ -27,7 +27,7 @@ typedef struct SystemFontEntry {
     const char* const* aliases; /* null-terminated */
 } SystemFontEntry;
 
-enum { QVBAL_SYSTEM_FONT_COUNT = 3,
+enum { QVBAL_SYSTEM_FONT_COUNT = 14,
     QVBAL_FALLBACK_FONT_ID_COUNT = 8 };
 
 const SystemFontEntry* QVBalGetSystemFontTable(int* count);

@@ -68,6 +68,12 @@ public:
     // Draws the src part of the bitmap (all of it when src is null) scaled into dst.
     void drawBitmapRect(const SglBitmap&, const SglIRect* src, const SglRect& dst, const SglPaint* = nullptr);
     void drawBitmapMatrix(const SglBitmap&, const SglMatrix&, const SglPaint* = nullptr);
+    // Draws text (in the paint's encoding) with its first glyph's origin at (x, y) on the
+    // baseline: glyph masks rasterised by the font scaler, composited with the paint's colour
+    // or shader.
+    void drawText(const void* text, size_t byteLength, SglScalar x, SglScalar y, const SglPaint&);
+    // The same with each glyph's origin given.
+    void drawPosText(const void* text, size_t byteLength, const SglPoint positions[], const SglPaint&);
 
 private:
     struct MCRec {
@@ -86,6 +92,7 @@ private:
     void drawShadedRect(const SglRect& local, const SglMatrix&, const SglPaint&);
     bool drawRectFast(const SglRect& local, const SglMatrix&, const SglPaint&);
     void drawBitmapWithMatrix(const SglBitmap&, const SglMatrix& placement, const SglPaint*);
+    void drawGlyphRun(const uint16_t glyphs[], const SglPoint positions[], int count, const SglPaint&);
     pixman_image* createSource(const SglPaint&, const SglMatrix&, const SglIRect& area);
     // Composites src (in device coordinates) into area by mode, through the mask (an image
     // whose (0, 0) is area's top-left) when given.

@@ -1,5 +1,7 @@
-// Paint copying with shared shader and path-effect references.
+// Paint copying with shared shader, path-effect and typeface references.
 #include "sgl/SglPaint.h"
+
+#include "sgl/SglTypeface.h"
 
 SglPaint::SglPaint(const SglPaint& other) { *this = other; }
 
@@ -17,6 +19,10 @@ SglPaint& SglPaint::operator=(const SglPaint& other)
     m_mode = other.m_mode;
     SglRefCntSet(m_shader, other.m_shader);
     SglRefCntSet(m_pathEffect, other.m_pathEffect);
+    SglRefCntSet(m_typeface, other.m_typeface);
+    m_textSize = other.m_textSize;
+    m_textSkewX = other.m_textSkewX;
+    m_textEncoding = other.m_textEncoding;
     return *this;
 }
 
@@ -24,4 +30,10 @@ SglPaint::~SglPaint()
 {
     SglSafeUnref(m_shader);
     SglSafeUnref(m_pathEffect);
+    SglSafeUnref(m_typeface);
+}
+
+SglTypeface* SglPaint::setTypeface(SglTypeface* typeface)
+{
+    return SglRefCntSet(m_typeface, typeface);
 }

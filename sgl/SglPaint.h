@@ -5,10 +5,18 @@
 #include "sgl/SglShader.h"
 #include "sgl/SglXfermode.h"
 
+class SglTypeface;
+struct SglFontMetrics;
+
 class SglPaint {
 public:
     enum Flags { kAntiAlias_Flag = 1,
-        kFilterBitmap_Flag = 2 };
+        kFilterBitmap_Flag = 2,
+        kFakeBoldText_Flag = 4,
+        kLinearText_Flag = 8 };
+    // What the bytes given to the text calls are: UTF-16 code units or 16-bit glyph ids.
+    enum TextEncoding { kUTF16_TextEncoding,
+        kGlyphID_TextEncoding };
     enum Style { kFill_Style,
         kStroke_Style,
         kStrokeAndFill_Style };
@@ -31,6 +39,11 @@ public:
     void setAntiAlias(bool on) { m_flags = on ? m_flags | kAntiAlias_Flag : m_flags & ~kAntiAlias_Flag; }
     bool isFilterBitmap() const { return m_flags & kFilterBitmap_Flag; }
     void setFilterBitmap(bool on) { m_flags = on ? m_flags | kFilterBitmap_Flag : m_flags & ~kFilterBitmap_Flag; }
+
+    bool isFakeBoldText() const { return m_flags & kFakeBoldText_Flag; }
+    void setFakeBoldText(bool on) { m_flags = on ? m_flags | kFakeBoldText_Flag : m_flags & ~kFakeBoldText_Flag; }
+    bool isLinearText() const { return m_flags & kLinearText_Flag; }
+    void setLinearText(bool on) { m_flags = on ? m_flags | kLinearText_Flag : m_flags & ~kLinearText_Flag; }
 
     SglColor getColor() const { return m_color; }
     void setColor(SglColor color) { m_color = color; }
@@ -67,6 +80,32 @@ public:
     SglPathEffect* getPathEffect() const { return m_pathEffect; }
     SglPathEffect* setPathEffect(SglPathEffect* effect) { return SglRefCntSet(m_pathEffect, effect); }
 
+    // Text: the typeface (null for the font host's default), size in pixels, horizontal skew
+    // (negative leans right) and encoding.
+    SglTypeface* getTypeface() const { return m_typeface; }
+    // Takes a reference on the typeface (null returns to the default); returns it.
+    SglTypeface* setTypeface(SglTypeface*);
+    SglScalar getTextSize() const { return m_textSize; }
+    void setTextSize(SglScalar size)
+    {
+        if (size > 0)
+            m_textSize = size;
+    }
+    SglScalar getTextSkewX() const { return m_textSkewX; }
+    void setTextSkewX(SglScalar skew) { m_textSkewX = skew; }
+    TextEncoding getTextEncoding() const { return m_textEncoding; }
+    void setTextEncoding(TextEncoding encoding) { m_textEncoding = encoding; }
+
+    // Turns text (byteLength bytes in the paint's encoding) into glyph ids; returns the glyph
+    // count (glyphs may be null to count only).
+    int textToGlyphs(const void* text, size_t byteLength, uint16_t glyphs[]) const;
+    // The advance of the text in pixels.
+    SglScalar measureText(const void* text, size_t byteLength) const;
+    // Stores each glyph's advance; returns the glyph count.
+    int getTextWidths(const void* text, size_t byteLength, SglScalar widths[]) const;
+    // Fills the metrics (when given) and returns the recommended line spacing.
+    SglScalar getFontMetrics(SglFontMetrics*) const;
+
 private:
     unsigned m_flags { 0 };
     SglColor m_color { SGL_ColorBLACK };
@@ -78,4 +117,8 @@ private:
     SglPorterDuff::Mode m_mode { SglPorterDuff::kSrcOver_Mode };
     SglShader* m_shader { nullptr };
     SglPathEffect* m_pathEffect { nullptr };
+    SglTypeface* m_typeface { nullptr };
+    SglScalar m_textSize { 12 };
+    SglScalar m_textSkewX { 0 };
+    TextEncoding m_textEncoding { kUTF16_TextEncoding };
 };

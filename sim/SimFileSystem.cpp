@@ -15,12 +15,15 @@ namespace krtsim {
 namespace {
 
     const char kFontPrefix[] = "/System/Font";
-    // The platform's own font file names, served from these DejaVu files.
+    // The platform's own font file names, served from these files (names in the font
+    // directory, or absolute paths of faces from other font packages).
     const struct {
         const char* platformName;
         const char* hostName;
     } kFontAliases[] = {
         { "HelveM_EUCJK.ttf", "DejaVuSans.ttf" },
+        { "KacstOne.ttf", "/usr/share/fonts/truetype/kacst-one/KacstOne.ttf" },
+        { "KacstOne-Bold.ttf", "/usr/share/fonts/truetype/kacst-one/KacstOne-Bold.ttf" },
     };
 
     void makeDirectories(const std::string& path)
@@ -77,7 +80,7 @@ std::string SimFileSystem::fontFile(const std::string& name) const
         return {};
     for (auto& alias : kFontAliases) {
         if (name == alias.platformName)
-            return m_fontDirectory + "/" + alias.hostName;
+            return alias.hostName[0] == '/' ? alias.hostName : m_fontDirectory + "/" + alias.hostName;
     }
     return m_fontDirectory + "/" + name;
 }

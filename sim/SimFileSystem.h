@@ -1,6 +1,7 @@
 // The simulated file service (group 9): platform paths live below a sandbox root on the host
 // (see SimPaths.h). The system font directory "/System/Font/" is served read-only from the
-// fonts-dejavu packages; the platform's font file names map onto DejaVu files.
+// fonts-dejavu packages and the Arabic face of fonts-kacst-one; the platform's font file names
+// map onto those files.
 #pragma once
 
 #include "krt/KrtFileService.h"

@@ -38,18 +38,16 @@ TEST_F(SmallValues, LanguageAndFonts)
     EXPECT_EQ(QVBalGetLanguage(), 2);
     int count = 0;
     const SystemFontEntry* table2 = QVBalGetSystemFontTable(&count);
-    EXPECT_EQ(count, 3);
+    EXPECT_EQ(count, 14);
     services().setLanguage(9);
     const SystemFontEntry* fallbackTable = QVBalGetSystemFontTable(&count);
     EXPECT_NE(table2, fallbackTable);
-    for (int i = 0; i < count; ++i) {
-        EXPECT_STREQ(fallbackTable[i].fileName, "HelveM_EUCJK.ttf");
-        EXPECT_STREQ(fallbackTable[i].aliases[0], "helvetica");
-        EXPECT_EQ(fallbackTable[i].aliases[1], nullptr);
-    }
+    EXPECT_STREQ(fallbackTable[0].fileName, "HelveM_EUCJK.ttf");
+    EXPECT_STREQ(fallbackTable[0].aliases[0], "helvetica");
     EXPECT_TRUE(QVBalIsDefaultFontNames(fallbackTable[0].aliases));
-    EXPECT_FALSE(QVBalIsDefaultFontNames(fallbackTable[1].aliases));
-    EXPECT_EQ(QVBalGetFallbackFontNames(), fallbackTable[1].aliases);
+    EXPECT_FALSE(QVBalIsDefaultFontNames(fallbackTable[4].aliases));
+    EXPECT_EQ(fallbackTable[1].aliases, nullptr);
+    EXPECT_EQ(QVBalGetFallbackFontNames(), fallbackTable[12].aliases);
     EXPECT_STREQ(QVBalGetSystemFontDir(), "/System/Font/");
     EXPECT_EQ(QVBalGetFallbackFontIDs()[0], 0u);
 }

@@ -56,6 +56,8 @@ private:
     void clampRange(const TextRun&, int& from, int& to) const;
     void buildGlyphBuffer(const TextRun&, GlyphBuffer&) const;
     float floatWidthForSimpleText(const TextRun&, int from, int to) const;
+    // Draws glyphs from..to of the buffer, the first at the point, one drawGlyphs call per font.
+    void drawGlyphBuffer(GraphicsContext*, const GlyphBuffer&, int from, int to, const FloatPoint&) const;
     void drawSimpleText(GraphicsContext*, const TextRun&, const FloatPoint&, int from, int to) const;
     int offsetForPositionForSimpleText(const TextRun&, int x, bool includePartialGlyphs) const;
 

@@ -10,14 +10,12 @@ namespace WebCore {
 // Glyphs in drawing order with their advances and fonts.
 class GlyphBuffer {
 public:
-    GlyphBuffer()
+    void reserve(size_t count)
     {
-        m_glyphs.reserve(inlineCapacity);
-        m_advances.reserve(inlineCapacity);
-        m_fontData.reserve(inlineCapacity);
+        m_glyphs.reserve(count);
+        m_advances.reserve(count);
+        m_fontData.reserve(count);
     }
-
-    static const size_t inlineCapacity = 2048;
 
     bool isEmpty() const { return m_glyphs.empty(); }
     int size() const { return static_cast<int>(m_glyphs.size()); }
