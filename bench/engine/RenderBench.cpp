@@ -123,7 +123,7 @@ static double litehtmlPath(const std::string& html, RenderContainer& container, 
 
 int main()
 {
-    qvbtest::ModuleSession session(qvbtest::testPlatformSettings(), true);
+    qvbtest::ModuleSession session(qvbtest::testPlatformSettings(), false);
     std::vector<std::string> pages = { handsetPage(50 * 1024) };
     std::vector<std::string> docs = documentationPages(1024 * 1024);
     pages.insert(pages.end(), docs.begin(), docs.end());

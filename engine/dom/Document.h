@@ -32,7 +32,7 @@ class TextResourceDecoder;
 class Tokenizer;
 
 typedef PassRefPtr<Element> (*ElementFactoryFunction)(const QualifiedName&, Document*, bool createdByParser);
-// Finds the innermost element at a point of a document's contents; the render step provides it.
+// Finds the innermost element at a point of a document's contents in place of the render step.
 typedef Element* (*ElementFromPointFunction)(Document*, int x, int y);
 
 class Document : public ContainerNode {
@@ -163,7 +163,8 @@ public:
     // and remembers it as the element to scroll to. False when none matches.
     bool focusAndScrollToNamedElement(const String& name);
     Element* scrollTargetElement() const { return m_scrollTarget.get(); }
-    // The element at a point of the contents; null until a render step answers hit tests.
+    // The element at a point of the contents: the installed function's answer, else the render
+    // step's (null when the document has no view or nothing lies there).
     Element* elementFromPoint(int x, int y);
     static void setElementFromPointFunction(ElementFromPointFunction);
 

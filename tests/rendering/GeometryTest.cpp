@@ -15,7 +15,7 @@
 #include "engine/rendering/HitTestResult.h"
 #include "engine/rendering/RenderObject.h"
 #include "engine/rendering/RenderView.h"
-#include "tests/support/PlatformFixture.h"
+#include "tests/support/GlobalModuleSession.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ const char* const geometryPage = "<html><head><style>body { margin: 8px } p { ma
                                  "<div id=none style='display: none'>n</div>"
                                  "</body></html>";
 
-class RenderGeometry : public qvbtest::PlatformTest {
+class RenderGeometry : public ::testing::Test {
 protected:
     RenderTestPage page;
 };

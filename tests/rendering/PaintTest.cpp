@@ -13,7 +13,7 @@
 #include "engine/rendering/RenderView.h"
 #include "sgl/SglCanvas.h"
 #include "tests/graphics-port/GoldenImage.h"
-#include "tests/support/PlatformFixture.h"
+#include "tests/support/GlobalModuleSession.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -25,7 +25,7 @@ using namespace RenderTest;
 
 namespace {
 
-class RenderPaint : public qvbtest::PlatformTest {
+class RenderPaint : public ::testing::Test {
 protected:
     // Paints the whole view (its height grown to the document, at most 640) off screen.
     void paint(int width)

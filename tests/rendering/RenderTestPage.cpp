@@ -5,6 +5,7 @@
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/rendering/RenderView.h"
+#include "tests/support/GlobalModuleSession.h"
 
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,9 @@
 using namespace WebCore;
 
 namespace RenderTest {
+
+// Fonts are read through the platform layer and cached for the whole program.
+static const bool s_session = qvbtest::useGlobalModuleSession();
 
 std::string fixture(const std::string& name)
 {
