@@ -2,6 +2,7 @@
 // page into an off-screen bitmap) against litehtml's own path for the same HTML text
 // (createFromString, render and draw through a container with the same fonts and drawing), on a
 // handset-style page of 50 KB and on HTML pages from the Debian documentation.
+#include "bench/engine/DocumentationPages.h"
 #include "engine/dom/Document.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
@@ -16,10 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,33 +46,6 @@ static std::string handsetPage(size_t bytes)
             page += "<form action=/search><input name=q size=12><input type=submit value=Go></form>";
     }
     return page + "</body></html>";
-}
-
-static std::vector<std::string> documentationPages(size_t maximumBytes)
-{
-    std::vector<std::string> pages;
-    std::vector<std::filesystem::path> paths;
-    std::error_code error;
-    std::filesystem::recursive_directory_iterator it("/usr/share/doc", std::filesystem::directory_options::skip_permission_denied, error);
-    for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        std::string extension = it->path().extension().string();
-        if ((extension == ".html" || extension == ".htm") && it->is_regular_file(error))
-            paths.push_back(it->path());
-    }
-    std::sort(paths.begin(), paths.end());
-    size_t total = 0;
-    for (const auto& path : paths) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream contents;
-        contents << file.rdbuf();
-        if (contents.str().empty())
-            continue;
-        total += contents.str().size();
-        pages.push_back(contents.str());
-        if (total >= maximumBytes)
-            break;
-    }
-    return pages;
 }
 
 static double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
