@@ -135,6 +135,9 @@ TEST_F(RenderGeometry, PointAndRectangleHitTests)
 
     IntPoint onBlock = centre(page.renderer("block")->absoluteBoundingBoxRect());
     EXPECT_EQ(page.document()->elementFromPoint(onBlock.x() + 80, onBlock.y()), page.byId("block"));
+    // A hidden element is never what lies under the point.
+    IntPoint onHidden = centre(page.renderer("hidden")->absoluteBoundingBoxRect());
+    EXPECT_NE(page.document()->elementFromPoint(onHidden.x(), onHidden.y()), page.byId("hidden"));
     EXPECT_EQ(page.document()->elementFromPoint(-4, 10), nullptr);
     EXPECT_EQ(page.document()->elementFromPoint(10, 100000), nullptr);
 
