@@ -320,6 +320,11 @@ void SglCanvas::drawPathWithMatrix(const SglPath& path, const SglMatrix& matrix,
     std::memset(m_coverage.data(), 0, size);
     unsigned alpha = paint.getShader() ? paint.getAlpha() : 255;
     sglRenderCoverage(m_coverage.data(), stride, area, path, matrix, paint, (uint8_t)alpha);
+    compositeCoverage(area, stride, paint, matrix);
+}
+
+void SglCanvas::compositeCoverage(const SglIRect& area, int stride, const SglPaint& paint, const SglMatrix& matrix)
+{
     pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, area.width(), area.height(), reinterpret_cast<uint32_t*>(m_coverage.data()), stride);
     pixman_image_t* src = createSource(paint, matrix, area);
     if (mask && src)

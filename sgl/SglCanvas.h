@@ -94,6 +94,8 @@ private:
     void drawBitmapWithMatrix(const SglBitmap&, const SglMatrix& placement, const SglPaint*);
     void drawGlyphRun(const uint16_t glyphs[], const SglPoint positions[], int count, const SglPaint&);
     pixman_image* createSource(const SglPaint&, const SglMatrix&, const SglIRect& area);
+    // Composites the paint through the coverage bytes in m_coverage (rows of stride bytes over area).
+    void compositeCoverage(const SglIRect& area, int stride, const SglPaint&, const SglMatrix&);
     // Composites src (in device coordinates) into area by mode, through the mask (an image
     // whose (0, 0) is area's top-left) when given.
     void composite(const SglIRect& area, pixman_image* src, pixman_image* mask, SglPorterDuff::Mode);

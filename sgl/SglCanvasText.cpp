@@ -5,8 +5,6 @@
 #include "sgl/SglFontHost.h"
 #include "sgl/SglFontScaler.h"
 
-#include <pixman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -124,12 +122,5 @@ void SglCanvas::drawGlyphRun(const uint16_t glyphs[], const SglPoint positions[]
             m_coverage[i] = static_cast<uint8_t>(c * alpha / 255);
         }
     }
-    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(m_coverage.data()), stride);
-    pixman_image_t* src = createSource(paint, matrix, bounds);
-    if (mask && src)
-        composite(bounds, src, mask, paint.getPorterDuffMode());
-    if (src)
-        pixman_image_unref(src);
-    if (mask)
-        pixman_image_unref(mask);
+    compositeCoverage(bounds, stride, paint, matrix);
 }

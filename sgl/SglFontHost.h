@@ -5,6 +5,7 @@
 #include "sgl/SglTypeface.h"
 
 #include <cstddef>
+#include <vector>
 
 class SglFontStream;
 class SglPaint;
@@ -21,6 +22,12 @@ SglTypeface* CreateTypefaceFromFile(const char path[]);
 bool ValidFontID(uint32_t uniqueID);
 // A new reference to the stream of the face with that id, or null.
 SglFontStream* OpenStream(uint32_t uniqueID);
+// Appends the typeface's style (one byte), then its font file name as a 32-bit little-endian
+// length and its bytes (length 0 for a face without a file).
+void Serialize(const SglTypeface*, std::vector<uint8_t>* out);
+// The system face of the family whose file the serialised bytes name, in their style; null when
+// no system font has that file.
+SglTypeface* Deserialize(SglFontStream*);
 // The fallback face after the given one (0 after the last; the first for an unknown id).
 uint32_t NextLogicalFont(uint32_t uniqueID);
 // By how many bytes a glyph cache of that size is over its budget (0 when within).

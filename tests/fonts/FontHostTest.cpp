@@ -3,6 +3,7 @@
 #include "port/platform/sgl/FontHostQVB.h"
 #include "sgl/SglFontHost.h"
 #include "sgl/SglFontScaler.h"
+#include "sgl/SglFontStream.h"
 #include "sgl/SglPaint.h"
 #include "sgl/SglTypeface.h"
 #include "sim/Platform.h"
@@ -87,6 +88,29 @@ TEST(FontHost, FaceStylesComeFromTheFontFiles)
     EXPECT_STREQ(sameFamily->fileName(), "DejaVuSerif.ttf");
     EXPECT_TRUE(SglFontHost::ValidFontID(bold->uniqueID()));
     EXPECT_FALSE(SglFontHost::ValidFontID(0));
+}
+
+TEST(FontHost, SerialisedFacesComeBackAsTheirSystemFamily)
+{
+    FaceRef italic(SglTypeface::CreateFromName("monospace", SglTypeface::kBoldItalic));
+    std::vector<uint8_t> bytes;
+    SglFontHost::Serialize(italic.face, &bytes);
+    ASSERT_EQ(bytes.size(), 1 + 4 + std::string("DejaVuSansMono-BoldOblique.ttf").size());
+    SglFontMemoryStream stream(bytes.data(), bytes.size());
+    FaceRef back(SglFontHost::Deserialize(&stream));
+    ASSERT_TRUE(back.face);
+    EXPECT_EQ(back->uniqueID(), italic->uniqueID());
+
+    // A file no system entry has, a face without a file, and truncated bytes give nothing.
+    std::vector<uint8_t> unknown = { 0, 3, 0, 0, 0, 'x', 'y', 'z' };
+    SglFontMemoryStream unknownStream(unknown.data(), unknown.size());
+    EXPECT_EQ(SglFontHost::Deserialize(&unknownStream), nullptr);
+    std::vector<uint8_t> noFile;
+    SglFontHost::Serialize(nullptr, &noFile);
+    SglFontMemoryStream noFileStream(noFile.data(), noFile.size());
+    EXPECT_EQ(SglFontHost::Deserialize(&noFileStream), nullptr);
+    SglFontMemoryStream truncated(bytes.data(), 7);
+    EXPECT_EQ(SglFontHost::Deserialize(&truncated), nullptr);
 }
 
 TEST(FontHost, NextLogicalFontWalksTheFallbackList)

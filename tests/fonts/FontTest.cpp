@@ -7,6 +7,7 @@
 #include "engine/platform/graphics/GraphicsContext.h"
 #include "engine/platform/graphics/SimpleFontData.h"
 #include "port/platform/graphics/Sgl/FontCustomPlatformData.h"
+#include "port/platform/sgl/FontHostQVB.h"
 #include "sgl/SglCanvas.h"
 #include "sgl/SglTypeface.h"
 
@@ -353,16 +354,33 @@ TEST(FontCache, LanguageIndexesOutsideTheVariantsSelectTheDefault)
     EXPECT_EQ(FontCache::fontLanguage(), 0);
 }
 
+std::unique_ptr<FontCustomPlatformData> webFont(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    RefPtr<SharedBuffer> buffer = SharedBuffer::create(bytes.data(), bytes.size());
+    return std::unique_ptr<FontCustomPlatformData>(createFontCustomPlatformData(buffer.get()));
+}
+
+TEST(FontCache, LanguageVariantsAreSystemFacesOnly)
+{
+    // A web font read just before the system fonts load has the id one below the default face.
+    FontCache::releaseSystemFonts();
+    Sgl_UnLoad_System_Fonts();
+    std::unique_ptr<FontCustomPlatformData> custom = webFont("/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf");
+    ASSERT_TRUE(custom);
+    FontCache::setFontLanguage(1, true);
+    const FontPlatformData& data = platformDataOf(Font(FontDescription("", 23)));
+    EXPECT_EQ(data.typeface()->uniqueID(), custom->typeface()->uniqueID() + 1);
+    EXPECT_STREQ(data.typeface()->fileName(), "HelveM_EUCJK.ttf");
+    FontCache::setFontLanguage(0, true);
+}
+
 TEST(WebFont, ReadFromDownloadedBytes)
 {
-    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty());
-    RefPtr<SharedBuffer> buffer = SharedBuffer::create(bytes.data(), bytes.size());
-    std::unique_ptr<FontCustomPlatformData> custom(createFontCustomPlatformData(buffer.get()));
+    // The loader's buffer is gone by now: the font keeps its own bytes.
+    std::unique_ptr<FontCustomPlatformData> custom = webFont("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
     ASSERT_TRUE(custom);
-    // The loader's buffer may change afterwards: the font keeps its own bytes.
-    buffer = nullptr;
     FontPlatformData data = custom->fontPlatformData(16, true, false);
     EXPECT_TRUE(data.fakeBold());
     EXPECT_FALSE(data.fakeItalic());

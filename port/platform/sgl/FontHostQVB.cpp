@@ -255,9 +255,12 @@ void loadSystemFonts()
             addName(*alias, family);
     }
     if (!s.defaultFamily) {
-        // Without the default family's files, the family loaded first stands in for it.
-        for (FamilyRec* f = s.families; f; f = f->next)
-            s.defaultFamily = f;
+        // Without the default family's files, the system family loaded first stands in for it.
+        for (FamilyRec* f = s.families; f; f = f->next) {
+            FamilyTypeface* face = matchStyle(f, SglTypeface::kNormal);
+            if (face && face->isLocal())
+                s.defaultFamily = f;
+        }
     }
     s.defaultNormal = matchStyle(s.defaultFamily, SglTypeface::kNormal);
 }
@@ -322,6 +325,43 @@ SglFontStream* SglFontHost::OpenStream(uint32_t uniqueID)
 {
     FamilyTypeface* face = faceWithID(uniqueID);
     return face ? face->openStream() : nullptr;
+}
+
+void SglFontHost::Serialize(const SglTypeface* face, std::vector<uint8_t>* out)
+{
+    const char* name = face ? face->fileName() : nullptr;
+    uint32_t length = name ? static_cast<uint32_t>(std::strlen(name)) : 0;
+    out->push_back(static_cast<uint8_t>(face ? face->style() : SglTypeface::kNormal));
+    for (int shift = 0; shift < 32; shift += 8)
+        out->push_back(static_cast<uint8_t>(length >> shift));
+    out->insert(out->end(), name, name + length);
+}
+
+SglTypeface* SglFontHost::Deserialize(SglFontStream* stream)
+{
+    loadSystemFonts();
+    uint8_t header[5];
+    if (!stream || stream->read(header, sizeof(header)) != sizeof(header))
+        return nullptr;
+    uint32_t length = header[1] | header[2] << 8 | header[3] << 16 | static_cast<uint32_t>(header[4]) << 24;
+    if (!length || length > 1024)
+        return nullptr;
+    std::string name(length, '\0');
+    if (stream->read(&name[0], length) != length)
+        return nullptr;
+    int count = 0;
+    const SystemFontEntry* table = QVBalGetSystemFontTable(&count);
+    for (int i = 0; i < count; ++i) {
+        if (name != table[i].fileName)
+            continue;
+        // The family is named by the nearest entry with aliases at or before this one.
+        for (int j = i; j >= 0; --j) {
+            if (table[j].aliases && table[j].aliases[0])
+                return FindTypeface(nullptr, table[j].aliases[0], static_cast<SglTypeface::Style>(header[0] & 3));
+        }
+        return nullptr;
+    }
+    return nullptr;
 }
 
 uint32_t SglFontHost::NextLogicalFont(uint32_t uniqueID)
@@ -415,7 +455,8 @@ bool Sgl_Font_Family_Known(const char* name)
 SglTypeface* Sgl_Typeface_For_ID(uint32_t uniqueID)
 {
     FamilyTypeface* face = faceWithID(uniqueID);
-    if (face)
-        face->ref();
+    if (!face || !face->isLocal())
+        return nullptr;
+    face->ref();
     return face;
 }

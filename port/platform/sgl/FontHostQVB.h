@@ -16,5 +16,6 @@ int Sgl_Release_Font_Cache();
 int Sgl_Font_Family_Count();
 // Whether a family of that name (any case) is loaded; loads the system fonts first.
 bool Sgl_Font_Family_Known(const char* name);
-// A new reference to the loaded face with that unique id, or null.
+// A new reference to the loaded system face with that unique id, or null (also for faces read
+// from streams).
 SglTypeface* Sgl_Typeface_For_ID(uint32_t uniqueID);

@@ -8,6 +8,7 @@
 #include "platform/QVBalModule.h"
 #include "platform/QVBalUtil.h"
 #include "port/platform/sgl/FontHostQVB.h"
+#include "sgl/SglFontHost.h"
 #include "sgl/SglTypeface.h"
 
 #include <string>
@@ -65,6 +66,9 @@ namespace {
     // The language variant of the default face; any other face is used as found.
     SglTypeface* languageVariant(SglTypeface* found)
     {
+        // Faces of system fonts unloaded since the cache was filled are no variants any more.
+        if (languageCache().faces[0] && !SglFontHost::ValidFontID(languageCache().faces[0]->uniqueID()))
+            clearLanguageCache();
         fillLanguageCache();
         LanguageCache& cache = languageCache();
         if (!cache.faces[0] || found->uniqueID() != cache.faces[0]->uniqueID())
