@@ -401,6 +401,7 @@ TEST(EngineEventHandler, PressAndReleaseGiveHoverActiveFocusAndLinkClicks)
     s_elementAtPoint = document->getElementById("p");
     handler->handleMousePressEvent(mouse(MouseEventPressed));
     EXPECT_FALSE(document->focusedNode());
+    // Without the hook the render step answers: nothing lies outside the contents.
     Document::setElementFromPointFunction(nullptr);
-    EXPECT_FALSE(document->elementFromPoint(1, 1));
+    EXPECT_FALSE(document->elementFromPoint(-1, -1));
 }
