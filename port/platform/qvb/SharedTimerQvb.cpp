@@ -38,7 +38,8 @@ static uint32_t delayUntil(double fireTime)
     double interval = fireTime - currentTimeQvb();
     if (!(interval >= 0))
         return 1;
-    double milliseconds = std::floor(interval * 1000);
+    // The microsecond of slack keeps floating-point noise from taking a whole millisecond off.
+    double milliseconds = std::floor(interval * 1000 + 0.001);
     if (milliseconds >= static_cast<double>(UINT32_MAX))
         return UINT32_MAX;
     return milliseconds < 1 ? 1 : static_cast<uint32_t>(milliseconds);
