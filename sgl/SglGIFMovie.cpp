@@ -11,6 +11,8 @@ namespace {
 // A movie holds at most this many frames and this many bytes of frame indices.
 const int kMaxMovieFrames = 64;
 const uint64_t kMaxMovieIndexBytes = 4ull * 1024 * 1024;
+// The two screens of a movie hold at most this many pixels each.
+const uint64_t kMaxMovieScreenPixels = 1024 * 1024;
 // A frame without a delay counts this long in the duration.
 const uint32_t kZeroDelayMs = 67;
 
@@ -37,16 +39,15 @@ private:
 
 bool SglGIFMovie::init(const void* data, size_t length)
 {
+    SglGifReader screen;
+    if (!screen.read(data, length, 1, 0, true) || (uint64_t)screen.width() * screen.height() > kMaxMovieScreenPixels)
+        return false;
     if (!m_gif.read(data, length, kMaxMovieFrames, kMaxMovieIndexBytes))
         return false;
     for (SglBitmap* screen : { &m_current, &m_previous }) {
         screen->setConfig(SglBitmap::kARGB_8888_Config, width(), height());
-        SglDecoderPixelRef* ref = SglDecoderPixelRef::Create(*screen, nullptr);
-        if (!ref)
+        if (!SglDecoderPixelRef::AllocPixels(screen, nullptr))
             return false;
-        screen->setPixelRef(ref);
-        ref->unref();
-        screen->lockPixels();
     }
     return true;
 }

@@ -115,13 +115,7 @@ bool SglImageDecoder::allocPixels(SglBitmap* bitmap, SglColorTable* colorTable) 
 {
     if (m_allocator)
         return m_allocator->allocPixelRef(bitmap, colorTable);
-    SglDecoderPixelRef* ref = SglDecoderPixelRef::Create(*bitmap, colorTable);
-    if (!ref)
-        return false;
-    bitmap->setPixelRef(ref);
-    ref->unref();
-    bitmap->lockPixels();
-    return bitmap->getPixels();
+    return SglDecoderPixelRef::AllocPixels(bitmap, colorTable);
 }
 
 unsigned char* SglReadWholeStream(SglStream* stream, size_t* length)
@@ -171,6 +165,17 @@ SglDecoderPixelRef* SglDecoderPixelRef::Create(const SglBitmap& bitmap, SglColor
         return nullptr;
     std::memset(storage, 0, (size_t)size);
     return new SglDecoderPixelRef(storage, procs.free, colorTable);
+}
+
+bool SglDecoderPixelRef::AllocPixels(SglBitmap* bitmap, SglColorTable* colorTable)
+{
+    SglDecoderPixelRef* ref = Create(*bitmap, colorTable);
+    if (!ref)
+        return false;
+    bitmap->setPixelRef(ref);
+    ref->unref();
+    bitmap->lockPixels();
+    return bitmap->getPixels();
 }
 
 SglDecoderPixelRef::SglDecoderPixelRef(void* storage, void (*freeProc)(void*), SglColorTable* colorTable)

@@ -76,6 +76,8 @@ class SglDecoderPixelRef : public SglPixelRef {
 public:
     // A store for the bitmap's shape; null when memory is short or the size does not fit.
     static SglDecoderPixelRef* Create(const SglBitmap&, SglColorTable*);
+    // Gives the configured bitmap a new store, locked; false when there is none.
+    static bool AllocPixels(SglBitmap*, SglColorTable*);
     ~SglDecoderPixelRef() override;
 
 protected:

@@ -7,8 +7,8 @@
 
 class SglMovie : public SglRefCnt {
 public:
-    // A GIF movie of the bytes (which must outlive nothing: they are read at once); null when
-    // they are no GIF or hold no frame.
+    // A GIF movie of the bytes (read at once, not kept); null when they are no GIF, hold no
+    // frame or have a screen of more than a million pixels.
     static SglMovie* DecodeMemory(const void* data, size_t length);
 
     virtual int width() const = 0;

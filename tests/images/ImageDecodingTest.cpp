@@ -3,10 +3,13 @@
 // the single-colour test.
 #include "ImageTestSupport.h"
 
+#include "engine/platform/FileSystem.h"
 #include "memory/Allocator.h"
+#include "platform/QVBalFile.h"
 #include "port/platform/graphics/Sgl/SglImageSourceRec.h"
 #include "sgl/SglImageDecoder.h"
 #include "sgl/SglImageEncoder.h"
+#include "tests/port/MemoryManagerScope.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -124,25 +127,15 @@ protected:
     void SetUp() override
     {
         ImageTest::SetUp();
-        WMM::IWMMNotifier* notifiers[WMM::WMM_NOTIFIER_COUNT] = { &m_notifier, &m_notifier };
-        WMM::Allocator::create(&m_collector, notifiers, 0);
+        m_memory = std::make_unique<porttest::MemoryManagerScope>();
     }
     void TearDown() override
     {
-        WMM::Allocator::destroy();
+        m_memory.reset();
         ImageTest::TearDown();
     }
 
-    struct Collector : WMM::IMemoryCollector {
-        int collectAll() override { return 0; }
-        int collect(int) override { return 0; }
-        bool canCollect(int) override { return false; }
-    } m_collector;
-    struct Notifier : WMM::IWMMNotifier {
-        void notifyShortage() override { ++shortages; }
-        void notifyRecovered() override { }
-        int shortages = 0;
-    } m_notifier;
+    std::unique_ptr<porttest::MemoryManagerScope> m_memory;
 };
 
 TEST_F(SmallHeapImageTest, AnImageTheHeapCannotHoldIsRefused)
@@ -156,6 +149,7 @@ TEST_F(SmallHeapImageTest, AnImageTheHeapCannotHoldIsRefused)
     EXPECT_TRUE(image->size().isEmpty());
     EXPECT_EQ(0u, image->frameCount());
     EXPECT_TRUE(WMM::Allocator::memoryState() & 16);
+    EXPECT_GE(m_memory->shortages(), 1) << "the out-of-memory notifier hears of it";
 }
 
 TEST_F(SmallHeapImageTest, AJpegWhosePixelsDoNotFitKeepsItsSizeAndDrawsNothing)
@@ -264,6 +258,22 @@ TEST_F(ImageDecodingTest, DataAddressesAreNotKept)
     EXPECT_TRUE(source.url().isEmpty());
     source.setURL("http://example.com/a.gif");
     EXPECT_EQ(String("http://example.com/a.gif"), source.url());
+}
+
+TEST_F(ImageDecodingTest, TheMissingImageComesFromTheResourceFolder)
+{
+    GraphicsRef<Image> none = GraphicsRef<Image>::adopt(Image::loadPlatformResource("missingImage"));
+    EXPECT_TRUE(none->isNull()) << "no picture in the resource folder yet";
+    std::vector<char> gif = readFile(QVB_FIXTURES_DIR "/images/still.gif");
+    ASSERT_TRUE(makeAllDirectories("/User/Br/Rsrc/"));
+    QVBalFileHandle file = QVBalFileOpen("/User/Br/Rsrc/missingImage.gif", QVBAL_FILE_MODE_WRITE | QVBAL_FILE_MODE_CREATE);
+    ASSERT_NE(QVBAL_INVALID_FILE_HANDLE, file);
+    ASSERT_TRUE(QVBalFileWrite(file, gif.data(), static_cast<int>(gif.size())));
+    QVBalFileClose(file);
+    GraphicsRef<Image> missing = GraphicsRef<Image>::adopt(Image::loadPlatformResource("missingImage"));
+    EXPECT_EQ(IntSize(40, 30), missing->size());
+    GraphicsRef<Image> other = GraphicsRef<Image>::adopt(Image::loadPlatformResource("nullPlugin"));
+    EXPECT_TRUE(other->isNull());
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include "engine/platform/SharedBuffer.h"
 #include "memory/Allocator.h"
 #include "platform/QVBalFile.h"
+#include "tests/port/MemoryManagerScope.h"
 #include "tests/support/PlatformFixture.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 using namespace WebCore;
@@ -18,12 +20,11 @@ protected:
     void SetUp() override
     {
         qvbtest::PlatformTest::SetUp();
-        WMM::IWMMNotifier* notifiers[WMM::WMM_NOTIFIER_COUNT] = { &m_notifier, &m_notifier };
-        WMM::Allocator::create(&m_collector, notifiers, 0);
+        m_memory = std::make_unique<porttest::MemoryManagerScope>();
     }
     void TearDown() override
     {
-        WMM::Allocator::destroy();
+        m_memory.reset();
         EXPECT_EQ(std::string::npos, platform().debug().traceText().find("ASSERTION")) << platform().debug().traceText();
         qvbtest::PlatformTest::TearDown();
     }
@@ -35,15 +36,7 @@ protected:
         return data;
     }
 
-    struct Collector : WMM::IMemoryCollector {
-        int collectAll() override { return 0; }
-        int collect(int) override { return 0; }
-        bool canCollect(int) override { return false; }
-    } m_collector;
-    struct Notifier : WMM::IWMMNotifier {
-        void notifyShortage() override { }
-        void notifyRecovered() override { }
-    } m_notifier;
+    std::unique_ptr<porttest::MemoryManagerScope> m_memory;
 };
 
 TEST_F(SharedBufferTest, AnAdoptedBlockIsUsedInPlaceAndFreedOnce)

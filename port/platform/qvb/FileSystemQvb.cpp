@@ -1,6 +1,7 @@
 #include "engine/platform/FileSystem.h"
 
 #include "platform/QVBalFile.h"
+#include "port/platform/qvb/NotImplemented.h"
 
 #include <string>
 
@@ -23,7 +24,11 @@ bool getFileSize(const String& path, long long& result)
     return true;
 }
 
-bool getFileModificationTime(const String&, time_t&) { return false; }
+bool getFileModificationTime(const String&, time_t&)
+{
+    notImplemented();
+    return false;
+}
 
 String pathGetFileName(const String& path)
 {
@@ -33,7 +38,11 @@ String pathGetFileName(const String& path)
     return path.substring(slash + 1);
 }
 
-String directoryName(const String&) { return String(""); }
+String directoryName(const String&)
+{
+    notImplemented();
+    return String("");
+}
 
 bool makeAllDirectories(const String& path)
 {
@@ -84,6 +93,10 @@ int writeToFile(PlatformFileHandle handle, const char* data, int length)
     return QVBalFileWrite(handle, data, length) ? length : 0;
 }
 
-bool unloadModule(void*) { return false; }
+bool unloadModule(void*)
+{
+    notImplemented();
+    return false;
+}
 
 } // namespace WebCore

@@ -200,12 +200,8 @@ NativeFrameRecord ImageSource::createFrameAtIndex(size_t index)
     const SglBitmap& screen = m_movie->bitmap();
     SglBitmap frame;
     frame.setConfig(SglBitmap::kARGB_8888_Config, screen.width(), screen.height());
-    SglDecoderPixelRef* pixels = SglDecoderPixelRef::Create(frame, nullptr);
-    if (!pixels)
+    if (!SglDecoderPixelRef::AllocPixels(&frame, nullptr))
         return nullptr;
-    frame.setPixelRef(pixels);
-    pixels->unref();
-    frame.lockPixels();
     std::memcpy(frame.getPixels(), screen.getPixels(), screen.getSize());
     auto record = new SglImageSourceRec(frame, m_decodedRecord->fullWidth(), m_decodedRecord->fullHeight(), 1);
     record->setDecoded();
