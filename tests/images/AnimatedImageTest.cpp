@@ -131,6 +131,12 @@ TEST_F(AnimatedImageTest, MovieDurationsAndFramesOutsideTheScreen)
     EXPECT_EQ(0xFF0000FFu, movie->bitmap().getPMColor(7, 7));
     EXPECT_EQ(0xFFFF0000u, movie->bitmap().getPMColor(5, 5));
     movie->unref();
+    // A movie keeps at most 64 frames however many the file holds.
+    std::vector<char> many = gifWithFrames(2, 2, std::vector<Frame>(70, { 0, 0, 2, 2, 1, 1 }));
+    SglMovie* capped = SglMovie::DecodeMemory(many.data(), many.size());
+    ASSERT_TRUE(capped);
+    EXPECT_EQ(64, capped->frameCount());
+    capped->unref();
     ImageRef image = imageFromBytes(bytes);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ(0.1f, image->source().frameDurationAtIndex(i));

@@ -5,6 +5,7 @@
 #include "engine/platform/MIMETypeRegistry.h"
 #include "engine/platform/PlatformKeyboardEvent.h"
 #include "engine/platform/PlatformStubs.h"
+#include "engine/platform/PlatformWheelEvent.h"
 #include "port/platform/krt/KeyEventKrt.h"
 #include "port/platform/qvb/NotImplemented.h"
 #include "tests/support/PlatformFixture.h"
@@ -79,6 +80,17 @@ TEST(KeyEventKrt, KeyDownsAreDisambiguated)
     EXPECT_EQ(PlatformKeyboardEvent::Char, compatible.type());
     EXPECT_EQ(101, compatible.windowsVirtualKeyCode());
     EXPECT_FALSE(PlatformKeyboardEvent::currentCapsLockState());
+}
+
+TEST(WheelEventKrt, AScrollDeltaScrollsVerticallyByPixels)
+{
+    PlatformWheelEvent event(IntSize(7, 10), IntPoint(20, 30));
+    EXPECT_EQ(IntPoint(20, 30), event.pos());
+    EXPECT_EQ(IntPoint(20, 30), event.globalPos());
+    EXPECT_EQ(0, event.deltaX());
+    EXPECT_EQ(-30, event.deltaY());
+    EXPECT_EQ(ScrollByPixelWheelEvent, event.granularity());
+    EXPECT_FALSE(event.isAccepted() || event.shiftKey() || event.ctrlKey() || event.altKey() || event.metaKey());
 }
 
 class MIMETypeTest : public qvbtest::PlatformTest { };
