@@ -118,41 +118,35 @@ bool SglImageDecoder::allocPixels(SglBitmap* bitmap, SglColorTable* colorTable) 
     return SglDecoderPixelRef::AllocPixels(bitmap, colorTable);
 }
 
-unsigned char* SglReadWholeStream(SglStream* stream, size_t* length)
+SglStreamBytes::SglStreamBytes(SglStream* stream)
 {
-    *length = 0;
     if (const void* base = stream->getMemoryBase()) {
-        size_t size = stream->getLength();
-        unsigned char* copy = size ? static_cast<unsigned char*>(sgl_malloc(size)) : nullptr;
-        if (copy)
-            *length = stream->read(copy, size);
-        return copy;
+        m_length = stream->getLength();
+        m_data = m_length ? static_cast<const unsigned char*>(base) : nullptr;
+        return;
     }
     size_t capacity = 0;
-    unsigned char* block = nullptr;
+    stream->rewind();
     for (;;) {
-        if (*length == capacity) {
+        if (m_length == capacity) {
             size_t grown = capacity ? capacity * 2 : 4096;
-            auto bigger = static_cast<unsigned char*>(sgl_realloc(block, grown));
+            auto bigger = static_cast<unsigned char*>(sgl_realloc(m_owned, grown));
             if (!bigger) {
-                sgl_free(block);
-                *length = 0;
-                return nullptr;
+                m_length = 0;
+                return;
             }
-            block = bigger;
+            m_owned = bigger;
             capacity = grown;
         }
-        size_t got = stream->read(block + *length, capacity - *length);
+        size_t got = stream->read(m_owned + m_length, capacity - m_length);
         if (!got)
             break;
-        *length += got;
+        m_length += got;
     }
-    if (!*length) {
-        sgl_free(block);
-        return nullptr;
-    }
-    return block;
+    m_data = m_length ? m_owned : nullptr;
 }
+
+SglStreamBytes::~SglStreamBytes() { sgl_free(m_owned); }
 
 SglDecoderPixelRef* SglDecoderPixelRef::Create(const SglBitmap& bitmap, SglColorTable* colorTable)
 {

@@ -9,6 +9,20 @@ SglImageDecoder* SglCreateGIFDecoder();
 SglImageDecoder* SglCreateBMPDecoder();
 SglImageDecoder* SglCreateWBMPDecoder();
 
-// Reads the whole stream into a block of the memory procs (freed with sgl_free); null when it
-// is empty or memory is short.
-unsigned char* SglReadWholeStream(SglStream*, size_t* length);
+// The encoded bytes of a stream: used in place when they sit in memory, otherwise read into a
+// block of the memory procs that lives as long as this object.
+class SglStreamBytes {
+public:
+    explicit SglStreamBytes(SglStream*);
+    ~SglStreamBytes();
+    SglStreamBytes(const SglStreamBytes&) = delete;
+    SglStreamBytes& operator=(const SglStreamBytes&) = delete;
+    // Null when there are no bytes (or memory was short).
+    const unsigned char* data() const { return m_data; }
+    size_t length() const { return m_length; }
+
+private:
+    const unsigned char* m_data { nullptr };
+    unsigned char* m_owned { nullptr };
+    size_t m_length { 0 };
+};

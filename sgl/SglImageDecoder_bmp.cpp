@@ -1,6 +1,5 @@
 // Windows bitmaps: uncompressed 1, 4, 8, 24 and 32 bits a pixel, bottom-up or top-down.
 #include "sgl/SglImageDecoderPriv.h"
-#include "sgl/SglMemory.h"
 
 namespace {
 
@@ -56,22 +55,19 @@ bool readHeader(const unsigned char* p, size_t length, BmpHeader* h)
 
 bool SglBMPImageDecoder::onDecode(SglStream* stream, SglBitmap* bitmap, SglBitmap::Config, Mode mode)
 {
-    size_t length = 0;
-    unsigned char* data = SglReadWholeStream(stream, &length);
+    SglStreamBytes bytes(stream);
+    const unsigned char* data = bytes.data();
+    size_t length = bytes.length();
     BmpHeader h;
     bool known = data && readHeader(data, length, &h)
         && (h.bitsPerPixel == 1 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8 || h.bitsPerPixel == 24 || h.bitsPerPixel == 32);
-    if (!known) {
-        sgl_free(data);
+    if (!known)
         return false;
-    }
     int sample = getSampleSize();
     bitmap->setConfig(SglBitmap::kARGB_8888_Config, SampledSize(h.width, sample), SampledSize(h.height, sample));
     bitmap->setIsOpaque(true);
-    if (mode == kDecodeBounds_Mode || !allocPixels(bitmap)) {
-        sgl_free(data);
+    if (mode == kDecodeBounds_Mode || !allocPixels(bitmap))
         return mode == kDecodeBounds_Mode;
-    }
     SglPMColor palette[256] = {};
     if (h.bitsPerPixel <= 8) {
         uint32_t count = h.paletteCount && h.paletteCount <= 256u ? h.paletteCount : 1u << h.bitsPerPixel;
@@ -115,7 +111,6 @@ bool SglBMPImageDecoder::onDecode(SglStream* stream, SglBitmap* bitmap, SglBitma
             *bitmap->getAddr32(x, y) = color;
         }
     }
-    sgl_free(data);
     return true;
 }
 

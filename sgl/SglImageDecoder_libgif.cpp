@@ -1,7 +1,6 @@
 // A still GIF: the first frame on its logical screen, as an indexed bitmap.
 #include "sgl/SglGifReader.h"
 #include "sgl/SglImageDecoderPriv.h"
-#include "sgl/SglMemory.h"
 
 namespace {
 
@@ -18,27 +17,15 @@ protected:
 
 bool SglGIFImageDecoder::onDecode(SglStream* stream, SglBitmap* bitmap, SglBitmap::Config, Mode mode)
 {
-    size_t length = 0;
-    const void* bytes = stream->getMemoryBase();
-    unsigned char* owned = nullptr;
-    if (bytes) {
-        length = stream->getLength();
-    } else {
-        owned = SglReadWholeStream(stream, &length);
-        bytes = owned;
-    }
+    SglStreamBytes bytes(stream);
     SglGifReader gif;
     bool boundsOnly = mode == kDecodeBounds_Mode;
-    if (!gif.read(bytes, length, 1, kGifStillIndexLimit, boundsOnly)) {
-        sgl_free(owned);
+    if (!gif.read(bytes.data(), bytes.length(), 1, kGifStillIndexLimit, boundsOnly))
         return false;
-    }
     int sample = getSampleSize();
     bitmap->setConfig(SglBitmap::kIndex8_Config, SampledSize(gif.width(), sample), SampledSize(gif.height(), sample));
-    if (boundsOnly) {
-        sgl_free(owned);
+    if (boundsOnly)
         return true;
-    }
     const SglGifFrame& frame = gif.frame(0);
     // Uncovered screen pixels take the frame's transparent index.
     int background = frame.transparentIndex >= 0 ? frame.transparentIndex : 0;
@@ -47,10 +34,8 @@ bool SglGIFImageDecoder::onDecode(SglStream* stream, SglBitmap* bitmap, SglBitma
     table->setIsOpaque(covers && (frame.transparentIndex < 0 || frame.transparentIndex >= frame.colorCount));
     bool allocated = allocPixels(bitmap, table);
     table->unref();
-    if (!allocated || !bitmap->getPixels()) {
-        sgl_free(owned);
+    if (!allocated || !bitmap->getPixels())
         return false;
-    }
     for (int y = 0; y < bitmap->height(); ++y) {
         int sy = y * sample;
         for (int x = 0; x < bitmap->width(); ++x) {
@@ -61,7 +46,6 @@ bool SglGIFImageDecoder::onDecode(SglStream* stream, SglBitmap* bitmap, SglBitma
             *bitmap->getAddr8(x, y) = (uint8_t)index;
         }
     }
-    sgl_free(owned);
     return true;
 }
 

@@ -54,7 +54,6 @@ int jpegScaleDenominator(int sample)
 struct JpegDecode {
     jpeg_decompress_struct cinfo;
     JpegError error;
-    unsigned char* volatile data { nullptr };
     unsigned char* volatile row { nullptr };
     volatile bool haveBitmap { false };
 };
@@ -96,25 +95,17 @@ bool SglJPEGImageDecoder::onDecode(SglStream* stream, SglBitmap* bitmap, SglBitm
     cinfo.err = jpeg_std_error(&decode.error.manager);
     decode.error.manager.error_exit = jpegErrorExit;
     decode.error.manager.output_message = jpegOutputMessage;
-    size_t length = 0;
-    const unsigned char* bytes = static_cast<const unsigned char*>(stream->getMemoryBase());
-    if (bytes) {
-        length = stream->getLength();
-    } else {
-        decode.data = SglReadWholeStream(stream, &length);
-        bytes = decode.data;
-    }
-    if (!bytes || !length)
+    SglStreamBytes bytes(stream);
+    if (!bytes.data())
         return false;
     if (setjmp(decode.error.jump)) {
         jpeg_destroy_decompress(&cinfo);
         sgl_free(decode.row);
-        sgl_free(decode.data);
         return decode.haveBitmap;
     }
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = kJpegWorkingMemory;
-    jpeg_mem_src(&cinfo, bytes, (unsigned long)length);
+    jpeg_mem_src(&cinfo, bytes.data(), (unsigned long)bytes.length());
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
         longjmp(decode.error.jump, 1);
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -130,7 +121,6 @@ bool SglJPEGImageDecoder::onDecode(SglStream* stream, SglBitmap* bitmap, SglBitm
     bitmap->setIsOpaque(true);
     if (mode == kDecodeBounds_Mode || !memoryGateAllows(kJPEG_Format, (uint64_t)width * height * 4)) {
         jpeg_destroy_decompress(&cinfo);
-        sgl_free(decode.data);
         return true;
     }
     if (!allocPixels(bitmap))
@@ -156,7 +146,6 @@ bool SglJPEGImageDecoder::onDecode(SglStream* stream, SglBitmap* bitmap, SglBitm
     jpeg_abort_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     sgl_free(decode.row);
-    sgl_free(decode.data);
     return true;
 }
 

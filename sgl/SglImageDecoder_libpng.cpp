@@ -117,31 +117,21 @@ void finish(PngDecode* decode)
 
 bool SglPNGImageDecoder::onDecode(SglStream* stream, SglBitmap* bitmap, SglBitmap::Config preferred, Mode mode)
 {
-    size_t length = 0;
-    unsigned char* owned = nullptr;
-    auto bytes = static_cast<const unsigned char*>(stream->getMemoryBase());
-    if (bytes) {
-        length = stream->getLength();
-    } else {
-        owned = SglReadWholeStream(stream, &length);
-        bytes = owned;
-    }
-    png_structp png = bytes ? png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning, nullptr, pngAlloc, pngFree)
-                            : nullptr;
-    if (!png) {
-        sgl_free(owned);
+    SglStreamBytes bytes(stream);
+    png_structp png = bytes.data()
+        ? png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning, nullptr, pngAlloc, pngFree)
+        : nullptr;
+    if (!png)
         return false;
-    }
     png_infop info = png_create_info_struct(png);
     PngDecode decode = { this, bitmap, preferred, mode == kDecodeBounds_Mode, getSampleSize(), 0, 0, 1, nullptr, false, false };
     if (info && !setjmp(png_jmpbuf(png))) {
         png_set_progressive_read_fn(png, &decode, pngInfo, pngRow, nullptr);
         // Data that stops early simply ends the rows: what came is kept.
-        png_process_data(png, info, const_cast<unsigned char*>(bytes), length);
+        png_process_data(png, info, const_cast<unsigned char*>(bytes.data()), bytes.length());
     }
     finish(&decode);
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    sgl_free(owned);
     return decode.boundsOnly ? decode.haveHeader : decode.haveBitmap;
 }
 

@@ -1,6 +1,5 @@
 // Wireless bitmaps (type 0): one bit a pixel, 1 white, rows padded to whole bytes.
 #include "sgl/SglImageDecoderPriv.h"
-#include "sgl/SglMemory.h"
 
 namespace {
 
@@ -29,15 +28,14 @@ bool readInt(const unsigned char* p, size_t length, size_t* position, uint32_t* 
 
 bool SglWBMPImageDecoder::onDecode(SglStream* stream, SglBitmap* bitmap, SglBitmap::Config, Mode mode)
 {
-    size_t length = 0;
-    unsigned char* data = SglReadWholeStream(stream, &length);
+    SglStreamBytes bytes(stream);
+    const unsigned char* data = bytes.data();
+    size_t length = bytes.length();
     size_t position = 2;
     uint32_t width = 0, height = 0;
     if (!data || length < 4 || data[0] || !readInt(data, length, &position, &width) || !readInt(data, length, &position, &height)
-        || !width || !height || width > 0xFFFF || height > 0xFFFF) {
-        sgl_free(data);
+        || !width || !height || width > 0xFFFF || height > 0xFFFF)
         return false;
-    }
     int sample = getSampleSize();
     static const SglPMColor kColors[2] = { SGL_ColorBLACK, SGL_ColorWHITE };
     SglColorTable* table = new SglColorTable(kColors, 2);
@@ -45,10 +43,8 @@ bool SglWBMPImageDecoder::onDecode(SglStream* stream, SglBitmap* bitmap, SglBitm
     bitmap->setConfig(SglBitmap::kIndex8_Config, SampledSize((int)width, sample), SampledSize((int)height, sample));
     bool decoded = mode == kDecodeBounds_Mode || allocPixels(bitmap, table);
     table->unref();
-    if (mode == kDecodeBounds_Mode || !decoded) {
-        sgl_free(data);
+    if (mode == kDecodeBounds_Mode || !decoded)
         return decoded;
-    }
     size_t rowBytes = (width + 7) / 8;
     for (int y = 0; y < bitmap->height(); ++y) {
         uint64_t rowStart = position + (uint64_t)y * sample * rowBytes;
@@ -59,7 +55,6 @@ bool SglWBMPImageDecoder::onDecode(SglStream* stream, SglBitmap* bitmap, SglBitm
             *bitmap->getAddr8(x, y) = at < length ? (data[at] >> (7 - sx % 8)) & 1 : 0;
         }
     }
-    sgl_free(data);
     return true;
 }
 
