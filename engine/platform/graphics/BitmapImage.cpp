@@ -108,12 +108,9 @@ void BitmapImage::resetAnimation()
 
 void BitmapImage::advanceAnimation(Timer<BitmapImage>*)
 {
-    // The timer is released after this call returns: it is still running it.
-    Timer<BitmapImage>* timer = m_frameTimer.release();
-    struct DeleteLater {
-        Timer<BitmapImage>* timer;
-        ~DeleteLater() { delete timer; }
-    } deleteLater { timer };
+    // The timer is not touched again once it has called here, so it can go now; drawing
+    // the next frame starts a new one.
+    m_frameTimer.reset();
     if (m_imageObserver && m_imageObserver->shouldPauseAnimation(this))
         return;
     ++m_currentFrame;

@@ -160,7 +160,7 @@ void ImageSource::setData(SharedBuffer* data, bool allDataReceived)
     if (!data || !data->size())
         return;
     int width = 0, height = 0, loops = 1, frames = 1, type = 0;
-    int estimate = QVBalProbeImageHeader(reinterpret_cast<const unsigned char*>(data->data()), static_cast<int>(data->size()), &width,
+    int estimate = QVBalProbeImageHeader(reinterpret_cast<const unsigned char*>(data->data()), static_cast<int>(std::min<unsigned>(data->size(), INT_MAX)), &width,
         &height, &loops, &frames, &type);
     // Nothing to decode yet (too little data, or data of no known kind).
     if (estimate <= 0)
