@@ -14,6 +14,8 @@
 
 #include <string.h>
 
+static_assert(QVBAL_PROTOCOL_WSP == KRT_PROTOCOL_WSP && QVBAL_PROTOCOL_HTTP == KRT_PROTOCOL_HTTP, "account kinds");
+
 #define QVBAL_LINGER_TICK_MS 1000
 #define QVBAL_LINGER_MIN_SECONDS 60
 #define QVBAL_PROTO_MAX_ACCOUNTS 16

@@ -11,6 +11,9 @@
 
 #include <string.h>
 
+static_assert(QVBAL_WSP_ERROR_UNKNOWN_TRANSACTION == KRT_WSP_ERROR_UNKNOWN_TRANSACTION, "the stack's result");
+static_assert(QVBAL_WSP_ERROR_NO_MEMORY == KRT_WSP_ERROR_NO_MEMORY, "the stack's result");
+
 static struct {
     uint8_t state;
     int32_t session;
