@@ -14,7 +14,8 @@
 
 #include <string.h>
 
-static_assert(QVBAL_PROTOCOL_WSP == KRT_PROTOCOL_WSP && QVBAL_PROTOCOL_HTTP == KRT_PROTOCOL_HTTP, "account kinds");
+static_assert((int)QVBAL_PROTOCOL_WSP == (int)KRT_PROTOCOL_WSP && (int)QVBAL_PROTOCOL_HTTP == (int)KRT_PROTOCOL_HTTP,
+    "account kinds");
 
 #define QVBAL_LINGER_TICK_MS 1000
 #define QVBAL_LINGER_MIN_SECONDS 60

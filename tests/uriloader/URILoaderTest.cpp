@@ -152,8 +152,9 @@ protected:
     }
     void TearDown() override
     {
-        if (group)
+        if (group) {
             EXPECT_EQ(table->DestroyLoadGroup(group), 1);
+        }
         m_session.reset();
     }
 
