@@ -1,5 +1,5 @@
 // The request-manager test environment over the simulated platform.
-#include "tests/network/RmTestEnv.h"
+#include "tests/support/RmTestEnv.h"
 
 #include "network/RequestMgr/QVBRmInternal.h"
 #include "platform/QVBalEvent.h"
