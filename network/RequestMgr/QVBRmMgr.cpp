@@ -41,6 +41,19 @@ QVBRmEntity* QVBRmFindEntity(int32_t reqId)
     return 0;
 }
 
+/* Gives the request a zeroed response record when it has none; 1, or 0 without memory. */
+int QVBRmEnsureResponse(QVBRmEntity* entity)
+{
+    if (entity->response)
+        return 1;
+    entity->response = (QVBRmResponseInfo*)QVBalMemCalloc(1, sizeof(QVBRmResponseInfo));
+    if (!entity->response) {
+        QVBalDebug(QVBAL_TRACE_ERROR, "Memory Allocation failure reponseInfo\n");
+        return 0;
+    }
+    return 1;
+}
+
 #define RM_PARKED_LIMIT 512
 #define RM_RETRY_MS 10
 

@@ -186,19 +186,6 @@ static void rmWspSendWaiting(void)
     }
 }
 
-/* Creates the response record when missing; 0 without memory. */
-static int rmWspEnsureResponse(QVBRmEntity* entity)
-{
-    if (entity->response)
-        return 1;
-    entity->response = (QVBRmResponseInfo*)QVBalMemCalloc(1, sizeof(QVBRmResponseInfo));
-    if (!entity->response) {
-        QVBalDebug(QVBAL_TRACE_ERROR, "Memory Allocation failure reponseInfo\n");
-        return 0;
-    }
-    return 1;
-}
-
 /* Ends the method transaction of a request: counts lowered, no transaction id. */
 static void rmWspTransactionEnded(QVBRmEntity* entity)
 {
@@ -247,7 +234,7 @@ static int rmWspHandleResult(int32_t session, int32_t trId, int32_t status, char
         QVBalMemFree(body);
         return QVBAL_WSP_STATUS_NONE;
     }
-    if (!rmWspEnsureResponse(entity)) {
+    if (!QVBRmEnsureResponse(entity)) {
         QVBalMemFree(header);
         QVBalMemFree(body);
         return QVBAL_WSP_ERROR_NO_MEMORY;
@@ -362,7 +349,7 @@ int QVBRmHandleWspResponse(int kind, int32_t session, int32_t trId, int32_t stat
         QVBalDebug(QVBAL_TRACE_NET, "QVBRmHandleWspResponse: QVB_RM_WSP_METHOD_ABORT_IND abortreason is %d\n",
             (int)status);
         __QVBalRmWspReasonDescription(status);
-        if (!rmWspEnsureResponse(entity))
+        if (!QVBRmEnsureResponse(entity))
             return QVBAL_WSP_ERROR_NO_MEMORY;
         int32_t code = QVBalRmConvertWspErrorToQVB(status) & 0xFF;
         entity->response->status = code;
