@@ -12,6 +12,7 @@
 #include "network/RequestMgr/QVBRmPlatform.h"
 #include "network/RequestMgr/QVBRmUtil.h"
 #include "network/RequestMgr/QVBRmWsp.h"
+#include "network/RssViewer/QVBRss.h"
 #include "platform/QVBalClock.h"
 #include "platform/QVBalWsp.h"
 
@@ -303,6 +304,7 @@ void QVBRmRemoveEntity(QVBRmEntity* entity)
     if (entity->cacheOperation)
         QVBCacheCancelResponseOperation(entity);
     QVBMpReleaseRequest(entity->reqId);
+    QVBRssRequestClosed(entity->reqId);
     char traced[512];
     QVBalDebug(QVBAL_TRACE_PERF, "URL request completed <%s> ReqId <%d>",
         QVBalNetTraceUrl(entity->request ? entity->request->szURL : "", traced, sizeof(traced)),

@@ -28,12 +28,6 @@ static void rmWspResult(int32_t session, int32_t transaction, int32_t status, ch
 static void rmWspAbort(int32_t session, int32_t transaction, int32_t reason);
 static void rmWspSuspend(int32_t session, int32_t reason);
 
-/* The module-wide capability handle. */
-int32_t QVBRmWspGetCapability(void)
-{
-    return sRmWspCapability;
-}
-
 /* 1 when the request's client speaks WSP. */
 static int rmIsWspEntity(const QVBRmEntity* entity)
 {
