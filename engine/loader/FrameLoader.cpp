@@ -365,7 +365,7 @@ void FrameLoader::continueAfterNewWindowPolicy(PolicyAction policy)
 void FrameLoader::loadInNewWindow(const ResourceRequest& request, const String& frameName)
 {
     Page* page = m_frame->page();
-    Page* newPage = page ? page->chrome()->client()->createWindow(m_frame, request) : nullptr;
+    Page* newPage = page ? page->chrome()->client()->createWindow(m_frame, request, frameName) : nullptr;
     Frame* newFrame = newPage ? newPage->mainFrame() : m_client->dispatchCreatePage();
     if (!newFrame)
         return;
@@ -642,6 +642,8 @@ void FrameLoader::receivedData(DocumentLoader* loader, const char* data, int len
     if (loader == m_provisionalDocumentLoader && !loader->isCommitted())
         commitProvisionalLoad();
     if (loader != m_documentLoader)
+        return;
+    if (m_client && !m_client->committedLoad(loader, data, length))
         return;
     write(data, length);
 }
