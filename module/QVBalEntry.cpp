@@ -1,9 +1,30 @@
-// The module entry: the one symbol the module exports. It lives here rather than in the
-// platform library because the module hides every symbol that comes from a static library.
+// The module entry, the one symbol the module exports, and the entries of the higher layers
+// that it hands the platform layer before the host can attach the module. The entry lives
+// here rather than in the platform library because the module hides every symbol that comes
+// from a static library.
+#include "module/QVBalEntry.h"
+
+#include "network/RequestMgr/QVBRm.h"
+#include "network/URILoader/URILoaderEntries.h"
 #include "platform/QVBalModule.h"
+
+// Registers the request manager's start and stop and the loader entries; the browser
+// control's members stay null ("not available") until the control is built.
+void QVBalRegisterModuleEntries()
+{
+    QVBalModuleEntries entries = {};
+    entries.RmInit = QVBRmInit;
+    entries.RmFinal = QVBRmFinal;
+    entries.CreateURI = CreateURI;
+    entries.CreateLoadGroup = CreateLoadGroup;
+    entries.DestroyLoadGroup = DestroyLoadGroup;
+    entries.CreateCookieStorage = CreateCookieStorage;
+    QVBalModuleSetEntries(&entries);
+}
 
 extern "C" __attribute__((visibility("default"))) WebkitDispatchFunction DllBaseInit(
     const KrtServiceTable* serviceTable, int32_t moduleId)
 {
+    QVBalRegisterModuleEntries();
     return QVBalModuleEntry(serviceTable, moduleId);
 }
