@@ -137,8 +137,7 @@ WebControl::~WebControl()
         m_settings->deref();
         m_settings = nullptr;
     }
-    if (WMM::Allocator::exists())
-        WMM::Allocator::clearOOMState();
+    leaveOutOfMemory();
     m_paintPending = false;
     QVBalMemFree(m_userString);
     QVBalMemFree(m_currentURL);
@@ -167,6 +166,12 @@ void WebControl::releaseEngineObjects()
         QVBalFlushEventQueue();
     else
         QVBalRemoveEventsByOwner(this);
+}
+
+void WebControl::leaveOutOfMemory()
+{
+    if (WMM::Allocator::exists() && WMM::Allocator::isInOOMState())
+        WMM::Allocator::clearOOMState();
 }
 
 void WebControl::release()
@@ -441,8 +446,7 @@ int32_t WebControl::abort()
         QVBalDebug(184, "WebControl::abort: Not page loading. So, skip abort transaction. \n");
         return WEBCONTROL_OK;
     }
-    if (WMM::Allocator::exists())
-        WMM::Allocator::clearOOMState();
+    leaveOutOfMemory();
     stopLoading();
     return WEBCONTROL_OK;
 }
@@ -463,7 +467,7 @@ int32_t WebControl::loadURL(const char* url)
         return WEBCONTROL_MISSING;
     m_certiInfo = 0;
     WMM::InstanceScope scope(m_instanceId);
-    WMM::Allocator::clearOOMState();
+    leaveOutOfMemory();
     // Keep the text: the host may pass the kept requested URL itself.
     char* copy = QVBalStrDup(url);
     if (!copy)
@@ -496,7 +500,7 @@ int32_t WebControl::loadData(const char* url, const char* data, int32_t length, 
     if (!frame)
         return WEBCONTROL_MISSING;
     WMM::InstanceScope scope(m_instanceId);
-    WMM::Allocator::clearOOMState();
+    leaveOutOfMemory();
     KURL target(String::fromUTF8(url));
     SubstituteData substitute(SharedBuffer::create(data, length), String(mimeType ? mimeType : "text/html"), String(encoding ? encoding : ""), KURL("about:blank"));
     RefPtr<Frame> protect(frame);
@@ -543,7 +547,7 @@ int32_t WebControl::reload()
         return WEBCONTROL_MISSING;
     m_certiInfo = 0;
     WMM::InstanceScope scope(m_instanceId);
-    WMM::Allocator::clearOOMState();
+    leaveOutOfMemory();
     m_reloadInProgress = true;
     RefPtr<Frame> protect(frame);
     if (!m_page->backForwardList()->entries().empty())
@@ -559,7 +563,7 @@ int32_t WebControl::goBack()
         return WEBCONTROL_MISSING;
     m_certiInfo = 0;
     WMM::InstanceScope scope(m_instanceId);
-    WMM::Allocator::clearOOMState();
+    leaveOutOfMemory();
     return m_page->goBack() ? WEBCONTROL_OK : WEBCONTROL_MISSING;
 }
 
@@ -569,7 +573,7 @@ int32_t WebControl::goForward()
         return WEBCONTROL_MISSING;
     m_certiInfo = 0;
     WMM::InstanceScope scope(m_instanceId);
-    WMM::Allocator::clearOOMState();
+    leaveOutOfMemory();
     return m_page->goForward() ? WEBCONTROL_OK : WEBCONTROL_MISSING;
 }
 
@@ -690,13 +694,16 @@ int32_t WebControl::cancelLingerTimer() { return QVBRmCancelLingerTimer(m_loadGr
 int32_t WebControl::InstanceExit()
 {
     QVBalDebug(184, "WebControl::InstanceExit: Start: BAL_EVENT_BROWSER_EXIT_ENGINE Event sent \n");
+    // A second request while the first exit event waits changes nothing.
+    if (m_exitPosted)
+        return WEBCONTROL_OK;
     m_instanceFlag = true;
     if (Frame* frame = mainFrame()) {
         RefPtr<Frame> protect(frame);
         frame->loader()->stopAllLoaders();
     }
     m_exitState = 1;
-    QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_BROWSER_EXIT_ENGINE, nullptr, 0, 0, this);
+    m_exitPosted = QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_BROWSER_EXIT_ENGINE, nullptr, 0, 0, this);
     QVBalDebug(184, "WebControl::InstanceExit: End: BAL_EVENT_BROWSER_EXIT_ENGINE Event sent \n");
     return WEBCONTROL_OK;
 }

@@ -188,6 +188,8 @@ public:
 
 private:
     void releaseEngineObjects();
+    // Leaves the memory manager's out-of-memory state when it is in it.
+    void leaveOutOfMemory();
     void stopLoading();
     bool createPage();
     void destroyCloseTimer();
@@ -237,6 +239,7 @@ private:
     bool m_eventBlock { false };
     uint8_t m_scriptEvent { 0 };
     bool m_reloadInProgress { false };
+    bool m_exitPosted { false };
     QVBalTimerHandle m_closeTimer { -1 };
 };
 

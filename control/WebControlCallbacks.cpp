@@ -6,8 +6,8 @@
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalEvent.h"
-#include "platform/QVBalModule.h"
 #include "platform/QVBalMemory.h"
+#include "platform/QVBalModule.h"
 
 #include <string.h>
 

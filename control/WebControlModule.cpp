@@ -2,13 +2,14 @@
  * The module's control exports: creating and destroying controls, request-manager load groups
  * for hosts, the control count and the font language.
  */
+#include "control/WebControlModule.h"
+
 #include "control/WebControl.h"
 #include "control/WebControlCallbacks.h"
 #include "control/WebControlOOMNotifier.h"
 #include "memory/Allocator.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalDebug.h"
-#include "platform/QVBalModule.h"
 
 using namespace WebControl;
 
@@ -27,7 +28,6 @@ static void RmLoadGroupEvent(int32_t client, QVBRmClientEvent* event)
     }
 }
 
-// Makes a control of a kind in its own allocator instance; 1, -2 or the failing result.
 int32_t CreateIControl(const char* kind, int32_t parentWindow, int32_t x, int32_t y, int32_t width, int32_t height, void** out,
     int32_t noOwnWindow, const char* dataDirectory, void* parentControl)
 {
@@ -67,7 +67,6 @@ int32_t CreateIControl(const char* kind, int32_t parentWindow, int32_t x, int32_
     return WEBCONTROL_OK;
 }
 
-// Destroys a control now, or from the exit-engine event when deferred; 1, or 0 for null.
 int32_t DestroyIControl(void* control, int32_t deferred)
 {
     if (!control) {
@@ -84,7 +83,6 @@ int32_t DestroyIControl(void* control, int32_t deferred)
     return 1;
 }
 
-// A request-manager client for a host's load group; its handle, or 0 on failure.
 int32_t CreateRmLoadGroup(const char* appName)
 {
     int32_t handle = QVBRmRegisterClient(appName, RmLoadGroupEvent);
@@ -96,15 +94,13 @@ int32_t CreateRmLoadGroup(const char* appName)
     return handle;
 }
 
-// Unregisters a load group's client; the request manager's result.
 int32_t DestroyRmLoadGroup(int32_t handle)
 {
     QVBalDebug(136, "DestroyRmLoadGroup : [%d]\n", (int)handle);
     return QVBRmUnregisterClient(handle);
 }
 
-// The number of live controls.
 int32_t WebkitControlCount(void) { return WebMultiInstance::count(); }
 
-// The font cache's language; the font cache keeps it once it exists.
+// The font cache keeps the language once it exists.
 void SetFontLanguage(int32_t) { }

@@ -33,14 +33,9 @@ WebFrame* WebFrame::create(WebControl* control, WebCore::HTMLFrameOwnerElement* 
     if (!webFrame)
         return nullptr;
     webFrame->m_loaderClient = new WebFrameLoaderClient(webFrame);
+    // Without a bridge the frame has no network: its loads fail.
     webFrame->m_bridge = s_bridgeFactory ? s_bridgeFactory(webFrame) : nullptr;
-    if (!webFrame->m_loaderClient || !webFrame->m_bridge) {
-        // The client never met an engine frame, so it is freed here.
-        if (WebFrameLoaderClient* client = webFrame->m_loaderClient) {
-            webFrame->m_loaderClient = nullptr;
-            client->frameRecordDestroyed();
-            client->frameLoaderDestroyed();
-        }
+    if (!webFrame->m_loaderClient) {
         delete webFrame;
         return nullptr;
     }

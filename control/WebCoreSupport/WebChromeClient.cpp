@@ -228,7 +228,7 @@ Page* WebChromeClient::createWindow(Frame*, const ResourceRequest&, const String
         for (int32_t i = 0; i < WebMultiInstance::count(); ++i) {
             WebControl* other = WebMultiInstance::at(i);
             Frame* frame = other->mainFrame();
-            if (other != m_control && frame && frame->tree()->name() == frameName)
+            if (other->kind() != m_control->kind() && !other->isExiting() && !other->isClosing() && frame && frame->tree()->name() == frameName)
                 return nullptr;
         }
     }

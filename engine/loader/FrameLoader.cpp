@@ -230,6 +230,9 @@ void FrameLoader::loadWithDocumentLoader(DocumentLoader* passedLoader, FrameLoad
         checkNavigationPolicy(loader->request(), [this](const ResourceRequest& request, bool shouldContinue) { continueFragmentScrollAfterNavigationPolicy(request, shouldContinue); });
         return;
     }
+    // The question still open for an earlier load is answered "no" before this load takes
+    // its place, so that answer cannot drop this load's document loader.
+    cancelPolicyCheck();
     m_policyDocumentLoader = loader;
     m_policyLoadType = type;
     checkNavigationPolicy(loader->request(), [this](const ResourceRequest& request, bool shouldContinue) { continueLoadAfterNavigationPolicy(request, shouldContinue); });
