@@ -195,8 +195,6 @@ private:
     void destroyCloseTimer();
 
     uint32_t m_magicNumber { WEBCONTROL_MAGIC_NUMBER };
-    void* m_reserved { nullptr };
-    int32_t m_pageRenderingMode { 1 };
     int32_t m_userEvent { 0 };
     int32_t m_mainResourceSize { 0 };
     WMM::InstanceId m_instanceId;
@@ -210,7 +208,6 @@ private:
     int32_t m_y { 0 };
     int32_t m_width { 0 };
     int32_t m_height { 0 };
-    int32_t m_clientGC { -1 };
     int32_t m_noOwnWindow { 0 };
     int32_t m_exitState { 0 };
     intptr_t m_hostData { 0 };

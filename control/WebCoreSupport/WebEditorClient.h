@@ -26,6 +26,7 @@ public:
     bool doTextFieldCommandFromEvent(WebCore::Element*, WebCore::KeyboardEvent*) override { return false; }
     bool selectWordBeforeMenuEvent() override { return false; }
     bool isEditingEnabled() override { return true; }
+    WebControl* control() const { return m_control; }
     uint8_t flag() const { return m_flag; }
 
 private:
