@@ -31,6 +31,9 @@ public:
     using ResourceLoader::cancel;
     void setDefersLoading(bool) override;
 
+protected:
+    bool loadsMainResource() const override { return true; }
+
 private:
     explicit MainResourceLoader(Frame*);
     void handleDataLoadNow(Timer<MainResourceLoader>*);

@@ -556,6 +556,32 @@ def route_fixture(req, handler):
     answer(handler, 200, body, [], req.query.get("type", "application/octet-stream"))
 
 
+SITE_TYPES = {".html": "text/html", ".css": "text/css", ".js": "application/javascript", ".png": "image/png"}
+
+
+def route_site(req, handler):
+    """/site/NAME: the file NAME of tests/fixtures/bridge/site with the type of its extension;
+    ?cut keeps its first bytes only, then the connection is closed early."""
+    root = os.path.join(FIXTURES_ROOT, "bridge", "site")
+    path = os.path.realpath(os.path.join(root, req.path[len("/site/"):]))
+    if not path.startswith(root + os.sep) or not os.path.isfile(path):
+        answer(handler, 404, b"<html><body>missing</body></html>", [], "text/html")
+        return
+    with open(path, "rb") as f:
+        body = f.read()
+    content_type = SITE_TYPES.get(os.path.splitext(path)[1], "application/octet-stream")
+    if req.arg("cut", -1) < 0:
+        answer(handler, 200, body, [], content_type)
+        return
+    handler.send_response(200)
+    handler.send_header("Content-Type", content_type)
+    handler.send_header("Content-Length", str(len(body)))
+    handler.end_headers()
+    handler.wfile.write(body[:req.arg("cut", -1)])
+    handler.wfile.flush()
+    handler.close_connection = True
+
+
 ROUTES.update({
     "/fixture": route_fixture,
 })
@@ -601,6 +627,8 @@ class Handler(BaseHTTPRequestHandler):
             route = route_basicdir
         if route is None and req.path.startswith("/static/"):
             route = route_static
+        if route is None and req.path.startswith("/site/"):
+            route = route_site
         if route is None:
             answer(self, 404, b"not found")
             return

@@ -19,6 +19,8 @@ public:
     virtual void didFail(ResourceHandle*, const ResourceError&) { }
     virtual void wasBlocked(ResourceHandle*) { }
     virtual void cannotShowURL(ResourceHandle*) { }
+    // The transfer carries a frame's document rather than one of its subresources.
+    virtual bool loadsMainResource() const { return false; }
 };
 
 } // namespace WebCore

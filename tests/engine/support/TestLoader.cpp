@@ -159,7 +159,8 @@ PassRefPtr<Frame> TestFrameLoaderClient::createFrame(const KURL& url, const Stri
     auto child = std::make_unique<TestFrameLoaderClient>(m_log, m_network, name.isEmpty() ? std::string("child") : name.utf8String());
     TestFrameLoaderClient* childClient = child.get();
     childClients.push_back(std::move(child));
-    RefPtr<Frame> childFrame = Frame::create(frame->page(), ownerElement, childClient, &m_network);
+    childClient->makeChildBridge = makeChildBridge;
+    RefPtr<Frame> childFrame = Frame::create(frame->page(), ownerElement, childClient, makeChildBridge ? makeChildBridge() : &m_network);
     childClient->frame = childFrame.get();
     childFrame->tree()->setName(name);
     frame->tree()->appendChild(childFrame);

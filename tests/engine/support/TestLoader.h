@@ -13,6 +13,7 @@
 #include "engine/platform/network/ResourceResponse.h"
 #include "tests/engine/support/TestSharedTimer.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -94,6 +95,8 @@ public:
     std::vector<WebCore::ResourceRequest> navigationRequests;
     std::vector<WebCore::NavigationType> navigationTypes;
     std::vector<std::unique_ptr<TestFrameLoaderClient>> childClients;
+    // The bridge of each child frame; the test network when unset. Children inherit it.
+    std::function<WebCore::FrameBridge*()> makeChildBridge;
     int downloads { 0 };
 
     // Answers a deferred policy question.

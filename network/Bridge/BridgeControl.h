@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace WebCore {
+
+// The browser control that owns a frame, as the frame's bridge sees it: its load group (the
+// request-manager client whose cache and cookie handles serve its frames) and its answers.
+// The control implements it and hands it to every WebKitBridge it creates.
+class BridgeControl {
+public:
+    virtual ~BridgeControl() = default;
+    // The request-manager client of the control's load group.
+    virtual int32_t requestManagerClient() const = 0;
+    // Widgets always reload their subresources and get feeds unconverted.
+    virtual bool isWidget() const { return false; }
+    // Feeds requested as the main resource are turned into pages.
+    virtual bool feedViewEnabled() const { return false; }
+    virtual bool cookiesEnabled() const { return true; }
+    // Offers a main-resource URL that no loader takes to the host; -1 when the host refuses it.
+    // Answers -1 while the control has no listener (exiting).
+    virtual int checkURL(const char*) { return -1; }
+};
+
+} // namespace WebCore

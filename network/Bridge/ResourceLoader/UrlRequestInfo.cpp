@@ -1,0 +1,10 @@
+#include "network/Bridge/ResourceLoader/UrlRequestInfo.h"
+
+namespace WebCore {
+
+UrlRequestInfo::~UrlRequestInfo()
+{
+    m_headerFields.clear();
+}
+
+} // namespace WebCore
