@@ -12,6 +12,7 @@
 #include "control/WebPreferences.h"
 #include "engine/dom/Document.h"
 #include "engine/history/BackForwardList.h"
+#include "engine/loader/Cache.h"
 #include "engine/loader/FrameLoader.h"
 #include "engine/loader/SubstituteData.h"
 #include "engine/page/Frame.h"
@@ -23,6 +24,7 @@
 #include "engine/platform/network/ResourceRequest.h"
 #include "memory/Allocator.h"
 #include "memory/InstanceScope.h"
+#include "network/Bridge/ResourceLoader/TransactionManager.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalEvent.h"
@@ -154,9 +156,12 @@ void WebControl::releaseEngineObjects()
         m_page = nullptr;
         delete m_mainWebFrame;
         m_mainWebFrame = nullptr;
+        cache()->evictAllUnused();
     }
-    if (last)
+    if (last) {
+        TransactionManager::releaseInstance();
         WebControlCallbacks::stopEngine();
+    }
     // What this control still held in its instance goes with it; nothing is freed from there
     // after this point.
     if (m_instanceId != WMM::WMM_INVALID_INSTANCE && WMM::Allocator::exists())
@@ -803,6 +808,15 @@ bool WebControl::cookiesEnabled() const
 {
     IControlListener* listener = controlListener();
     return listener && listener->cookiesEnabled();
+}
+
+int WebControl::checkURL(const char* url)
+{
+    IControlListener* listener = controlListener();
+    if (!listener)
+        return -1;
+    int32_t answer = listener->checkURL(url, 0);
+    return answer ? answer : -1;
 }
 
 // Windows

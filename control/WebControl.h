@@ -3,6 +3,7 @@
 #include "control/WebMultiInstance.h"
 #include "memory/PlatformAllocator.h"
 #include "memory/WMMTypes.h"
+#include "network/Bridge/BridgeControl.h"
 #include "platform/QVBalClock.h"
 #include "qvb/WebControl.h"
 #include "qvb/WebControlListener.h"
@@ -23,7 +24,7 @@ const uint32_t WEBCONTROL_MAGIC_NUMBER = 0xebebebeb;
 // One browser control: its engine page and main frame, its allocator instance, its settings,
 // listeners and the state the host and the engine clients share. The object itself comes from
 // the platform heap; what it owns is made inside its own allocator instance.
-class WebControl final : public IControl, public ISettingListener, public WebMultiInstance, public WMM::PlatformAllocator {
+class WebControl final : public IControl, public ISettingListener, public WebMultiInstance, public WebCore::BridgeControl, public WMM::PlatformAllocator {
 public:
     // The kind a kind string names; the comparison is exact.
     static ControlKind kindFromString(const char*);
@@ -130,7 +131,7 @@ public:
 
     IContents* contents() { return this; }
     ControlKind kind() const { return m_kind; }
-    bool isWidget() const { return m_kind == CONTROL_KIND_WIDGET; }
+    bool isWidget() const override { return m_kind == CONTROL_KIND_WIDGET; }
     WMM::InstanceId instanceId() const { return m_instanceId; }
     bool isAlive() const { return m_magicNumber == WEBCONTROL_MAGIC_NUMBER; }
     bool isExiting() const { return m_exitState; }
@@ -147,7 +148,10 @@ public:
     IDownloadListener* downloadListener() const { return m_downloadListener; }
 
     int32_t applySettings(ISetting*);
-    bool cookiesEnabled() const;
+    // BridgeControl: what the frames' bridges ask of their control.
+    int32_t requestManagerClient() const override { return m_loadGroup; }
+    bool cookiesEnabled() const override;
+    int checkURL(const char* url) override;
     // History steps the features object offers the host.
     int32_t goBack();
     int32_t goForward();
@@ -211,7 +215,7 @@ private:
     int32_t m_noOwnWindow { 0 };
     int32_t m_exitState { 0 };
     intptr_t m_hostData { 0 };
-    int32_t m_loadGroup { 0 };
+    int32_t m_loadGroup { -1 };
     WebPreferences* m_settings { nullptr };
     int32_t m_securityState[4] { 0, 0, 0, 0 };
     void* m_reservedListener { nullptr };

@@ -6,12 +6,16 @@
 #include "engine/page/Frame.h"
 #include "engine/page/FrameBridge.h"
 #include "engine/page/FrameView.h"
+#include "network/Bridge/WebKitBridge.h"
 
 namespace WebControl {
 
-static WebFrame::BridgeFactory s_bridgeFactory = nullptr;
+// Every frame of a control loads through its own bridge over the control's load group.
+static WebCore::FrameBridge* createWebKitBridge(WebFrame* frame) { return new WebCore::WebKitBridge(frame->control()); }
 
-void WebFrame::setBridgeFactory(BridgeFactory factory) { s_bridgeFactory = factory; }
+static WebFrame::BridgeFactory s_bridgeFactory = createWebKitBridge;
+
+void WebFrame::setBridgeFactory(BridgeFactory factory) { s_bridgeFactory = factory ? factory : createWebKitBridge; }
 
 WebFrame::WebFrame(WebControl* control)
     : m_control(control)
@@ -33,9 +37,8 @@ WebFrame* WebFrame::create(WebControl* control, WebCore::HTMLFrameOwnerElement* 
     if (!webFrame)
         return nullptr;
     webFrame->m_loaderClient = new WebFrameLoaderClient(webFrame);
-    // Without a bridge the frame has no network: its loads fail.
-    webFrame->m_bridge = s_bridgeFactory ? s_bridgeFactory(webFrame) : nullptr;
-    if (!webFrame->m_loaderClient) {
+    webFrame->m_bridge = s_bridgeFactory(webFrame);
+    if (!webFrame->m_loaderClient || !webFrame->m_bridge) {
         delete webFrame;
         return nullptr;
     }

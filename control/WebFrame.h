@@ -26,7 +26,8 @@ public:
     // cannot be made.
     static WebFrame* create(WebControl*, WebCore::HTMLFrameOwnerElement*, RefPtr<WebCore::Frame>& frame);
     static WebFrame* fromCoreFrame(WebCore::Frame*);
-    // Where the bridge of every new frame comes from.
+    // Where the bridge of every new frame comes from (null: the network stack's WebKitBridge);
+    // tests put a network of their own there.
     static void setBridgeFactory(BridgeFactory);
 
     ~WebFrame();
