@@ -388,7 +388,7 @@ void WebFrameLoaderClient::setSecureState(Frame* frame, bool secure)
     int32_t& changed = state[0];
     int32_t& current = state[1];
     int32_t& previous = state[2];
-    if (secure == (current == 1))
+    if ((secure ? 1 : 0) == current)
         return;
     bool main = frame && frame->isMainFrame();
     if (main) {

@@ -51,12 +51,14 @@ TEST_F(ControlMemoryTest, ShortageStopsBrowserLoadsAndTellsHostsFromTheNextEvent
     IControl* browser = create("Browser");
     IControl* widget = create("Widget");
     IControl* messenger = create("Messenger");
-    ASSERT_TRUE(browser && widget && messenger);
-    qvbtest::RecordingListener browserHost, widgetHost, messengerHost;
+    IControl* secondBrowser = create("Browser");
+    ASSERT_TRUE(browser && widget && messenger && secondBrowser);
+    qvbtest::RecordingListener browserHost, widgetHost, messengerHost, secondHost;
     browser->setControlListener(&browserHost);
     widget->setControlListener(&widgetHost);
     messenger->setControlListener(&messengerHost);
-    for (auto pair : { std::make_pair(browser, &browserHost), std::make_pair(widget, &widgetHost) }) {
+    secondBrowser->setControlListener(&secondHost);
+    for (auto pair : { std::make_pair(browser, &browserHost), std::make_pair(widget, &widgetHost), std::make_pair(secondBrowser, &secondHost) }) {
         pair.first->setPolicyListener(pair.second);
         pair.second->navigationAnswer = qvbtest::RecordingListener::Defer;
         pair.first->loadURL("http://test/a.html");
@@ -72,14 +74,18 @@ TEST_F(ControlMemoryTest, ShortageStopsBrowserLoadsAndTellsHostsFromTheNextEvent
     EXPECT_EQ(browserHost.linesOf("reportError"), (std::vector<std::string> { "reportError 206 (null)" }));
     EXPECT_EQ(widgetHost.linesOf("reportError"), (std::vector<std::string> { "reportError 206 (null)" }));
     EXPECT_TRUE(messengerHost.linesOf("reportError").empty());
+    EXPECT_TRUE(secondHost.linesOf("reportError").empty()) << "only the first browser is told";
     EXPECT_TRUE(impl(browser)->mainWebFrame()->loaderClient()->isLoadStopped());
+    EXPECT_TRUE(impl(secondBrowser)->mainWebFrame()->loaderClient()->isLoadStopped());
     EXPECT_FALSE(impl(widget)->mainWebFrame()->loaderClient()->isLoadStopped());
 
     // The browser's question was dropped with its load; the widget's load goes on.
     browserHost.deferred.front()->use();
     widgetHost.deferred.front()->use();
+    secondHost.deferred.front()->use();
     EXPECT_TRUE(runUntil([&] { return widgetHost.saw("notify 4 0"); }));
     EXPECT_FALSE(browserHost.saw("notify 4 0"));
+    EXPECT_FALSE(secondHost.saw("notify 4 0"));
     EXPECT_TRUE(session().attached());
     session().runPending();
     EXPECT_EQ(browserHost.linesOf("reportError").size(), 1u) << "told once";

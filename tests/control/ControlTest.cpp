@@ -2,12 +2,16 @@
 
 #include "control/WebControlCallbacks.h"
 #include "control/WebControlModule.h"
+#include "control/WebControlOOMNotifier.h"
 #include "control/WebCoreSupport/WebChromeClient.h"
+#include "control/WebCoreSupport/WebFrameLoaderClient.h"
+#include "control/WebFrame.h"
 #include "control/WebPreferences.h"
 #include "engine/dom/Document.h"
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
 #include "engine/page/Settings.h"
+#include "engine/platform/network/ResourceError.h"
 #include "engine/platform/network/ResourceRequest.h"
 #include "memory/Allocator.h"
 #include "platform/QVBalEvent.h"
@@ -377,6 +381,128 @@ TEST_F(ControlTest, RepaintsPostOneExposeUntilItRanAndNoneWhileHidden)
     EXPECT_EQ(QVBalGetEventCount(), queued + 1) << "showing the control again repaints it whole";
     EXPECT_EQ(control->Expose(), 1);
     EXPECT_EQ(QVBalGetEventCount(), queued + 1) << "a control that is not hidden posts nothing";
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+TEST_F(ControlTest, CreationFailsCleanlyWhenNoAllocatorInstanceIsLeft)
+{
+    std::vector<IControl*> made;
+    for (;;) {
+        IControl* control = create("Widget");
+        if (!control)
+            break;
+        made.push_back(control);
+        ASSERT_LT(made.size(), WMM::WMM_MAX_INSTANCES);
+    }
+    EXPECT_EQ(made.size(), WMM::WMM_MAX_INSTANCES - 1) << "instance 0 is the global one";
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CreateIControl("Browser", 1, 0, 0, 240, 320, &out, 1, nullptr, nullptr), WEBCONTROL_NO_MEMORY);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(WebkitControlCount(), static_cast<int32_t>(made.size()));
+    destroy(made.back());
+    EXPECT_NE(create("Browser"), nullptr) << "a released instance serves the next control";
+}
+
+TEST_F(ControlTest, SecureAndMixedStatesAreReportedOnChange)
+{
+    IControl* control = create();
+    ASSERT_NE(control, nullptr);
+    qvbtest::RecordingListener host;
+    control->setControlListener(&host);
+    WebFrameLoaderClient* client = impl(control)->mainWebFrame()->loaderClient();
+    WebCore::Frame* main = impl(control)->mainFrame();
+    WebCore::Frame* sub = nullptr; // any frame that is not the main frame
+    struct Step {
+        WebCore::Frame* frame;
+        bool secure;
+        const char* reported;
+    } steps[] = {
+        { main, true, "notify 5 1" },
+        { sub, false, "notify 6 1" }, // an insecure part of a secure page
+        { sub, false, nullptr }, // a second one reports nothing more
+        { main, false, "notify 6 0" }, // mixed to none
+        { main, false, nullptr },
+        { sub, false, nullptr },
+        { main, true, "notify 5 1" },
+        { main, false, "notify 5 0" },
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        host.lines.clear();
+        client->setSecureState(step.frame, step.secure);
+        if (step.reported)
+            EXPECT_EQ(host.lines, (std::vector<std::string> { step.reported })) << "step " << index;
+        else
+            EXPECT_TRUE(host.lines.empty()) << "step " << index << ": " << ::testing::PrintToString(host.lines);
+        ++index;
+    }
+}
+
+TEST_F(ControlTest, ProvisionalFailuresOfSomeKindsAreNotReported)
+{
+    IControl* control = create();
+    ASSERT_NE(control, nullptr);
+    qvbtest::RecordingListener host;
+    control->setControlListener(&host);
+    WebFrameLoaderClient* client = impl(control)->mainWebFrame()->loaderClient();
+    struct Case {
+        const char* domain;
+        int code;
+        bool provisional;
+        bool reported;
+    } cases[] = {
+        { "", 73, true, false },
+        { "", 73, false, true },
+        { "", 305, true, false },
+        { "", 305, false, true },
+        { "", 55, true, true },
+        { "PolicyChangeError", -1, false, false },
+        { "", -600, false, false },
+    };
+    for (const Case& c : cases) {
+        host.lines.clear();
+        WebCore::ResourceError error(c.domain, c.code, "http://test/x", "");
+        if (c.provisional)
+            client->dispatchDidFailProvisionalLoad(error);
+        else
+            client->dispatchDidFailLoad(error);
+        EXPECT_EQ(host.saw("reportError " + std::to_string(c.code) + " http://test/x"), c.reported) << c.code << (c.provisional ? " provisional" : "");
+    }
+}
+
+TEST_F(ControlTest, NavigationQuestionsOfAClosingControlAreIgnored)
+{
+    IControl* control = create();
+    ASSERT_NE(control, nullptr);
+    qvbtest::RecordingListener host;
+    control->setControlListener(&host);
+    control->setPolicyListener(&host);
+    page("http://test/a.html", "<p>a</p>");
+    impl(control)->closeWindowSoon();
+    control->loadURL("http://test/a.html");
+    runUntil({}, 50);
+    EXPECT_TRUE(host.linesOf("decide").empty());
+    EXPECT_TRUE(m_network->requested.empty());
+}
+
+TEST_F(ControlTest, ExitAfterAShortageUnloadsTheModuleAndOtherwiseKeepsTheMemoryManager)
+{
+    for (bool shortage : { false, true }) {
+        IControl* control = create();
+        ASSERT_NE(control, nullptr);
+        m_controls.clear();
+        if (shortage)
+            WebControlOOMNotifier::instance()->notifyShortage();
+        platform().debug().clearTraces();
+        DestroyIControl(control, 1);
+        ASSERT_TRUE(runUntil([] { return WebkitControlCount() == 0; }, 1000));
+        EXPECT_EQ(platform().debug().traced("BrCoreControl_ExitEngine: Dll Unloaded\n"), shortage);
+        EXPECT_EQ(WMM::Allocator::exists(), !shortage);
+        EXPECT_FALSE(WebControlOOMNotifier::shortageReported());
+    }
 }
 
 } // namespace controltest
