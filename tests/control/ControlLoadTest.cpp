@@ -171,4 +171,35 @@ TEST_F(ControlLoadTest, ErrorsOfTheMainFrameReachTheHostButCancellationsDoNot)
     EXPECT_TRUE(host.linesOf("reportError").empty()) << "an ignored response is no error";
 }
 
+TEST_F(ControlLoadTest, ASettingChangeStopsALoadInProgressExceptInWidgets)
+{
+    IControl* widget = create("Widget");
+    ASSERT_NE(widget, nullptr);
+    qvbtest::RecordingListener widgetHost;
+    widget->setControlListener(&widgetHost);
+    widget->setPolicyListener(&widgetHost);
+    host.mimeAnswer = qvbtest::RecordingListener::Defer;
+    widgetHost.mimeAnswer = qvbtest::RecordingListener::Defer;
+    control->loadURL("http://test/a.html");
+    widget->loadURL("http://test/b.html");
+    ASSERT_TRUE(runUntil([&] { return !host.deferred.empty() && !widgetHost.deferred.empty(); }));
+
+    ISetting* setting = nullptr;
+    ASSERT_EQ(control->getSetting(&setting), 1);
+    int32_t size = 18;
+    setting->setValue(SETTING_DEFAULT_FONT_SIZE, &size);
+    EXPECT_TRUE(impl(control)->mainWebFrame()->loaderClient()->isLoadStopped());
+    EXPECT_FALSE(impl(widget)->mainWebFrame()->loaderClient()->isLoadStopped());
+    widgetHost.deferred.front()->use();
+    host.deferred.front()->use();
+    EXPECT_TRUE(runUntil([&] { return widgetHost.saw("notify 4 0"); }));
+    EXPECT_NE(documentURL(), "http://test/a.html");
+
+    // A widget's abort stops even without a page load and shortens the connection linger.
+    widgetHost.lines.clear();
+    EXPECT_EQ(widget->abort(), 1);
+    EXPECT_TRUE(widgetHost.saw("notify 8 0"));
+    EXPECT_TRUE(impl(widget)->mainWebFrame()->loaderClient()->isLoadStopped());
+}
+
 } // namespace controltest

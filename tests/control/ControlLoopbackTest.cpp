@@ -92,6 +92,14 @@ TEST_F(ControlLoopbackTest, APageFromTheServerInTheOrderTheHostHearsIt)
     EXPECT_EQ(host.linesOf("requestStarted").size(), host.linesOf("requestFinished").size());
     EXPECT_NE(host.lastHeaders.find("Content-Type: "), std::string::npos);
     EXPECT_TRUE(host.linesOf("reportError").empty());
+    // The iframe is a frame of the control with a record of its own.
+    WebCore::Frame* child = impl(control)->mainFrame()->tree()->firstChild();
+    ASSERT_NE(child, nullptr);
+    WebFrame* record = WebFrame::fromCoreFrame(child);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->control(), impl(control));
+    EXPECT_FALSE(record->isMainFrame());
+    EXPECT_EQ(child->tree()->name().string().utf8String(), "side");
 }
 
 TEST_F(ControlLoopbackTest, HistoryAndReloadThroughTheServer)
