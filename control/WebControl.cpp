@@ -130,8 +130,9 @@ WebControl::~WebControl()
     if (m_magicNumber != WEBCONTROL_MAGIC_NUMBER)
         QVBalAssert(QVBAL_ASSERT_LEVEL_0, "ASSERTION_ASSERT", "m_uiMagicNumber == WEBCONTROL_MAGIC_NUMBER", __FILE__, __LINE__);
     destroyCloseTimer();
-    if (!m_instanceFlag)
-        m_exitState = 1;
+    // Destroyed directly or after InstanceExit, a control in teardown calls no listener; a
+    // control whose creation failed is no different.
+    m_exitState = 1;
     releaseEngineObjects();
     m_magicNumber = 0;
     if (m_settings) {
@@ -152,8 +153,10 @@ void WebControl::releaseEngineObjects()
     bool last = isSingleInstance();
     if (m_instanceId != WMM::WMM_INVALID_INSTANCE) {
         WMM::InstanceScope scope(m_instanceId);
-        delete m_page;
+        // The page's frames report their end while it goes: they find no page any more.
+        Page* page = m_page;
         m_page = nullptr;
+        delete page;
         delete m_mainWebFrame;
         m_mainWebFrame = nullptr;
         cache()->evictAllUnused();

@@ -137,7 +137,9 @@ TEST_F(ControlLoadTest, AnAnswerAfterTheControlIsGoneOnlyFreesTheSender)
     host.navigationAnswer = qvbtest::RecordingListener::Defer;
     control->loadURL("http://test/a.html");
     ASSERT_EQ(host.deferred.size(), 1u);
+    size_t heard = host.lines.size();
     destroy(control);
+    EXPECT_EQ(host.lines.size(), heard) << "a control in teardown calls no listener";
     host.deferred.front()->use();
     host.deferred.clear();
     EXPECT_EQ(WebkitControlCount(), 0);
