@@ -28,6 +28,7 @@
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalEvent.h"
+#include "platform/QVBalGraphics.h"
 #include "platform/QVBalMemory.h"
 #include "platform/QVBalProto.h"
 #include "platform/QVBalString.h"
@@ -343,7 +344,7 @@ int32_t WebControl::getWindow(int32_t* out)
     if (!out)
         return WEBCONTROL_NULL_POINTER;
     *out = m_applicationWindow;
-    return m_applicationWindow != -1;
+    return m_applicationWindow != -1 && QVBalIsValidAppWindow(m_applicationWindow);
 }
 
 int32_t WebControl::setReservedHandle(int32_t handle)
@@ -628,6 +629,9 @@ int32_t WebControl::showScreen(int32_t x, int32_t y, int32_t width, int32_t heig
         QVBalDebug(184, "WebControl::showScreen :  can't show now. WebControl might be hide state\n");
         return WEBCONTROL_MISSING;
     }
+    if (!QVBalIsWindowOnTop(parentWindow()))
+        return WEBCONTROL_MISSING;
+    // The picture comes from the backing store, which the control does not have yet.
     return WEBCONTROL_MISSING;
 }
 
