@@ -25,6 +25,8 @@
 #include "memory/Allocator.h"
 #include "memory/InstanceScope.h"
 #include "network/Bridge/ResourceLoader/TransactionManager.h"
+#include "network/Cache/QVBCache.h"
+#include "network/Cookie/QVBCookie.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalEvent.h"
@@ -71,7 +73,7 @@ WebControl::WebControl(WMM::InstanceId instanceId, ControlKind kind)
 
 Frame* WebControl::mainFrame() const { return m_mainWebFrame ? m_mainWebFrame->frame() : nullptr; }
 
-int32_t WebControl::init(int32_t parentWindow, int32_t x, int32_t y, int32_t width, int32_t height, int32_t noOwnWindow, const char*)
+int32_t WebControl::init(int32_t parentWindow, int32_t x, int32_t y, int32_t width, int32_t height, int32_t noOwnWindow, const char* dataDirectory)
 {
     m_parentWindow = parentWindow;
     m_x = x;
@@ -97,6 +99,7 @@ int32_t WebControl::init(int32_t parentWindow, int32_t x, int32_t y, int32_t wid
         return WEBCONTROL_NO_MEMORY;
     if (FrameView* view = frame->view())
         view->resize(width, height);
+    initCacheAndCookie(dataDirectory);
     m_securityState[0] = m_securityState[1] = m_securityState[2] = 0;
     return WEBCONTROL_OK;
 }
@@ -162,6 +165,7 @@ void WebControl::releaseEngineObjects()
         m_mainWebFrame = nullptr;
         cache()->evictAllUnused();
     }
+    closeCacheAndCookie();
     if (last) {
         TransactionManager::releaseInstance();
         WebControlCallbacks::stopEngine();
@@ -198,9 +202,74 @@ int32_t WebControl::getLoadGroup()
 
 int32_t WebControl::setLoadGroup(int32_t handle)
 {
+    if (handle != m_loadGroup)
+        withdrawStores();
     m_loadGroup = handle;
     QVBalDebug(136, "WebControl::setLoadGroup : LoadGroup [%d]\n", (int)m_loadGroup);
+    if (m_ownCache && !QVBRmGetCacheHandle(handle))
+        QVBRmSetCacheHandle(handle, m_ownCache);
+    if (m_ownCookies && !QVBRmGetCookieHandle(handle))
+        QVBRmSetCookieHandle(handle, m_ownCookies);
     return WEBCONTROL_OK;
+}
+
+// The data directory joined with a folder name, without a doubled separator.
+static char* dataFolder(const char* dataDirectory, const char* folder)
+{
+    size_t length = strlen(dataDirectory);
+    while (length && dataDirectory[length - 1] == '/')
+        --length;
+    size_t size = length + strlen(folder) + 1;
+    char* path = static_cast<char*>(QVBalMemAlloc(size));
+    if (!path)
+        return nullptr;
+    memcpy(path, dataDirectory, length);
+    strcpy(path + length, folder);
+    return path;
+}
+
+void WebControl::initCacheAndCookie(const char* dataDirectory)
+{
+    if (!dataDirectory || !*dataDirectory)
+        return;
+    if (char* path = dataFolder(dataDirectory, "/Cache")) {
+        m_ownCache = QVBInitCache(path, nullptr);
+        QVBalMemFree(path);
+    }
+    if (char* path = dataFolder(dataDirectory, "/Cookie")) {
+        m_ownCookies = QVBInitCookie(path, nullptr);
+        QVBalMemFree(path);
+    }
+}
+
+void WebControl::withdrawStores()
+{
+    if (m_loadGroup < 0)
+        return;
+    if (m_ownCache && QVBRmGetCacheHandle(m_loadGroup) == m_ownCache)
+        QVBRmSetCacheHandle(m_loadGroup, nullptr);
+    if (m_ownCookies && QVBRmGetCookieHandle(m_loadGroup) == m_ownCookies)
+        QVBRmSetCookieHandle(m_loadGroup, nullptr);
+}
+
+void WebControl::closeCacheAndCookie()
+{
+    // No load group may keep handles that are closed here.
+    withdrawStores();
+    if (m_ownCache)
+        QVBExitCache(m_ownCache);
+    if (m_ownCookies)
+        QVBExitCookie(m_ownCookies);
+    m_ownCache = nullptr;
+    m_ownCookies = nullptr;
+}
+
+void WebControl::moveCacheToDisk()
+{
+    if (m_loadGroup < 0)
+        return;
+    if (QVBCacheContext* cache = QVBRmGetCacheHandle(m_loadGroup))
+        QVBCacheMemoryToDIsk(cache);
 }
 
 int32_t WebControl::getICertificate(ICertificate** out)

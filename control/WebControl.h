@@ -8,6 +8,9 @@
 #include "qvb/WebControl.h"
 #include "qvb/WebControlListener.h"
 
+struct QVBCacheContext;
+struct QVBCookieContext;
+
 namespace WebCore {
 class Frame;
 class Page;
@@ -36,6 +39,8 @@ public:
 
     // Builds the engine objects; 1 or the failing result.
     int32_t init(int32_t parentWindow, int32_t x, int32_t y, int32_t width, int32_t height, int32_t noOwnWindow, const char* dataDirectory);
+    QVBCacheContext* ownCache() const { return m_ownCache; }
+    QVBCookieContext* ownCookies() const { return m_ownCookies; }
 
     // IUnknown
     void release() override;
@@ -187,11 +192,18 @@ public:
     void notifyOutOfMemory();
     // Stops the loads of the main frame and drops its frames' pending script work.
     void stopForOutOfMemory();
+    // A page load finished: the load group's cache moves the bodies it holds to files.
+    void moveCacheToDisk();
     // Paints a rectangle of the backing store; nothing until the backing store exists.
     void paintExposedRect(const int32_t* rect);
 
 private:
     void releaseEngineObjects();
+    // Opens the control's own cache and cookie store below its data directory.
+    void initCacheAndCookie(const char* dataDirectory);
+    void closeCacheAndCookie();
+    // Takes the control's own stores back from its load group.
+    void withdrawStores();
     // Leaves the memory manager's out-of-memory state when it is in it.
     void leaveOutOfMemory();
     void stopLoading();
@@ -225,6 +237,8 @@ private:
     bool m_loadComplete { false };
     char* m_requestedURL { nullptr };
     char* m_currentURL { nullptr };
+    QVBCacheContext* m_ownCache { nullptr };
+    QVBCookieContext* m_ownCookies { nullptr };
     intptr_t m_certiInfo { 0 };
     char* m_userString { nullptr };
     uint8_t m_userValue { 0 };

@@ -72,7 +72,12 @@ static void handleReloadEvent(void* owner)
 
 static void handleSmartLinkUpdateEvent(void*, int32_t) { WebControlOOMNotifier::deliverPending(); }
 
-static void handleCacheToDiskEvent(void*) { WebControlOOMNotifier::deliverPending(); }
+static void handleCacheToDiskEvent(void* owner)
+{
+    WebControlOOMNotifier::deliverPending();
+    if (WebControl* control = liveControl(owner))
+        control->moveCacheToDisk();
+}
 
 static void handleCrawlerTimerEvent(void*) { WebControlOOMNotifier::deliverPending(); }
 

@@ -14,6 +14,8 @@
 #include "engine/platform/network/ResourceError.h"
 #include "engine/platform/network/ResourceRequest.h"
 #include "memory/Allocator.h"
+#include "network/Cookie/QVBCookie.h"
+#include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalEvent.h"
 #include "platform/QVBalMemory.h"
 
@@ -503,6 +505,50 @@ TEST_F(ControlTest, ExitAfterAShortageUnloadsTheModuleAndOtherwiseKeepsTheMemory
         EXPECT_EQ(WMM::Allocator::exists(), !shortage);
         EXPECT_FALSE(WebControlOOMNotifier::shortageReported());
     }
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+TEST_F(ControlTest, AControlsOwnCacheAndCookiesServeALoadGroupThatHasNone)
+{
+    void* out = nullptr;
+    ASSERT_EQ(CreateIControl("Browser", 1, 0, 0, 240, 320, &out, 1, "/User/Br/QVB/Control/", nullptr), 1);
+    auto* withData = static_cast<IControl*>(out);
+    m_controls.push_back(withData);
+    ASSERT_NE(impl(withData)->ownCache(), nullptr);
+    ASSERT_NE(impl(withData)->ownCookies(), nullptr);
+    IControl* withoutData = create();
+    ASSERT_NE(withoutData, nullptr);
+    EXPECT_EQ(impl(withoutData)->ownCache(), nullptr);
+    EXPECT_EQ(impl(withoutData)->ownCookies(), nullptr);
+
+    int32_t bare = CreateRmLoadGroup("Bare");
+    ASSERT_GE(bare, 0);
+    withData->setLoadGroup(bare);
+    EXPECT_EQ(withData->getLoadGroup(), bare);
+    EXPECT_EQ(QVBRmGetCacheHandle(bare), impl(withData)->ownCache());
+    EXPECT_EQ(QVBRmGetCookieHandle(bare), impl(withData)->ownCookies());
+
+    // A group with handles of its own keeps them.
+    int32_t equipped = CreateRmLoadGroup("Equipped");
+    QVBCookieContext* cookies = QVBInitCookie("/User/Br/QVB/Equipped", nullptr);
+    QVBRmSetCookieHandle(equipped, cookies);
+    withData->setLoadGroup(equipped);
+    EXPECT_EQ(QVBRmGetCookieHandle(equipped), cookies);
+    EXPECT_EQ(QVBRmGetCacheHandle(equipped), impl(withData)->ownCache());
+    EXPECT_EQ(QVBRmGetCacheHandle(bare), nullptr) << "the previous group gives the control's stores back";
+    EXPECT_EQ(QVBRmGetCookieHandle(bare), nullptr);
+
+    // The control's stores close with it, and no group keeps them.
+    destroy(withData);
+    EXPECT_EQ(QVBRmGetCacheHandle(equipped), nullptr);
+    EXPECT_EQ(QVBRmGetCookieHandle(equipped), cookies);
+    QVBRmSetCookieHandle(equipped, nullptr);
+    QVBExitCookie(cookies);
+    DestroyRmLoadGroup(equipped);
+    DestroyRmLoadGroup(bare);
 }
 
 } // namespace controltest
