@@ -6,10 +6,13 @@
 #include "engine/page/Page.h"
 #include "engine/platform/network/ResourceRequest.h"
 #include "platform/QVBalEvent.h"
+#include "platform/QVBalFile.h"
 #include "platform/QVBalMemory.h"
 #include "platform/QVBalString.h"
+#include "platform/QVBalSystem.h"
 
 #include <string.h>
+#include <string>
 #include <strings.h>
 
 using namespace WebCore;
@@ -88,6 +91,118 @@ void WebChromeClient::notify(int32_t value)
         host->notify(NOTIFY_LOAD_FINISHED, 0, 0);
     m_control->setShortLinger();
 }
+
+void WebChromeClient::setScroll(int32_t value)
+{
+    if (IControlListener* host = listener())
+        host->setScroll(value);
+}
+
+int32_t WebChromeClient::mccMnc(intptr_t a, intptr_t b)
+{
+    IControlListener* host = listener();
+    return host ? host->getMccMnc(a, b) : 0;
+}
+
+void WebChromeClient::launchNavigationApp(int32_t value)
+{
+    if (IControlListener* host = listener())
+        host->launchNavigationApp(value);
+}
+
+void WebChromeClient::launchCommunities(const char* text)
+{
+    if (IControlListener* host = listener())
+        host->launchCommunities(text);
+}
+
+void WebChromeClient::launchFacebook(const char* text)
+{
+    if (IControlListener* host = listener())
+        host->launchFacebook(text);
+}
+
+void WebChromeClient::launchMySpace(const char* first, const char* second)
+{
+    if (IControlListener* host = listener())
+        host->launchMySpace(first, second);
+}
+
+int32_t WebChromeClient::memoryAvailable(intptr_t a, intptr_t b)
+{
+    IControlListener* host = listener();
+    return host ? host->getMemoryAvailable(a, b) : 0;
+}
+
+intptr_t WebChromeClient::memoryStatusView(int32_t value)
+{
+    IControlListener* host = listener();
+    return host ? host->memoryStatusView(value) : 0;
+}
+
+void WebChromeClient::singleSignOn(const char* t1, const char* t2, const char* t3, const char* t4)
+{
+    IControlListener* host = listener();
+    if (!host)
+        return;
+    // The host takes the four copies and frees them with the platform's free.
+    host->singleSignOn(QVBalStrDup(t1 ? t1 : ""), QVBalStrDup(t2 ? t2 : ""), QVBalStrDup(t3 ? t3 : ""), QVBalStrDup(t4 ? t4 : ""));
+}
+
+void WebChromeClient::forwardWidgetValue(intptr_t value)
+{
+    IControlListener* host = listener();
+    if (host && value)
+        host->forwardWidgetValue(value);
+}
+
+// Makes every folder of path that is missing.
+static void makeFolders(const char* path)
+{
+    std::string folder;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '/' && !folder.empty() && !QVBalDirExists(folder.c_str()))
+            QVBalDirCreate(folder.c_str());
+        folder += *p;
+    }
+    if (!folder.empty() && !QVBalDirExists(folder.c_str()))
+        QVBalDirCreate(folder.c_str());
+}
+
+static void closeSaveFile(int32_t* fileSlot)
+{
+    if (*fileSlot != QVBAL_INVALID_FILE_HANDLE)
+        QVBalFileClose(*fileSlot);
+    *fileSlot = QVBAL_INVALID_FILE_HANDLE;
+}
+
+bool WebChromeClient::writeSavePageFile(int32_t* fileSlot, const char* name, const char* folder, const char* data, int32_t length, bool last)
+{
+    if (!fileSlot)
+        return false;
+    if (!data || length <= 0) {
+        closeSaveFile(fileSlot);
+        return true;
+    }
+    if (*fileSlot == QVBAL_INVALID_FILE_HANDLE) {
+        // The name comes from the page: it names one file inside the folder and nothing else.
+        if (!name || !folder || strchr(name, '/') || !strcmp(name, ".") || !strcmp(name, "..") || QVBalIsValidEntryName(name) <= 0)
+            return false;
+        std::string path = std::string(folder) + (*folder && folder[strlen(folder) - 1] == '/' ? "" : "/") + name;
+        if (!QVBalIsValidPathName(path.c_str(), QVBAL_PATH_FILE))
+            return false;
+        makeFolders(folder);
+        *fileSlot = QVBalFileCreate(path.c_str(), QVBAL_FILE_MODE_WRITE | QVBAL_FILE_MODE_CREATE);
+        if (*fileSlot == QVBAL_INVALID_FILE_HANDLE)
+            return false;
+    }
+    bool written = QVBalFileWrite(*fileSlot, data, length) != 0;
+    if (!written || last)
+        closeSaveFile(fileSlot);
+    return written;
+}
+
+void WebChromeClient::checkableChanged() { QVBalPostSystemMessage(nullptr); }
 
 intptr_t WebChromeClient::widgetValue(int32_t slot)
 {

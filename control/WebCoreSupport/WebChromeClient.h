@@ -34,6 +34,22 @@ public:
     // A page's request to open a URL in the host; script URLs are never handed over.
     void openURL(const char* url);
     void notify(int32_t value);
+    void setScroll(int32_t);
+    int32_t mccMnc(intptr_t, intptr_t);
+    void launchNavigationApp(int32_t);
+    void launchCommunities(const char*);
+    void launchFacebook(const char*);
+    void launchMySpace(const char*, const char*);
+    int32_t memoryAvailable(intptr_t, intptr_t);
+    intptr_t memoryStatusView(int32_t);
+    void singleSignOn(const char*, const char*, const char*, const char*);
+    void forwardWidgetValue(intptr_t);
+    // Writes one piece of a saved page into name inside folder (made when missing); the file
+    // stays open in *fileSlot until the last piece, a short write, or a call without data.
+    // True when every byte was written.
+    bool writeSavePageFile(int32_t* fileSlot, const char* name, const char* folder, const char* data, int32_t length, bool last);
+    // A check box or radio button changed.
+    void checkableChanged();
     // The widget out-value queries: the int the host wrote, 0 when it answered 0.
     intptr_t widgetValue(int32_t slot);
     intptr_t forwardChromeRequest(intptr_t, intptr_t);

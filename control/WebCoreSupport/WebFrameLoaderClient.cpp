@@ -442,12 +442,59 @@ void WebFrameLoaderClient::showMessage(const String& text)
         listener->showMessage(text.utf8String().c_str());
 }
 
+// A platform-heap text as an engine string; the text is freed.
+static String takeText(char* text)
+{
+    String value(text ? text : "");
+    QVBalMemFree(text);
+    return value;
+}
+
+String WebFrameLoaderClient::applicationName() const { return takeText(QVBalGetAppName()); }
+
+String WebFrameLoaderClient::applicationVersion() const { return takeText(QVBalGetAppVersion()); }
+
+void WebFrameLoaderClient::shortLinger()
+{
+    if (WebControl* owner = control())
+        owner->setShortLinger();
+}
+
+int32_t WebFrameLoaderClient::loadGroup() const
+{
+    WebControl* owner = control();
+    return owner ? owner->getLoadGroup() : -1;
+}
+
+void WebFrameLoaderClient::documentNotification(intptr_t a, intptr_t b)
+{
+    WebControl* owner = control();
+    if (IControlListener* listener = owner ? owner->controlListener() : nullptr)
+        listener->documentNotification(a, b);
+}
+
+void WebFrameLoaderClient::forwardFrameLoaderNotice(intptr_t a, intptr_t b)
+{
+    WebControl* owner = control();
+    if (IControlListener* listener = owner ? owner->controlListener() : nullptr)
+        listener->forwardFrameLoaderNotice(a, b);
+}
+
+void WebFrameLoaderClient::setPaintPending(bool pending)
+{
+    if (WebControl* owner = control())
+        owner->setPaintPending(pending);
+}
+
+bool WebFrameLoaderClient::isPaintPending() const
+{
+    WebControl* owner = control();
+    return owner && owner->isPaintPending();
+}
+
 String WebFrameLoaderClient::userAgent(const KURL&)
 {
-    char* agent = QVBalGetUserAgent();
-    String text(agent ? agent : "");
-    QVBalMemFree(agent);
-    return text;
+    return takeText(QVBalGetUserAgent());
 }
 
 ResourceError WebFrameLoaderClient::cancelledError(const ResourceRequest& request)

@@ -40,6 +40,14 @@ public:
     void noHomepage();
     void showMessage(const WebCore::String&);
     void setLoadCompleteFlag(uint8_t flag) { m_loadComplete = flag; }
+    WebCore::String applicationName() const;
+    WebCore::String applicationVersion() const;
+    void shortLinger();
+    int32_t loadGroup() const;
+    void documentNotification(intptr_t, intptr_t);
+    void forwardFrameLoaderNotice(intptr_t, intptr_t);
+    void setPaintPending(bool);
+    bool isPaintPending() const;
     int8_t lastDecision() const { return m_lastDecision; }
 
     // An answer of the host to one of this client's questions.

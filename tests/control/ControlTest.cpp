@@ -20,6 +20,8 @@
 #include "platform/QVBalMemory.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 using namespace WebControl;
 
@@ -549,6 +551,36 @@ TEST_F(ControlTest, AControlsOwnCacheAndCookiesServeALoadGroupThatHasNone)
     QVBExitCookie(cookies);
     DestroyRmLoadGroup(equipped);
     DestroyRmLoadGroup(bare);
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+TEST_F(ControlTest, SavedPagePiecesGoIntoOneFileInsideItsFolder)
+{
+    IControl* control = create();
+    ASSERT_NE(control, nullptr);
+    WebChromeClient* chrome = chromeOf(control);
+    int32_t slot = -1;
+    EXPECT_TRUE(chrome->writeSavePageFile(&slot, "page.html", "/User/Br/QVB/Saved/one", "<p>", 3, false));
+    EXPECT_NE(slot, -1);
+    EXPECT_TRUE(chrome->writeSavePageFile(&slot, "page.html", "/User/Br/QVB/Saved/one", "hi</p>", 6, true));
+    EXPECT_EQ(slot, -1) << "the last piece closes the file";
+    std::ifstream saved(platform().root() + "/User/Br/QVB/Saved/one/page.html");
+    std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "<p>hi</p>");
+
+    EXPECT_TRUE(chrome->writeSavePageFile(&slot, "b.html", "/User/Br/QVB/Saved", "x", 1, false));
+    EXPECT_NE(slot, -1);
+    EXPECT_TRUE(chrome->writeSavePageFile(&slot, "b.html", "/User/Br/QVB/Saved", nullptr, 0, false));
+    EXPECT_EQ(slot, -1) << "no data closes the file";
+
+    const char* refused[] = { "../escape.html", "..", "a/b.html", "" };
+    for (const char* name : refused) {
+        EXPECT_FALSE(chrome->writeSavePageFile(&slot, name, "/User/Br/QVB/Saved", "x", 1, true)) << name;
+        EXPECT_EQ(slot, -1) << name;
+    }
 }
 
 } // namespace controltest
