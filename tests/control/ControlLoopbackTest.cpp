@@ -8,7 +8,6 @@
 #include "sim/SimNetworkGroups.h"
 #include "tests/support/LoopbackServer.h"
 
-#include <cstdlib>
 
 using namespace WebControl;
 
@@ -16,16 +15,7 @@ namespace controltest {
 
 static const int32_t kAccount = 1;
 
-static qvbtest::LoopbackServer& server()
-{
-    static qvbtest::LoopbackServer* s = [] {
-        auto* started = new qvbtest::LoopbackServer();
-        started->start();
-        std::atexit([] { server().stop(); });
-        return started;
-    }();
-    return *s;
-}
+static qvbtest::LoopbackServer& server() { return *qvbtest::sharedLoopbackServer(); }
 
 // A browser control whose frames load through the network stack's bridge, the request manager
 // and the loopback server.

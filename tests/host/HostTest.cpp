@@ -49,8 +49,9 @@ TEST(ShippedModule, ExportsOnlyItsEntryAndRegistersItsTableOnAttach)
         // finds must not come from the module.
         void* found = dlsym(module, hidden);
         Dl_info info {};
-        if (found && dladdr(found, &info) && info.dli_fname)
+        if (found && dladdr(found, &info) && info.dli_fname) {
             EXPECT_NE(std::filesystem::path(info.dli_fname).filename(), "libqvbweb.so") << hidden;
+        }
     }
 
     krtsim::Platform& platform = platformForModule();

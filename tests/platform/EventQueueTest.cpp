@@ -313,10 +313,12 @@ TEST_F(EventQueueTest, EachTypeReachesItsCallbackWithItsArguments)
         ASSERT_EQ(recorder->calls().size(), before + 1);
         const qvbtest::RecordedCall& call = recorder->calls().back();
         EXPECT_EQ(call.entry, c.entry);
-        if (c.type != BAL_EVENT_OUT_OF_MEMORY && c.type != BAL_EVENT_JS_COLLECT_GARBAGE)
+        if (c.type != BAL_EVENT_OUT_OF_MEMORY && c.type != BAL_EVENT_JS_COLLECT_GARBAGE) {
             EXPECT_EQ(call.owner, owner(5));
-        if (c.type == BAL_EVENT_SMARTLINK_UPDATE || c.type == BAL_EVENT_CONTROL_NOTIFY)
+        }
+        if (c.type == BAL_EVENT_SMARTLINK_UPDATE || c.type == BAL_EVENT_CONTROL_NOTIFY) {
             EXPECT_EQ(call.param, 77);
+        }
     }
     EXPECT_EQ(platform().heap().used(), baselineUsed);
 }
