@@ -70,7 +70,7 @@ static void handleReloadEvent(void* owner)
         control->reload();
 }
 
-static void handleSmartLinkUpdateEvent(void*, int32_t) { WebControlOOMNotifier::deliverPending(); }
+static void handleSmartLinkUpdateEvent(void*, intptr_t) { WebControlOOMNotifier::deliverPending(); }
 
 static void handleCacheToDiskEvent(void* owner)
 {
@@ -88,7 +88,7 @@ static void handleAbortEvent(void* owner)
         control->abort();
 }
 
-static void handleFeatureCallEvent(void*, int32_t) { WebControlOOMNotifier::deliverPending(); }
+static void handleFeatureCallEvent(void*, intptr_t) { WebControlOOMNotifier::deliverPending(); }
 
 static void exitEngine(void* owner)
 {
