@@ -41,8 +41,8 @@ int32_t CreateIControl(const char* kind, int32_t parentWindow, int32_t x, int32_
     if (!WMM::Allocator::exists())
         return WEBCONTROL_NO_MEMORY;
     WMM::InstanceId owner = WMM::WMM_INVALID_INSTANCE;
-    if (parentControl && WebMultiInstance::contains(parentControl))
-        owner = static_cast<WebControl::WebControl*>(parentControl)->getOwnerId();
+    if (WebControl::WebControl* parent = WebMultiInstance::fromInterface(parentControl))
+        owner = parent->getOwnerId();
     ControlKind controlKind = WebControl::WebControl::kindFromString(kind);
     bool large = controlKind == CONTROL_KIND_BROWSER || controlKind == CONTROL_KIND_MESSENGER;
     WMM::InstanceId instance = WMM::Allocator::createInstance(large ? WMM::WMM_KIND_LARGE : WMM::WMM_KIND_SMALL, owner);
@@ -73,7 +73,13 @@ int32_t DestroyIControl(void* control, int32_t deferred)
         QVBalDebug(184, "DestroyIControl : in_pIControl is NULL!\n");
         return 0;
     }
-    IControl* object = static_cast<IControl*>(control);
+    // A pointer that is no live control (one destroyed already) is left alone.
+    WebControl::WebControl* live = WebMultiInstance::fromInterface(control);
+    if (!live) {
+        QVBalDebug(184, "DestroyIControl : in_pIControl is not a live control!\n");
+        return 0;
+    }
+    IControl* object = live;
     if (deferred) {
         object->InstanceExit();
         return 1;

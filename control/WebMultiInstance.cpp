@@ -83,4 +83,13 @@ bool WebMultiInstance::contains(const void* pointer)
     return false;
 }
 
+WebControl* WebMultiInstance::fromInterface(const void* control)
+{
+    for (int32_t i = 0; i < s_count; ++i) {
+        if (static_cast<const void*>(static_cast<IControl*>(s_list[i])) == control)
+            return s_list[i];
+    }
+    return nullptr;
+}
+
 } // namespace WebControl

@@ -20,6 +20,8 @@ public:
     static WebControl* findByFrameName(const char* name, uint8_t kind);
     // Whether the pointer is a live control of the list.
     static bool contains(const void*);
+    // The live control behind an interface pointer a host handed back, or null.
+    static WebControl* fromInterface(const void* control);
 
 protected:
     explicit WebMultiInstance(WebControl*);

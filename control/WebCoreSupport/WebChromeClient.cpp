@@ -349,9 +349,10 @@ Page* WebChromeClient::createWindow(Frame*, const ResourceRequest&, const String
     }
     IControlListener* host = listener();
     IControl* created = host ? host->createWindow() : nullptr;
-    if (!created || !WebMultiInstance::contains(created))
+    WebControl* window = WebMultiInstance::fromInterface(created);
+    if (!window)
         return nullptr;
-    return static_cast<WebControl*>(created)->page();
+    return window->page();
 }
 
 void WebChromeClient::show()

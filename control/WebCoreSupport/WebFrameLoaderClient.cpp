@@ -222,9 +222,10 @@ Frame* WebFrameLoaderClient::dispatchCreatePage()
     if (!listener)
         return nullptr;
     IControl* created = listener->createWindow();
-    if (!created || !WebMultiInstance::contains(created))
+    WebControl* window = WebMultiInstance::fromInterface(created);
+    if (!window)
         return nullptr;
-    return static_cast<WebControl*>(created)->mainFrame();
+    return window->mainFrame();
 }
 
 bool WebFrameLoaderClient::canShowMIMEType(const String& MIMEType) const { return FrameLoaderClient::canShowMIMEType(MIMEType); }

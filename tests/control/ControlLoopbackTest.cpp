@@ -8,7 +8,6 @@
 #include "sim/SimNetworkGroups.h"
 #include "tests/support/LoopbackServer.h"
 
-
 using namespace WebControl;
 
 namespace controltest {

@@ -96,6 +96,7 @@ TEST_F(ControlTest, DeferredDestructionWaitsForTheExitEventAndMayBeAskedTwice)
     EXPECT_EQ(listener, nullptr) << "an exiting control hands out no listener";
     EXPECT_TRUE(runUntil([] { return WebkitControlCount() == 0; }, 1000));
     EXPECT_TRUE(platform().debug().traced("BrCoreControl_ExitEngine: End: BAL_EVENT_BROWSER_EXIT_ENGINE Event Executed \n"));
+    EXPECT_EQ(DestroyIControl(control, 0), 0) << "a control that is gone is not destroyed again";
 }
 
 TEST_F(ControlTest, ResultCodesOfNullPointersSmallBuffersAndMissingObjects)
