@@ -21,7 +21,9 @@
 #include "engine/page/Settings.h"
 #include "engine/platform/KURL.h"
 #include "engine/platform/SharedBuffer.h"
+#include "engine/platform/SharedTimer.h"
 #include "engine/platform/network/ResourceRequest.h"
+#include "engine/wtf/CurrentTime.h"
 #include "memory/Allocator.h"
 #include "memory/InstanceScope.h"
 #include "network/Bridge/ResourceLoader/TransactionManager.h"
@@ -185,6 +187,9 @@ void WebControl::leaveOutOfMemory()
 {
     if (WMM::Allocator::exists() && WMM::Allocator::isInOOMState())
         WMM::Allocator::clearOOMState();
+    // The engine's timers may have been stopped by a shortage: they run again from now.
+    if (SharedTimer* timer = sharedTimer())
+        timer->setFireTime(WTF::currentTime());
 }
 
 void WebControl::release()
@@ -937,6 +942,9 @@ void WebControl::notifyOutOfMemory()
     IControlListener* listener = controlListener();
     if (!listener)
         return;
+    // No engine timer runs until a new load brings the engine back.
+    if (SharedTimer* timer = sharedTimer())
+        timer->stop();
     listener->reportError(ERROR_OUT_OF_MEMORY, nullptr, 0);
 }
 

@@ -204,7 +204,8 @@ private:
     void closeCacheAndCookie();
     // Takes the control's own stores back from its load group.
     void withdrawStores();
-    // Leaves the memory manager's out-of-memory state when it is in it.
+    // Leaves the memory manager's out-of-memory state when it is in it and sets the engine's
+    // timers going.
     void leaveOutOfMemory();
     void stopLoading();
     bool createPage();

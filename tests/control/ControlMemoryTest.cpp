@@ -78,6 +78,7 @@ TEST_F(ControlMemoryTest, ShortageStopsBrowserLoadsAndTellsHostsFromTheNextEvent
     EXPECT_TRUE(impl(browser)->mainWebFrame()->loaderClient()->isLoadStopped());
     EXPECT_TRUE(impl(secondBrowser)->mainWebFrame()->loaderClient()->isLoadStopped());
     EXPECT_FALSE(impl(widget)->mainWebFrame()->loaderClient()->isLoadStopped());
+    EXPECT_FALSE(m_timer->armed()) << "engine timers stop with the shortage";
 
     // The browser's question was dropped with its load; the widget's load goes on.
     browserHost.deferred.front()->use();
@@ -93,6 +94,8 @@ TEST_F(ControlMemoryTest, ShortageStopsBrowserLoadsAndTellsHostsFromTheNextEvent
     // With the memory back, a new load leaves the out-of-memory state and works.
     giveBack(browser, blocks);
     browserHost.navigationAnswer = qvbtest::RecordingListener::Use;
+    browser->loadURL("http://test/a.html");
+    EXPECT_TRUE(m_timer->armed()) << "a new load sets the engine timers going";
     ASSERT_TRUE(loadAndWait(browser, browserHost, "http://test/a.html"));
     EXPECT_FALSE(WMM::Allocator::isInOOMState());
 }
