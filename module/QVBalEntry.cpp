@@ -4,12 +4,13 @@
 // from a static library.
 #include "module/QVBalEntry.h"
 
+#include "control/WebControlModule.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "network/URILoader/URILoaderEntries.h"
 #include "platform/QVBalModule.h"
 
-// Registers the request manager's start and stop and the loader entries; the browser
-// control's members stay null ("not available") until the control is built.
+// Registers the request manager's start and stop, the loader entries and the browser control's
+// entries.
 void QVBalRegisterModuleEntries()
 {
     QVBalModuleEntries entries = {};
@@ -19,6 +20,12 @@ void QVBalRegisterModuleEntries()
     entries.CreateLoadGroup = CreateLoadGroup;
     entries.DestroyLoadGroup = DestroyLoadGroup;
     entries.CreateCookieStorage = CreateCookieStorage;
+    entries.CreateIControl = CreateIControl;
+    entries.DestroyIControl = DestroyIControl;
+    entries.CreateRmLoadGroup = CreateRmLoadGroup;
+    entries.DestroyRmLoadGroup = DestroyRmLoadGroup;
+    entries.ControlCount = WebkitControlCount;
+    entries.SetFontLanguage = SetFontLanguage;
     QVBalModuleSetEntries(&entries);
 }
 

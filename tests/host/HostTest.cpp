@@ -88,18 +88,21 @@ TEST(ShippedModule, ExportsOnlyItsEntryAndRegistersItsTableOnAttach)
     auto* cookies = static_cast<URILoader::ICookieStorage*>(t->CreateCookieStorage(nullptr));
     ASSERT_NE(cookies, nullptr);
     delete cookies;
-    // The browser control's entries answer "not available" until the control is built.
-    EXPECT_EQ(t->CreateIControl("Browser", 0, 0, 0, 240, 320, &made, 0, "/User/Br/", nullptr), WEBKIT_NOT_AVAILABLE);
-    EXPECT_EQ(made, nullptr);
+    ASSERT_EQ(t->CreateIControl("Browser", 0, 0, 0, 240, 320, &made, 0, "/User/Br/", nullptr), 1);
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(t->ControlCount(), 1);
+    EXPECT_EQ(t->DestroyIControl(made, 0), 1);
     EXPECT_EQ(t->ControlCount(), 0);
-    EXPECT_EQ(t->CreateRmLoadGroup("HostTest"), 0);
-    EXPECT_EQ(t->DestroyRmLoadGroup(1), WEBKIT_NOT_AVAILABLE);
+    int32_t group = t->CreateRmLoadGroup("HostTest");
+    EXPECT_GE(group, 0);
+    EXPECT_EQ(t->DestroyRmLoadGroup(group), 0) << "the request manager's result";
     EXPECT_TRUE(platform.debug().traced("Webkit's DllBaseInit called."));
 
     EXPECT_EQ(dispatch(WEBKIT_DISPATCH_DETACH), 1);
     EXPECT_EQ(platform.debug().findInterface(WEBKIT_MODULE_INTERFACE_ID), nullptr);
     EXPECT_EQ(platform.windowManager().handlerByName("QVBalEvent"), -1);
-    EXPECT_TRUE(platform.debug().assertions().empty());
+    for (const auto& report : platform.debug().assertions())
+        ADD_FAILURE() << report.kind << " " << report.expression << " " << report.file << ":" << report.line;
 }
 
 struct RunResult {
