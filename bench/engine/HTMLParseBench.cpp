@@ -1,5 +1,6 @@
 // Builds the DOM of real HTML pages (the HTML documentation installed under /usr/share/doc)
 // and compares the time with gumbo's own parse of the same bytes.
+#include "bench/engine/DocumentationPages.h"
 #include "engine/dom/DOMImplementation.h"
 #include "engine/dom/Document.h"
 #include "engine/platform/text/TextResourceDecoder.h"
@@ -7,47 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <gumbo.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace WebCore;
-
-static std::vector<std::string> collectPages(size_t maximumBytes)
-{
-    std::vector<std::string> pages;
-    size_t total = 0;
-    std::error_code error;
-    std::filesystem::recursive_directory_iterator it("/usr/share/doc", std::filesystem::directory_options::skip_permission_denied, error);
-    if (error)
-        return pages;
-    std::vector<std::filesystem::path> paths;
-    for (; it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (error)
-            break;
-        const std::filesystem::path& path = it->path();
-        std::string extension = path.extension().string();
-        if ((extension == ".html" || extension == ".htm") && it->is_regular_file(error))
-            paths.push_back(path);
-    }
-    std::sort(paths.begin(), paths.end());
-    for (const auto& path : paths) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream contents;
-        contents << file.rdbuf();
-        std::string page = contents.str();
-        if (page.empty())
-            continue;
-        total += page.size();
-        pages.push_back(std::move(page));
-        if (total >= maximumBytes)
-            break;
-    }
-    return pages;
-}
 
 static double seconds(std::chrono::steady_clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
@@ -70,7 +35,7 @@ static void gumboParse(const std::string& page)
 
 int main()
 {
-    std::vector<std::string> pages = collectPages(8 * 1024 * 1024);
+    std::vector<std::string> pages = documentationPages(8 * 1024 * 1024);
     if (pages.empty()) {
         std::printf("skipped: no HTML pages under /usr/share/doc\n");
         return 0;

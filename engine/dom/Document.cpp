@@ -29,6 +29,7 @@
 #include "engine/page/Page.h"
 #include "engine/platform/network/HTTPParsers.h"
 #include "engine/platform/text/TextResourceDecoder.h"
+#include "engine/rendering/RenderView.h"
 #include "engine/wtf/CurrentTime.h"
 
 #include <cmath>
@@ -45,10 +46,11 @@ void Document::setElementFromPointFunction(ElementFromPointFunction function) { 
 
 Element* Document::elementFromPoint(int x, int y)
 {
-    if (!s_elementFromPoint)
-        return nullptr;
     updateRendering();
-    return s_elementFromPoint(this, x, y);
+    if (s_elementFromPoint)
+        return s_elementFromPoint(this, x, y);
+    RenderView* view = renderView();
+    return view ? view->elementFromPoint(x, y) : nullptr;
 }
 
 void Document::setWMLElementFactory(ElementFactoryFunction factory) { s_wmlElementFactory = factory; }
@@ -70,6 +72,7 @@ Document::Document(DOMImplementation* implementation, Frame* frame, Kind kind)
 Document::~Document()
 {
     m_deleting = true;
+    m_renderView.reset();
     m_tokenizer.reset();
     m_docLoader.reset();
     releaseChildren();
@@ -83,6 +86,7 @@ void Document::removedLastRef()
     }
     // Nodes held from outside keep the document; its tree and everything pointing into it go.
     m_deleting = true;
+    m_renderView.reset();
     m_focusedNode = nullptr;
     m_hoverNode = nullptr;
     m_activeNode = nullptr;
@@ -411,6 +415,8 @@ Tokenizer* Document::createTokenizer() { return new XMLTokenizer(this); }
 void Document::open()
 {
     m_tokenizer.reset();
+    // The render tree points into the tree that goes.
+    m_renderView.reset();
     releaseChildren();
     m_markers.clear();
     m_focusedNode = nullptr;
@@ -628,13 +634,33 @@ void Document::recalcStyle(StyleChange change)
 {
     if (change != Force && !m_styleRecalcNeeded)
         return;
-    for (Node* n = this; n; n = n->traverseNextNode())
+    bool nodesChanged = change == Force;
+    for (Node* n = this; n; n = n->traverseNextNode()) {
+        nodesChanged = nodesChanged || n->changed();
         n->clearChanged();
+    }
+    // A focus move alone restyles in place; any node change needs a new render tree.
+    if (nodesChanged && m_renderView)
+        m_renderView->setNeedsRebuild();
     m_styleRecalcNeeded = false;
     ++m_styleRecalcCount;
 }
 
-void Document::updateRendering() { recalcStyle(NoChange); }
+void Document::updateRendering()
+{
+    recalcStyle(NoChange);
+    if (RenderView* view = renderView())
+        view->update();
+}
+
+RenderView* Document::renderView()
+{
+    if (m_deleting || !m_frame || !m_frame->view() || m_frame->document() != this)
+        return nullptr;
+    if (!m_renderView)
+        m_renderView.reset(new RenderView(this));
+    return m_renderView.get();
+}
 
 void Document::attach() { ContainerNode::attach(); }
 
@@ -643,6 +669,7 @@ void Document::detach()
     m_focusedNode = nullptr;
     m_hoverNode = nullptr;
     m_activeNode = nullptr;
+    m_renderView.reset();
     ContainerNode::detach();
 }
 

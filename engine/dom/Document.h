@@ -25,13 +25,14 @@ class NodeList;
 class NodeObserver;
 class Page;
 class ProcessingInstruction;
+class RenderView;
 class Settings;
 class Text;
 class TextResourceDecoder;
 class Tokenizer;
 
 typedef PassRefPtr<Element> (*ElementFactoryFunction)(const QualifiedName&, Document*, bool createdByParser);
-// Finds the innermost element at a point of a document's contents; the render step provides it.
+// Finds the innermost element at a point of a document's contents in place of the render step.
 typedef Element* (*ElementFromPointFunction)(Document*, int x, int y);
 
 class Document : public ContainerNode {
@@ -162,7 +163,8 @@ public:
     // and remembers it as the element to scroll to. False when none matches.
     bool focusAndScrollToNamedElement(const String& name);
     Element* scrollTargetElement() const { return m_scrollTarget.get(); }
-    // The element at a point of the contents; null until a render step answers hit tests.
+    // The element at a point of the contents: the installed function's answer, else the render
+    // step's (null when the document has no view or nothing lies there).
     Element* elementFromPoint(int x, int y);
     static void setElementFromPointFunction(ElementFromPointFunction);
 
@@ -170,7 +172,10 @@ public:
     void setNeedsStyleRecalc() { m_styleRecalcNeeded = true; }
     bool needsStyleRecalc() const { return m_styleRecalcNeeded; }
     void recalcStyle(StyleChange = NoChange);
+    // Brings the render step up to date (build, restyle, layout) when the document has a view.
     void updateRendering();
+    // The render step of a document shown in a frame view; null otherwise.
+    RenderView* renderView();
     void attach() override;
     void detach() override;
     unsigned styleRecalcCount() const { return m_styleRecalcCount; }
@@ -219,6 +224,7 @@ private:
     OwnPtr<Tokenizer> m_tokenizer;
     RefPtr<TextResourceDecoder> m_decoder;
     OwnPtr<DocLoader> m_docLoader;
+    OwnPtr<RenderView> m_renderView;
     RefPtr<Node> m_focusedNode;
     RefPtr<Node> m_hoverNode;
     RefPtr<Node> m_activeNode;

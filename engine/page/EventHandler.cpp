@@ -10,6 +10,8 @@
 #include "engine/page/Page.h"
 #include "engine/platform/PlatformKeyboardEvent.h"
 #include "engine/platform/PlatformMouseEvent.h"
+#include "engine/rendering/HitTestResult.h"
+#include "engine/rendering/RenderView.h"
 
 namespace WebCore {
 
@@ -52,6 +54,18 @@ bool EventHandler::keyEvent(const PlatformKeyboardEvent& platformEvent)
         return m_frame->page()->focusController()->advanceFocus(platformEvent.shiftKey() ? FocusDirectionBackward : FocusDirectionForward, event.get());
     }
     return handled;
+}
+
+HitTestResult EventHandler::hitTestResultAtPoint(const IntPoint& point) const
+{
+    HitTestResult result(point);
+    Document* document = m_frame->document();
+    if (!document)
+        return result;
+    document->updateRendering();
+    if (RenderView* view = document->renderView())
+        view->hitTest(point, result);
+    return result;
 }
 
 Node* EventHandler::targetNode(const PlatformMouseEvent& event, IntPoint& contentsPoint) const

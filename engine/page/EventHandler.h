@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/platform/graphics/IntPoint.h"
+#include "engine/rendering/HitTestResult.h"
 #include "engine/wtf/FastMalloc.h"
 #include "engine/wtf/RefPtr.h"
 
 namespace WebCore {
 
 class Frame;
+class HitTestResult;
 class Node;
 class PlatformKeyboardEvent;
 class PlatformMouseEvent;
@@ -30,6 +32,8 @@ public:
     bool handleMouseReleaseEvent(const PlatformMouseEvent&);
     // Scrolls the view by the wheel's delta in pixels; false when it cannot move.
     bool handleWheelEvent(int deltaX, int deltaY);
+    // What lies under a point of the contents: innermost node, link, image.
+    HitTestResult hitTestResultAtPoint(const IntPoint&) const;
     Node* nodeUnderMouse() const { return m_nodeUnderMouse.get(); }
     Node* mousePressNode() const { return m_mousePressNode.get(); }
 

@@ -5,6 +5,9 @@
 #include "engine/page/ChromeClient.h"
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
+#include "engine/platform/graphics/FloatRect.h"
+#include "engine/platform/graphics/GraphicsContext.h"
+#include "engine/rendering/RenderView.h"
 
 namespace WebCore {
 
@@ -21,6 +24,24 @@ void FrameView::layout()
         m_frame->document()->updateRendering();
     m_needsLayout = false;
     ++m_layoutCount;
+}
+
+void FrameView::paint(GraphicsContext* context, const IntRect& rect)
+{
+    if (!context || context->paintingDisabled() || rect.isEmpty())
+        return;
+    Document* document = m_frame ? m_frame->document() : nullptr;
+    if (m_needsLayout)
+        layout();
+    if (!m_transparent)
+        context->fillRect(FloatRect(rect.x(), rect.y(), rect.width(), rect.height()), Color(255, 255, 255));
+    RenderView* view = document ? document->renderView() : nullptr;
+    if (!view)
+        return;
+    context->save();
+    context->translate(-scrollX(), -scrollY());
+    view->paint(context, IntRect(rect.x() + scrollX(), rect.y() + scrollY(), rect.width(), rect.height()));
+    context->restore();
 }
 
 void FrameView::repaintContentRectangle(const IntRect& rect, bool immediate)

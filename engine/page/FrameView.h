@@ -6,6 +6,7 @@
 namespace WebCore {
 
 class Frame;
+class GraphicsContext;
 
 // The view of a frame's document. Layout and painting come from the render step; the view
 // holds the geometry, margins and the flags the port reads.
@@ -30,6 +31,9 @@ public:
     // Runs the render step's layout when one is installed; counts layouts either way.
     void layout();
     unsigned layoutCount() const { return m_layoutCount; }
+    // Paints the part of the view within rect (view coordinates): the background unless the
+    // view is transparent, then the document scrolled to the current position.
+    void paint(GraphicsContext*, const IntRect&);
     void repaintContentRectangle(const IntRect&, bool immediate = false);
     void repaintAll() { repaintContentRectangle(visibleContentRect()); }
     // While updates are deferred, repaints collect and go out together at the end.

@@ -87,8 +87,9 @@ TEST(EngineForms, SubmissionBuildsTheRightRequests)
         EXPECT_EQ(request.httpMethod(), c.method) << c.name;
         EXPECT_EQ(request.url().string(), c.url) << c.name;
         EXPECT_EQ(request.httpContentType(), c.contentType) << c.name;
-        if (c.body)
+        if (c.body) {
             EXPECT_EQ(flatten(request.httpBody()), c.body) << c.name;
+        }
         EXPECT_EQ(test.mainClient.navigationTypes.back(), NavigationTypeFormSubmitted) << c.name;
         EXPECT_EQ(request.httpReferrer(), "http://forms.test/dir/page.html") << c.name;
     }
@@ -401,6 +402,7 @@ TEST(EngineEventHandler, PressAndReleaseGiveHoverActiveFocusAndLinkClicks)
     s_elementAtPoint = document->getElementById("p");
     handler->handleMousePressEvent(mouse(MouseEventPressed));
     EXPECT_FALSE(document->focusedNode());
+    // Without the hook the render step answers: nothing lies outside the contents.
     Document::setElementFromPointFunction(nullptr);
-    EXPECT_FALSE(document->elementFromPoint(1, 1));
+    EXPECT_FALSE(document->elementFromPoint(-1, -1));
 }

@@ -6,27 +6,27 @@
 #include <png.h>
 #include <vector>
 
-static std::string goldenPath(const std::string& name) { return std::string(QVB_FIXTURES_DIR) + "/graphics/" + name + ".png"; }
+static std::string goldenPath(const std::string& folder, const std::string& name) { return std::string(QVB_FIXTURES_DIR) + "/" + folder + "/" + name + ".png"; }
 
-bool matchesGolden(const SglBitmap& bitmap, const std::string& name, int tolerance, std::string* message)
+bool matchesGolden(const SglBitmap& bitmap, const std::string& name, int tolerance, std::string* message, const std::string& folder)
 {
     const char* update = std::getenv("QVB_UPDATE_GOLDENS");
     if (update && *update == '1')
-        return SglImageEncoder::EncodeFile(goldenPath(name).c_str(), bitmap, SglImageEncoder::kPNG_Type);
+        return SglImageEncoder::EncodeFile(goldenPath(folder, name).c_str(), bitmap, SglImageEncoder::kPNG_Type);
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, goldenPath(name).c_str())) {
-        *message = "cannot read " + goldenPath(name);
+    if (!png_image_begin_read_from_file(&image, goldenPath(folder, name).c_str())) {
+        *message = "cannot read " + goldenPath(folder, name);
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> golden(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, golden.data(), 0, nullptr)) {
-        *message = "cannot decode " + goldenPath(name);
+        *message = "cannot decode " + goldenPath(folder, name);
         return false;
     }
     if ((int)image.width != bitmap.width() || (int)image.height != bitmap.height()) {
-        *message = "size differs from " + goldenPath(name);
+        *message = "size differs from " + goldenPath(folder, name);
         return false;
     }
     int differing = 0;
@@ -51,6 +51,6 @@ bool matchesGolden(const SglBitmap& bitmap, const std::string& name, int toleran
     if (!differing)
         return true;
     SglImageEncoder::EncodeFile((name + ".actual.png").c_str(), bitmap, SglImageEncoder::kPNG_Type);
-    *message = std::to_string(differing) + " pixels differ from " + goldenPath(name) + ", " + first;
+    *message = std::to_string(differing) + " pixels differ from " + goldenPath(folder, name) + ", " + first;
     return false;
 }

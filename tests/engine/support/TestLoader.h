@@ -11,7 +11,7 @@
 #include "engine/platform/network/ResourceHandle.h"
 #include "engine/platform/network/ResourceHandleClient.h"
 #include "engine/platform/network/ResourceResponse.h"
-#include "tests/engine/support/TestSharedTimer.h"
+#include "tests/engine/support/PortSharedTimer.h"
 
 #include <functional>
 #include <map>
@@ -30,11 +30,11 @@ namespace EngineTest {
 // What the test network answers for one address.
 struct Fixture {
     std::string mimeType { "text/html" };
-    std::string body;
-    std::string charset;
+    std::string body {};
+    std::string charset {};
     int status { 200 };
-    std::string redirectTo; // answered with a redirect when set
-    std::map<std::string, std::string> headers;
+    std::string redirectTo {}; // answered with a redirect when set
+    std::map<std::string, std::string> headers {};
 };
 
 class TestNetwork;
@@ -160,7 +160,7 @@ public:
     WebCore::Document* document() const;
     std::vector<std::string> logFor(const std::string& prefix) const;
 
-    TestSharedTimer timer;
+    PortSharedTimer timer;
     TestNetwork network;
     std::vector<std::string> log;
     TestPageClients clients;

@@ -1,0 +1,228 @@
+#include "engine/rendering/RenderReplaced.h"
+
+#include "engine/html/HTMLFrameSetElement.h"
+#include "engine/html/HTMLInputElement.h"
+#include "engine/html/HTMLNames.h"
+#include "engine/html/HTMLSelectElement.h"
+#include "engine/rendering/RenderContainer.h"
+#include "engine/rendering/RenderView.h"
+
+namespace WebCore {
+
+using namespace HTMLNames;
+
+// An attribute as pixels: a number, or a percentage of the width available.
+static int lengthAttribute(const Element& element, const QualifiedName& name, int available, int fallback)
+{
+    String value = element.getAttribute(name);
+    if (value.isEmpty())
+        return fallback;
+    std::string text = value.utf8String();
+    char* end = nullptr;
+    long number = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || number < 0)
+        return fallback;
+    if (*end == '%')
+        return static_cast<int>(static_cast<int64_t>(available) * std::min<long>(number, 1000) / 100);
+    return static_cast<int>(std::min<long>(number, 100000));
+}
+
+// The length of track index of a frameset's rows or columns: pixels and percentages first,
+// then the "*" tracks share what is left by their weights.
+static int frameTrackLength(const Vector<String>& lengths, size_t index, int total)
+{
+    int64_t fixed = 0;
+    int64_t weights = 0;
+    std::vector<std::pair<int64_t, bool>> tracks;
+    for (const String& length : lengths) {
+        std::string text = length.stripWhiteSpace().utf8String();
+        long value = std::strtol(text.c_str(), nullptr, 10);
+        bool relative = !text.empty() && text.back() == '*';
+        if (relative) {
+            int64_t weight = value > 0 ? value : 1;
+            weights += weight;
+            tracks.push_back({ weight, true });
+            continue;
+        }
+        int64_t pixels = std::max<long>(0, value);
+        if (!text.empty() && text.back() == '%')
+            pixels = total * std::min<int64_t>(pixels, 100) / 100;
+        fixed += pixels;
+        tracks.push_back({ pixels, false });
+    }
+    if (index >= tracks.size())
+        return 0;
+    if (!tracks[index].second)
+        return static_cast<int>(std::min<int64_t>(tracks[index].first, total));
+    int64_t left = std::max<int64_t>(0, total - fixed);
+    return static_cast<int>(left * tracks[index].first / weights);
+}
+
+RenderReplaced::RenderReplaced(const std::shared_ptr<litehtml::document>& doc, RenderView* renderView, Element* element, RenderObject::Kind kind)
+    : litehtml::html_tag(doc)
+    , m_renderView(renderView)
+    , m_element(element)
+    , m_kind(kind)
+{
+}
+
+RenderObject::Kind RenderReplaced::kindForElement(const Element& element)
+{
+    if (element.hasTagName(imgTag))
+        return RenderObject::Image;
+    if (element.hasTagName(textareaTag))
+        return RenderObject::TextControl;
+    if (element.hasTagName(inputTag)) {
+        const auto& input = static_cast<const HTMLInputElement&>(element);
+        if (input.isTextField() || input.inputType() == HTMLInputElement::FILE)
+            return RenderObject::TextControl;
+        if (input.inputType() == HTMLInputElement::IMAGE)
+            return RenderObject::Image;
+        return RenderObject::FormControl;
+    }
+    if (element.hasTagName(selectTag))
+        return RenderObject::FormControl;
+    if (element.hasTagName(iframeTag) || element.hasTagName(frameTag))
+        return RenderObject::Frame;
+    if (element.hasTagName(objectTag) || element.hasTagName(embedTag) || element.hasTagName(appletTag))
+        return RenderObject::Plugin;
+    return RenderObject::Block;
+}
+
+void RenderReplaced::parse_styles(bool isReparse)
+{
+    litehtml::html_tag::parse_styles(isReparse);
+    // Replaced content is atomic inside a line.
+    if (m_display == litehtml::display_inline)
+        m_display = litehtml::display_inline_block;
+}
+
+int RenderReplaced::textWidth(const char* text)
+{
+    return RenderContainer::textWidth(reinterpret_cast<const RenderFont*>(get_font()), text);
+}
+
+int RenderReplaced::lineHeight()
+{
+    litehtml::font_metrics metrics;
+    get_font(&metrics);
+    return metrics.height;
+}
+
+void RenderReplaced::get_content_size(litehtml::size& size, int maxWidth)
+{
+    const Element& e = *m_element;
+    size = litehtml::size();
+    switch (m_kind) {
+    case RenderObject::Image: {
+        String alt = e.getAttribute(altAttr);
+        int altWidth = alt.isEmpty() ? 0 : textWidth(alt.utf8String().c_str()) + 4;
+        int altHeight = alt.isEmpty() ? 0 : lineHeight() + 4;
+        size.width = lengthAttribute(e, widthAttr, maxWidth, altWidth);
+        size.height = lengthAttribute(e, heightAttr, maxWidth, altHeight);
+        return;
+    }
+    case RenderObject::TextControl: {
+        int charWidth = textWidth("0");
+        if (e.hasTagName(textareaTag)) {
+            size.width = lengthAttribute(e, colsAttr, 0, 20) * charWidth + 6;
+            size.height = lengthAttribute(e, rowsAttr, 0, 2) * lineHeight() + 6;
+            return;
+        }
+        size.width = std::max(1, lengthAttribute(e, sizeAttr, 0, 20)) * charWidth + 6;
+        size.height = lineHeight() + 6;
+        return;
+    }
+    case RenderObject::FormControl: {
+        if (e.hasTagName(selectTag)) {
+            const auto& select = static_cast<const HTMLSelectElement&>(e);
+            int widest = 0;
+            for (HTMLElement* item : select.listItems())
+                widest = std::max(widest, textWidth(item->textContent().utf8String().c_str()));
+            int rows = select.usesMenuList() ? 1 : (select.size() > 1 ? select.size() : 4);
+            size.width = widest + 22;
+            size.height = rows * lineHeight() + 6;
+            return;
+        }
+        const auto& input = static_cast<const HTMLInputElement&>(e);
+        if (input.isCheckable()) {
+            size.width = size.height = 13;
+            return;
+        }
+        String label = e.getAttribute(valueAttr);
+        if (label.isNull())
+            label = input.inputType() == HTMLInputElement::RESET ? "Reset" : input.inputType() == HTMLInputElement::SUBMIT ? "Submit"
+                                                                                                                           : "";
+        size.width = textWidth(label.utf8String().c_str()) + 16;
+        size.height = lineHeight() + 6;
+        return;
+    }
+    case RenderObject::Frame:
+        if (e.hasTagName(frameTag)) {
+            size.width = maxWidth;
+            size.height = m_renderView->viewportHeight();
+            if (Node* parent = e.parentNode(); parent && parent->hasTagName(framesetTag)) {
+                const auto* frameset = static_cast<const HTMLFrameSetElement*>(parent);
+                size_t index = 0;
+                for (Node* n = parent->firstChild(); n && n != &e; n = n->nextSibling())
+                    index += n->hasTagName(frameTag) || n->hasTagName(framesetTag);
+                size_t columns = frameset->colLengths().size();
+                if (columns)
+                    size.width = frameTrackLength(frameset->colLengths(), index % columns, maxWidth);
+                if (!frameset->rowLengths().empty())
+                    size.height = frameTrackLength(frameset->rowLengths(), index / std::max<size_t>(1, columns), size.height);
+            }
+            size.width = std::max(0, size.width - content_margins_width());
+            size.height = std::max(0, size.height - content_margins_height());
+            return;
+        }
+        size.width = lengthAttribute(e, widthAttr, maxWidth, 300);
+        size.height = lengthAttribute(e, heightAttr, maxWidth, 150);
+        return;
+    default:
+        size.width = lengthAttribute(e, widthAttr, maxWidth, 0);
+        size.height = lengthAttribute(e, heightAttr, maxWidth, 0);
+        return;
+    }
+}
+
+int RenderReplaced::render(int x, int y, int maxWidth, bool)
+{
+    calc_outlines(maxWidth);
+    m_pos.move_to(x, y);
+    litehtml::size intrinsic;
+    get_content_size(intrinsic, maxWidth);
+    m_pos.width = intrinsic.width;
+    m_pos.height = intrinsic.height;
+    std::shared_ptr<litehtml::document> doc = get_document();
+    bool cssWidth = !m_css_width.is_predefined();
+    bool cssHeight = !m_css_height.is_predefined() && m_css_height.units() != litehtml::css_units_percentage;
+    if (cssWidth)
+        m_pos.width = doc->cvt_units(m_css_width, m_font_size, maxWidth);
+    if (cssHeight)
+        m_pos.height = doc->cvt_units(m_css_height, m_font_size, 0);
+    // One given side of an image keeps the picture's proportions.
+    if (m_kind == RenderObject::Image && intrinsic.width > 0 && intrinsic.height > 0 && cssWidth != cssHeight) {
+        if (cssWidth)
+            m_pos.height = static_cast<int>(static_cast<int64_t>(intrinsic.height) * m_pos.width / intrinsic.width);
+        else
+            m_pos.width = static_cast<int>(static_cast<int64_t>(intrinsic.width) * m_pos.height / intrinsic.height);
+    }
+    calc_auto_margins(maxWidth);
+    m_pos.x += content_margins_left();
+    m_pos.y += content_margins_top();
+    return m_pos.width + content_margins_left() + content_margins_right();
+}
+
+void RenderReplaced::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip)
+{
+    litehtml::html_tag::draw(hdc, x, y, clip);
+    if (m_kind != RenderObject::Frame)
+        return;
+    litehtml::position box = m_pos;
+    box.x += x;
+    box.y += y;
+    m_renderView->paintChildFrame(reinterpret_cast<GraphicsContext*>(hdc), m_element, IntRect(box.x, box.y, box.width, box.height));
+}
+
+} // namespace WebCore

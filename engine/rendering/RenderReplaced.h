@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/rendering/RenderObject.h"
+
+#include <litehtml.h>
+
+namespace WebCore {
+
+class Element;
+class RenderView;
+
+// Replaced content as the layer's own litehtml element: images, form controls, child frames
+// and plug-ins. It reserves its size (attributes, CSS, or the text it will show) and draws a
+// child frame's view clipped to its box.
+class RenderReplaced final : public litehtml::html_tag {
+public:
+    RenderReplaced(const std::shared_ptr<litehtml::document>&, RenderView*, Element*, RenderObject::Kind);
+
+    // The replaced kind of a tag, or Block when the tag is not replaced.
+    static RenderObject::Kind kindForElement(const Element&);
+
+    RenderObject::Kind kind() const { return m_kind; }
+    bool is_replaced() const override { return true; }
+    void parse_styles(bool isReparse = false) override;
+    void get_content_size(litehtml::size&, int maxWidth) override;
+    int render(int x, int y, int maxWidth, bool secondPass = false) override;
+    int line_height() const override { return height(); }
+    void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
+
+private:
+    int textWidth(const char*);
+    int lineHeight();
+
+    RenderView* m_renderView;
+    Element* m_element;
+    RenderObject::Kind m_kind;
+};
+
+} // namespace WebCore

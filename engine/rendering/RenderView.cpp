@@ -1,0 +1,531 @@
+#include "engine/rendering/RenderView.h"
+
+#include "engine/dom/CharacterData.h"
+#include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+#include "engine/html/HTMLFrameOwnerElement.h"
+#include "engine/html/HTMLLinkElement.h"
+#include "engine/html/HTMLNames.h"
+#include "engine/html/HTMLStyleElement.h"
+#include "engine/loader/CachedCSSStyleSheet.h"
+#include "engine/loader/DocLoader.h"
+#include "engine/page/Frame.h"
+#include "engine/page/FrameView.h"
+#include "engine/page/Settings.h"
+#include "engine/platform/graphics/FloatRect.h"
+#include "engine/platform/graphics/GraphicsContext.h"
+#include "engine/rendering/HitTestResult.h"
+#include "engine/rendering/RenderReplaced.h"
+#include "engine/rendering/UserAgentStyleSheet.h"
+
+#include <litehtml.h>
+
+#include <el_space.h>
+#include <el_text.h>
+
+namespace WebCore {
+
+using namespace HTMLNames;
+
+// One context for every document: it holds the parsed master sheet.
+static litehtml::context& masterContext()
+{
+    static litehtml::context* context = [] {
+        auto* created = new litehtml::context;
+        created->load_master_stylesheet(userAgentStyleSheet());
+        return created;
+    }();
+    return *context;
+}
+
+// Elements that never make a box (their content is data, not text to show).
+static bool isNeverRendered(const Element& element)
+{
+    static const QualifiedName* const tags[] = { &headTag, &scriptTag, &styleTag, &titleTag, &metaTag, &linkTag,
+        &baseTag, &noscriptTag, &noframesTag, &noembedTag, &paramTag, &mapTag };
+    for (const QualifiedName* tag : tags) {
+        if (element.hasTagName(*tag))
+            return true;
+    }
+    return false;
+}
+
+static bool isCollapsibleSpace(UChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+static bool isIdeograph(UChar c) { return c >= 0x4E00 && c <= 0x9FCC; }
+
+RenderView::RenderView(Document* document)
+    : m_document(document)
+    , m_container(this)
+{
+    m_document->registerNodeObserver(this);
+}
+
+RenderView::~RenderView()
+{
+    clear();
+    m_document->unregisterNodeObserver(this);
+}
+
+FrameView* RenderView::frameView() const { return m_document->frame() ? m_document->frame()->view() : nullptr; }
+
+int RenderView::layoutWidth() const
+{
+    FrameView* view = frameView();
+    return view ? std::max(0, view->visibleWidth()) : 0;
+}
+
+int RenderView::viewportHeight() const
+{
+    FrameView* view = frameView();
+    return view ? std::max(0, view->visibleHeight()) : 0;
+}
+
+void RenderView::clear()
+{
+    for (auto& renderer : m_renderers) {
+        if (renderer->node() && renderer->node()->renderer() == renderer.get())
+            renderer->node()->setRenderer(nullptr);
+    }
+    for (CachedCSSStyleSheet* sheet : m_watched)
+        sheet->removeClient(this);
+    m_watched.clear();
+    m_byElement.clear();
+    m_renderers.clear();
+    m_litehtml.reset();
+    m_styledFocus = nullptr;
+    m_layoutWidth = -1;
+}
+
+void RenderView::watch(CachedCSSStyleSheet* sheet)
+{
+    if (std::find(m_watched.begin(), m_watched.end(), sheet) != m_watched.end())
+        return;
+    sheet->addClient(this);
+    m_watched.push_back(sheet);
+}
+
+void RenderView::notifyFinished(CachedResource* resource)
+{
+    // A sheet that failed is not asked for again by the rebuilds of this view.
+    if (resource->errorOccurred())
+        m_failedSheets.insert(resource->url());
+    m_sheetArrived = true;
+    if (FrameView* view = frameView())
+        view->setNeedsLayout();
+}
+
+void RenderView::nodeWillBeRemoved(Node* node)
+{
+    for (Node* n = node; n; n = n->traverseNextNode(node)) {
+        if (n == m_styledFocus)
+            m_styledFocus = nullptr;
+        RenderObject* renderer = n->renderer();
+        if (!renderer || renderer->view() != this)
+            continue;
+        renderer->clearNode();
+        n->setRenderer(nullptr);
+    }
+}
+
+RenderObject* RenderView::addRenderer(Node* node, RenderObject::Kind kind, std::shared_ptr<litehtml::element> element)
+{
+    m_renderers.push_back(std::make_unique<RenderObject>(this, node, kind, element));
+    RenderObject* renderer = m_renderers.back().get();
+    if (element)
+        m_byElement[element.get()] = renderer;
+    node->setRenderer(renderer);
+    return renderer;
+}
+
+RenderObject* RenderView::rendererFor(const litehtml::element* element) const
+{
+    auto found = m_byElement.find(element);
+    return found == m_byElement.end() ? nullptr : found->second;
+}
+
+void RenderView::collectAuthorSheets(std::vector<AuthorSheet>& sheets)
+{
+    for (Node* n = m_document->documentElement(); n; n = n->traverseNextNode()) {
+        if (!n->isElementNode())
+            continue;
+        if (n->hasTagName(styleTag)) {
+            auto* style = static_cast<HTMLStyleElement*>(n);
+            sheets.push_back({ style->sheetText().utf8String(), m_document->baseURL().string().utf8String(), style->media().utf8String() });
+            continue;
+        }
+        if (!n->hasTagName(linkTag))
+            continue;
+        auto* link = static_cast<HTMLLinkElement*>(n);
+        CachedCSSStyleSheet* sheet = link->isStyleSheet() ? link->styleSheet() : nullptr;
+        if (!sheet)
+            continue;
+        if (sheet->isLoading()) {
+            watch(sheet);
+            continue;
+        }
+        if (!sheet->errorOccurred())
+            sheets.push_back({ sheet->sheetText().utf8String(), link->href().string().utf8String(), link->getAttribute(mediaAttr).string().utf8String() });
+    }
+}
+
+std::string RenderView::importedSheet(const std::string& url, const std::string& baseURL, std::string& sheetURL)
+{
+    // litehtml hands quoted addresses over with their quotes.
+    std::string unquoted = url;
+    if (unquoted.size() >= 2 && (unquoted[0] == '\'' || unquoted[0] == '"') && unquoted.back() == unquoted[0])
+        unquoted = unquoted.substr(1, unquoted.size() - 2);
+    String relative = String::fromUTF8(unquoted.c_str()).stripWhiteSpace();
+    KURL complete = baseURL.empty() ? m_document->completeURL(relative) : KURL(KURL(String::fromUTF8(baseURL.c_str())), relative);
+    sheetURL = complete.string().utf8String();
+    DocLoader* loader = m_document->docLoader();
+    if (!loader || complete.isEmpty() || m_failedSheets.count(complete.string()))
+        return std::string();
+    CachedResource* resource = loader->cachedResource(complete.string());
+    if (!resource || resource->type() != CachedResource::CSSStyleSheet)
+        resource = loader->requestCSSStyleSheet(complete.string(), String());
+    if (!resource || resource->errorOccurred())
+        return std::string();
+    auto* sheet = static_cast<CachedCSSStyleSheet*>(resource);
+    if (sheet->isLoading()) {
+        watch(sheet);
+        return std::string();
+    }
+    return sheet->sheetText().utf8String();
+}
+
+void RenderView::buildText(Node* node, const std::shared_ptr<litehtml::element>& parent)
+{
+    const String& data = static_cast<CharacterData*>(node)->data();
+    RenderObject* renderer = addRenderer(node, RenderObject::Text, nullptr);
+    const UChar* characters = data.characters();
+    unsigned length = data.length();
+    auto addPiece = [&](unsigned start, unsigned count, bool space) {
+        std::string text = String(characters + start, count).utf8String();
+        std::shared_ptr<litehtml::element> piece;
+        if (space)
+            piece = std::make_shared<litehtml::el_space>(text.c_str(), m_litehtml);
+        else
+            piece = std::make_shared<litehtml::el_text>(text.c_str(), m_litehtml);
+        parent->appendChild(piece);
+        renderer->addTextPiece(piece, start, count);
+        m_byElement[piece.get()] = renderer;
+    };
+    unsigned wordStart = 0;
+    for (unsigned i = 0; i < length; ++i) {
+        UChar c = characters[i];
+        if (!isCollapsibleSpace(c) && !isIdeograph(c))
+            continue;
+        if (i > wordStart)
+            addPiece(wordStart, i - wordStart, false);
+        addPiece(i, 1, isCollapsibleSpace(c));
+        wordStart = i + 1;
+    }
+    if (length > wordStart)
+        addPiece(wordStart, length - wordStart, false);
+}
+
+void RenderView::buildChildren(Node* parent, const std::shared_ptr<litehtml::element>& to)
+{
+    for (Node* child = parent->firstChild(); child; child = child->nextSibling()) {
+        if (child->isTextNode()) {
+            // Frames tile their frameset: the white space between them takes no room.
+            if (!parent->hasTagName(framesetTag))
+                buildText(child, to);
+            continue;
+        }
+        if (!child->isElementNode())
+            continue;
+        auto* element = static_cast<Element*>(child);
+        if (isNeverRendered(*element))
+            continue;
+        litehtml::string_map attributes;
+        for (unsigned i = 0; i < element->attributeCount(); ++i) {
+            const Attribute* attribute = element->attributes()->attributeItem(i);
+            attributes[attribute->localName().lower().string().utf8String()] = attribute->value().string().utf8String();
+        }
+        attributes["data-n"] = std::to_string(element->nodeId());
+        m_buildingElement = element;
+        std::shared_ptr<litehtml::element> created = m_litehtml->create_element(element->localName().lower().string().utf8String().c_str(), attributes);
+        m_buildingElement = nullptr;
+        if (!created)
+            continue;
+        to->appendChild(created);
+        auto* replaced = dynamic_cast<RenderReplaced*>(created.get());
+        addRenderer(element, replaced ? replaced->kind() : RenderObject::Block, created);
+        if (!replaced)
+            buildChildren(element, created);
+    }
+}
+
+void RenderView::build()
+{
+    clear();
+    ++m_buildCount;
+    m_builtTreeVersion = m_document->domTreeVersion();
+    m_builtSettings = settingsKey();
+    m_sheetArrived = false;
+    m_needsRebuild = false;
+    m_sheets.clear();
+    Element* html = m_document->documentElement();
+    if (!html)
+        return;
+    m_litehtml = litehtml::document::createFromString("", &m_container, &masterContext());
+    std::shared_ptr<litehtml::element> root = m_litehtml ? m_litehtml->root() : nullptr;
+    if (!root) {
+        m_litehtml.reset();
+        return;
+    }
+    root->clearRecursive();
+    // Author sheets are parsed before the tree exists, so that settling their media queries
+    // restyles nothing.
+    collectAuthorSheets(m_sheets);
+    litehtml::css author;
+    for (const AuthorSheet& sheet : m_sheets) {
+        litehtml::media_query_list::ptr media = sheet.media.empty() ? nullptr : litehtml::media_query_list::create_from_string(sheet.media, m_litehtml);
+        author.parse_stylesheet(sheet.text.c_str(), sheet.baseURL.c_str(), m_litehtml, media);
+    }
+    author.sort_selectors();
+    m_litehtml->media_changed();
+    m_builtWidth = layoutWidth();
+    m_hasMediaQueries = std::any_of(m_sheets.begin(), m_sheets.end(), [](const AuthorSheet& sheet) { return !sheet.media.empty() || sheet.text.find("@media") != std::string::npos; });
+
+    for (unsigned i = 0; i < html->attributeCount(); ++i) {
+        const Attribute* attribute = html->attributes()->attributeItem(i);
+        root->set_attr(attribute->localName().lower().string().utf8String().c_str(), attribute->value().string().utf8String().c_str());
+    }
+    root->set_attr("data-n", std::to_string(html->nodeId()).c_str());
+    addRenderer(html, RenderObject::Block, root);
+    buildChildren(html, root);
+
+    root->apply_stylesheet(masterContext().master_css());
+    root->parse_attributes();
+    root->apply_stylesheet(author);
+    root->parse_styles();
+    root->init();
+    restyleFocus();
+}
+
+void RenderView::layout()
+{
+    if (!m_litehtml)
+        return;
+    int width = layoutWidth();
+    m_litehtml->render(width);
+    m_layoutWidth = width;
+    ++m_layoutCount;
+    placeChildFrames();
+    if (FrameView* view = frameView())
+        view->setContentsSize(documentSize());
+}
+
+void RenderView::placeChildFrames()
+{
+    for (auto& renderer : m_renderers) {
+        if (renderer->kind() != RenderObject::Frame)
+            continue;
+        Widget* child = renderer->widget();
+        if (!child)
+            continue;
+        litehtml::position box = renderer->element()->get_placement();
+        child->setFrameRect(IntRect(box.x, box.y, box.width, box.height));
+    }
+}
+
+void RenderView::restyleFocus()
+{
+    Node* focused = m_document->focusedNode();
+    if (focused == m_styledFocus || !m_litehtml)
+        return;
+    for (Node* node : { m_styledFocus, focused }) {
+        RenderObject* renderer = node ? node->renderer() : nullptr;
+        if (renderer && renderer->view() == this && renderer->element())
+            renderer->element()->set_pseudo_class("focus", node == focused);
+    }
+    m_styledFocus = focused;
+    litehtml::position::vector boxes;
+    m_litehtml->root()->find_styles_changes(boxes, 0, 0);
+    ++m_restyleCount;
+}
+
+std::string RenderView::settingsKey() const
+{
+    Settings* settings = m_document->settings();
+    if (!settings)
+        return std::string();
+    return std::to_string(settings->defaultFontSize()) + " " + std::to_string(settings->minimumFontSize()) + " " + settings->standardFontFamily().string().utf8String();
+}
+
+bool RenderView::needsRebuild()
+{
+    if (!m_litehtml || m_needsRebuild || m_sheetArrived || m_document->domTreeVersion() != m_builtTreeVersion || settingsKey() != m_builtSettings)
+        return true;
+    // Media queries were settled for the width of the build.
+    if (m_hasMediaQueries && layoutWidth() != m_builtWidth)
+        return true;
+    return false;
+}
+
+void RenderView::update()
+{
+    if (needsRebuild()) {
+        build();
+        layout();
+        return;
+    }
+    restyleFocus();
+    if (layoutWidth() != m_layoutWidth)
+        layout();
+}
+
+IntSize RenderView::documentSize()
+{
+    if (!m_litehtml)
+        return IntSize(layoutWidth(), 0);
+    return IntSize(std::max(m_litehtml->width(), layoutWidth()), m_litehtml->height());
+}
+
+void RenderView::paint(GraphicsContext* context, const IntRect& rect)
+{
+    update();
+    if (!m_litehtml || !context || context->paintingDisabled())
+        return;
+    litehtml::position clip(rect.x(), rect.y(), rect.width(), rect.height());
+    context->save();
+    context->clip(FloatRect(rect.x(), rect.y(), rect.width(), rect.height()));
+    m_container.beginPaint(context);
+    m_litehtml->draw(reinterpret_cast<litehtml::uint_ptr>(context), 0, 0, &clip);
+    m_container.endPaint();
+    context->restore();
+}
+
+void RenderView::paintChildFrame(GraphicsContext* context, Element* owner, const IntRect& box)
+{
+    Frame* frame = static_cast<HTMLFrameOwnerElement*>(owner)->contentFrame();
+    FrameView* view = frame ? frame->view() : nullptr;
+    if (!view || box.isEmpty())
+        return;
+    context->save();
+    context->clip(FloatRect(box.x(), box.y(), box.width(), box.height()));
+    context->translate(box.x(), box.y());
+    view->paint(context, IntRect(0, 0, box.width(), box.height()));
+    context->restore();
+}
+
+bool RenderView::hitTest(const IntPoint& point, HitTestResult& result)
+{
+    update();
+    if (!m_litehtml)
+        return false;
+    IntSize size = documentSize();
+    if (point.x() < 0 || point.y() < 0 || point.x() >= size.width() || point.y() >= std::max(size.height(), viewportHeight()))
+        return false;
+    std::shared_ptr<litehtml::element> hit = m_litehtml->root()->get_element_by_point(point.x(), point.y(), point.x(), point.y());
+    // litehtml stops at the element; the word under the point gives the text node.
+    for (size_t i = 0; hit && i < hit->get_children_count(); ++i) {
+        std::shared_ptr<litehtml::element> child = hit->get_child(static_cast<int>(i));
+        if (child->skip() || child->is_white_space() || child->get_children_count() || !dynamic_cast<litehtml::el_text*>(child.get()))
+            continue;
+        litehtml::position p = child->get_placement();
+        if (IntRect(p.x, p.y, p.width, p.height).contains(point)) {
+            hit = child;
+            break;
+        }
+    }
+    RenderObject* renderer = nullptr;
+    for (litehtml::element* el = hit.get(); el && !renderer; el = el->parent().get())
+        renderer = rendererFor(el);
+    if (!renderer)
+        renderer = rendererFor(m_litehtml->root().get());
+    if (!renderer || !renderer->node())
+        return false;
+    result.setInnerNode(renderer->node());
+    return true;
+}
+
+Element* RenderView::elementFromPoint(int x, int y)
+{
+    HitTestResult result(IntPoint(x, y));
+    if (!hitTest(result.point(), result))
+        return nullptr;
+    Node* node = result.innerNode();
+    while (node && !node->isElementNode())
+        node = node->parentNode();
+    return static_cast<Element*>(node);
+}
+
+Vector<Node*> RenderView::nodesInRect(const IntRect& rect)
+{
+    update();
+    Vector<Node*> nodes;
+    for (auto& renderer : m_renderers) {
+        if (renderer->isText() || !renderer->node())
+            continue;
+        for (const IntRect& box : renderer->lineBoxes()) {
+            if (box.intersects(rect)) {
+                nodes.push_back(renderer->node());
+                break;
+            }
+        }
+    }
+    return nodes;
+}
+
+static void appendRect(std::string& out, const IntRect& r)
+{
+    out += " " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
+}
+
+void RenderView::dumpElement(const litehtml::element& element, int depth, std::string& out)
+{
+    RenderObject* renderer = rendererFor(&element);
+    if (!renderer || !renderer->node() || !renderer->isShown())
+        return;
+    std::string indent(2 * depth, ' ');
+    out += indent + renderer->node()->nodeName().lower().utf8String();
+    appendRect(out, renderer->absoluteBoundingBoxRect());
+    out += "\n";
+    RenderObject* lastText = nullptr;
+    for (size_t i = 0; i < element.get_children_count(); ++i) {
+        std::shared_ptr<litehtml::element> child = element.get_child(static_cast<int>(i));
+        RenderObject* childRenderer = rendererFor(child.get());
+        if (!childRenderer || !childRenderer->isText()) {
+            dumpElement(*child, depth + 1, out);
+            continue;
+        }
+        if (childRenderer == lastText || !childRenderer->node())
+            continue;
+        lastText = childRenderer;
+        // A text node: one line per line box, with the text that lies on it.
+        const String& data = static_cast<CharacterData*>(childRenderer->node())->data();
+        Vector<IntRect> lines = childRenderer->lineBoxes();
+        for (const IntRect& line : lines) {
+            int first = -1;
+            int last = -1;
+            for (const RenderObject::TextPiece& piece : childRenderer->textPieces()) {
+                if (piece.element->skip() || piece.element->is_white_space())
+                    continue;
+                litehtml::position p = piece.element->get_placement();
+                if (!line.contains(p.x, p.y))
+                    continue;
+                if (first < 0)
+                    first = piece.start;
+                last = piece.start + piece.length;
+            }
+            out += indent + "  text";
+            appendRect(out, line);
+            out += " \"" + (first < 0 ? std::string() : data.substring(first, last - first).utf8String()) + "\"\n";
+        }
+    }
+}
+
+String RenderView::treeAsText()
+{
+    update();
+    std::string out;
+    if (m_litehtml)
+        dumpElement(*m_litehtml->root(), 0, out);
+    return String::fromUTF8(out.c_str());
+}
+
+} // namespace WebCore
