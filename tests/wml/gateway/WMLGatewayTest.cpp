@@ -6,7 +6,7 @@
 #include "sim/SimWspStack.h"
 #include "tests/engine/support/DOMDump.h"
 #include "tests/engine/support/TestLoader.h"
-#include "tests/network/RmTestEnv.h"
+#include "tests/support/RmTestEnv.h"
 #include "tests/wsp/KannelGateway.h"
 #include "wap/wml/WMLBrowserContext.h"
 #include "wap/wml/WMLDocument.h"
@@ -80,20 +80,27 @@ void onResult(int32_t session, int32_t transaction, int32_t status, const char* 
 void onAbort(int32_t, int32_t, int32_t, void*) { s_result.done = true; }
 void onSuspend(int32_t, int32_t, void*) { }
 
-TEST(WMLGatewayTest, TextDeckFromTheLoopbackServerAndKannelWBXMLShowTheSame)
+// The deck's bytes from the loopback server over HTTP and, compiled by kannel, over WSP; empty
+// gateway bytes with the reason when the gateway is not there.
+struct Fetched {
+    std::string text;
+    std::string compiled;
+    std::string compiledHeader;
+    std::string skipped;
+};
+
+void fetchDeck(Fetched& fetched)
 {
     Env env;
     ASSERT_TRUE(env.ready());
     rmtest::Received& text = env.fetch(Env::url(deckPath));
     ASSERT_EQ(200, text.status) << "error " << text.errorCode;
-    Shown fromText = show(text.body, "text/vnd.wap.wml");
-    EXPECT_EQ("c1", fromText.card);
-    EXPECT_EQ("First Ann", fromText.title);
-    EXPECT_EQ(3, fromText.softkeys);
-    EXPECT_NE(std::string::npos, fromText.tree.find("card id=\"c3\"")) << fromText.tree;
+    fetched.text = text.body;
 
-    if (!wsptest::KannelGateway::installed())
-        GTEST_SKIP() << "kannel (bearerbox and wapbox) is not installed: the gateway half is skipped";
+    if (!wsptest::KannelGateway::installed()) {
+        fetched.skipped = "kannel (bearerbox and wapbox) is not installed: the gateway half is skipped";
+        return;
+    }
     wsptest::KannelGateway gateway;
     ASSERT_TRUE(gateway.start()) << gateway.error();
     auto wspGateway = std::make_unique<krtsim::SimWspGateway>("127.0.0.1", gateway.udpPort());
@@ -112,10 +119,27 @@ TEST(WMLGatewayTest, TextDeckFromTheLoopbackServerAndKannelWBXMLShowTheSame)
     stack.disconnect(session);
     stack.setGateway(nullptr);
     ASSERT_EQ(0x20, s_result.status);
-    ASSERT_EQ(0u, s_result.header.find("Content-Type: application/vnd.wap.wmlc")) << s_result.header;
-    ASSERT_EQ(std::string::npos, s_result.body.find("<card")) << "not the source text";
+    fetched.compiled = s_result.body;
+    fetched.compiledHeader = s_result.header;
+}
 
-    Shown fromGateway = show(s_result.body, "application/vnd.wap.wmlc");
+TEST(WMLGatewayTest, TextDeckFromTheLoopbackServerAndKannelWBXMLShowTheSame)
+{
+    Fetched fetched;
+    fetchDeck(fetched);
+    if (HasFatalFailure())
+        return;
+    Shown fromText = show(fetched.text, "text/vnd.wap.wml");
+    EXPECT_EQ("c1", fromText.card);
+    EXPECT_EQ("First Ann", fromText.title);
+    EXPECT_EQ(3, fromText.softkeys);
+    EXPECT_NE(std::string::npos, fromText.tree.find("card id=\"c3\"")) << fromText.tree;
+    if (!fetched.skipped.empty())
+        GTEST_SKIP() << fetched.skipped;
+
+    ASSERT_EQ(0u, fetched.compiledHeader.find("Content-Type: application/vnd.wap.wmlc")) << fetched.compiledHeader;
+    ASSERT_EQ(std::string::npos, fetched.compiled.find("<card")) << "not the source text";
+    Shown fromGateway = show(fetched.compiled, "application/vnd.wap.wmlc");
     EXPECT_EQ(fromText.tree, fromGateway.tree);
     EXPECT_EQ(fromText.card, fromGateway.card);
     EXPECT_EQ(fromText.title, fromGateway.title);
