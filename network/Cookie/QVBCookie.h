@@ -41,10 +41,19 @@ typedef struct QVBCookieConfig {
     int32_t longestValue;
 } QVBCookieConfig;
 
-/* The handle of a cookie directory, created and loaded on first use; null on failure. */
+/* The handle of a cookie directory (compared in its normalised form), created and loaded on
+   first use; null on failure. */
 struct QVBCookieContext* QVBInitCookie(const char* directory, const QVBCookieConfig* config);
-/* Releases a handle; the last user writes "cookie1.bin" and frees it. */
-void QVBExitCookie(struct QVBCookieContext* handle);
+/* Releases a handle; the last user writes "cookie1.bin" and frees it. Returns 1, or 0 when
+   the last user's save failed (the previous file stays as it was) or was left out because the
+   file had not been read whole at start. */
+int QVBExitCookie(struct QVBCookieContext* handle);
+/* 1 when the handle's "cookie1.bin" was read whole (or there was none); 0 when it could not
+   be (for want of memory): the file is then left untouched at release and read again by the
+   next start. */
+int QVBCookieLoadComplete(struct QVBCookieContext* handle);
+/* Cookies of responses and scripts the handle could not store for want of memory. */
+int32_t QVBCookieLostCount(struct QVBCookieContext* handle);
 int QVBSetCookieEnable(struct QVBCookieContext* handle, int32_t enable);
 int32_t QVBGetCookieEnable(struct QVBCookieContext* handle);
 

@@ -365,6 +365,12 @@ static int rmHandleRedirect(QVBRmEntity* entity)
         return -1;
     }
     char* location = QVBRmGetHeaderfieldValue(header, "Location:");
+    if (!location && QVBRmFindHeaderLine(header, "Location:")) {
+        /* The field is there: only its copy failed. */
+        QVBRmMakeErrorCallBack(entity, QVB_RM_ERR_NO_MEMORY);
+        QVBRmStartNextWaiting();
+        return 0;
+    }
     if (!location || !*location) {
         QVBalMemFree(location);
         QVBalDebug(QVBAL_TRACE_NET, "QVBRmHandleResponseStatus: pRedirectServer is NULL\n");
