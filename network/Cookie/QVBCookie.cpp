@@ -647,8 +647,9 @@ int QVBSetCookie(QVBRmCookieConfirmCallback confirm, int32_t reqId, int32_t hCli
     return cookieProcessHeader(handle, confirm, reqId, hClient, appData, url, header);
 }
 
-/* Builds "name=value; ..." of the cookies sent to url, after prefix; a new text or null. */
-static char* cookieBuildPairs(struct QVBCookieContext* ctx, const char* url, const char* prefix)
+/* Builds "name=value; ..." of the cookies sent to url, after prefix; a new text or null (with
+   *failed set, when given, if memory ran out). */
+static char* cookieBuildPairs(struct QVBCookieContext* ctx, const char* url, const char* prefix, int* failed)
 {
     if (!ctx || !url || !ctx->enabled)
         return 0;
@@ -674,6 +675,8 @@ static char* cookieBuildPairs(struct QVBCookieContext* ctx, const char* url, con
         QVBStoreTextAppend(&text, c->value);
         ++pairs;
     }
+    if (text.failed && failed)
+        *failed = 1;
     if (text.failed || !pairs) {
         QVBStoreTextFree(&text);
         return 0;
@@ -684,7 +687,13 @@ static char* cookieBuildPairs(struct QVBCookieContext* ctx, const char* url, con
 /* The "Cookie: ..." line (no CRLF) for the URL as a new text, or null. */
 char* QVBGetCookie(struct QVBCookieContext* handle, const char* url)
 {
-    return cookieBuildPairs(handle, url, "Cookie: ");
+    return cookieBuildPairs(handle, url, "Cookie: ", 0);
+}
+
+/* The "Cookie: ..." line like QVBGetCookie; *failed is set when memory ran out. */
+char* QVBGetCookieChecked(struct QVBCookieContext* handle, const char* url, int* failed)
+{
+    return cookieBuildPairs(handle, url, "Cookie: ", failed);
 }
 
 /* The pairs a page script reads for the URL as a new text, or null. */
@@ -694,7 +703,7 @@ char* QVBGetJavaScriptCookie(struct QVBCookieContext* handle, const char* url)
         QVBalAssert(QVBAL_ASSERT_LEVEL_1, "ASSERTION_REQUIRE", "szCurrentUrl", __FILE__, __LINE__);
         return 0;
     }
-    return cookieBuildPairs(handle, url, "");
+    return cookieBuildPairs(handle, url, "", 0);
 }
 
 /* Stores a cookie text set by a page script; 1 when stored or handed to the confirmation. */

@@ -63,6 +63,9 @@ int QVBSetCookie(QVBRmCookieConfirmCallback confirm, int32_t reqId, int32_t hCli
     struct QVBCookieContext* handle, const char* url, const char* mainDocUrl, const char* header);
 /* The "Cookie: ..." line (no CRLF) for the URL as a new text, or null. */
 char* QVBGetCookie(struct QVBCookieContext* handle, const char* url);
+/* The same line, or null with *failed set to 1 when it could not be built for want of memory
+   (null with *failed untouched: no cookie for the URL). */
+char* QVBGetCookieChecked(struct QVBCookieContext* handle, const char* url, int* failed);
 /* The "name=value; ..." text a page script reads for the URL as a new text, or null. */
 char* QVBGetJavaScriptCookie(struct QVBCookieContext* handle, const char* url);
 /* Stores a cookie text set by a page script; 1 when stored or handed to the confirmation. */

@@ -212,7 +212,8 @@ static QVBRmRequestInfo* rmCopyRequest(const QVBRmRequestInfo* info)
     return copy;
 }
 
-/* Puts a request copy into the queue; returns its new id, or -1 when refused. */
+/* Puts a request copy into the queue; returns its new id, -1 when the queue is full, -2 when
+   memory ran out. */
 static int32_t rmPutEntityIntoQ(int32_t hClient, QVBRmRequestInfo* copy, void* appData,
     const QVBRmCallbackSet* callbacks, QVBRmEntity** out)
 {
@@ -227,7 +228,7 @@ static int32_t rmPutEntityIntoQ(int32_t hClient, QVBRmRequestInfo* copy, void* a
     QVBRmEntity* entity = (QVBRmEntity*)QVBalMemCalloc(1, sizeof(QVBRmEntity));
     if (!entity) {
         QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmPutRmEntityintoQ: Memory Allocation failure RmEntity\n");
-        return -1;
+        return -2;
     }
     entity->priority = copy->priority;
     entity->appData = appData;
@@ -554,8 +555,11 @@ int32_t QVBRmRequestUrl(int32_t hClient, const QVBRmRequestInfo* request, void* 
         return -1;
     }
     QVBRmRequestInfo* copy = rmCopyRequest(request);
-    if (!copy)
+    if (!copy) {
+        if (result)
+            *result = QVB_RM_ERR_NO_MEMORY;
         return -1;
+    }
     copy->rawFlag = rawFlag;
     QVBRmEntity* entity = 0;
     int32_t reqId = rmPutEntityIntoQ(hClient, copy, appData, callbacks, &entity);
@@ -563,8 +567,8 @@ int32_t QVBRmRequestUrl(int32_t hClient, const QVBRmRequestInfo* request, void* 
         QVBalDebug(QVBAL_TRACE_NET, "QVBRmRequestUrl: Failed to Put RmEntity into RM Queue\n");
         rmFreeRequestCopy(copy);
         if (result)
-            *result = QVB_RM_ERR_QUEUE_FULL;
-        return reqId;
+            *result = reqId == -2 ? QVB_RM_ERR_NO_MEMORY : QVB_RM_ERR_QUEUE_FULL;
+        return -1;
     }
     char traced[512];
     QVBalDebug(QVBAL_TRACE_NET, "QVBRM TRACE : URL REQUEST, url=%s\n", QVBalNetTraceUrl(copy->szURL, traced, sizeof(traced)));

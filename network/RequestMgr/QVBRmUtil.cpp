@@ -126,16 +126,23 @@ char* QVBRmNormaliseUrl(const char* url)
     return copy;
 }
 
-/* The lowercased host of an http or https URL, or null. */
-char* QVBRmGetHost(const char* url)
+/* 1 when an http or https URL names a host. */
+int QVBRmUrlHasHost(const char* url)
 {
     size_t start = QVBRmHttpSchemeLength(url);
     if (!start)
         return 0;
-    // User information never goes into the Host line: it would send a password in the clear.
     QVBRmUrlAuthority authority = QVBRmSplitUrlAuthority(url + start);
-    if (authority.end == authority.host)
+    return authority.end != authority.host;
+}
+
+/* The lowercased host of an http or https URL, or null. */
+char* QVBRmGetHost(const char* url)
+{
+    if (!QVBRmUrlHasHost(url))
         return 0;
+    // User information never goes into the Host line: it would send a password in the clear.
+    QVBRmUrlAuthority authority = QVBRmSplitUrlAuthority(url + QVBRmHttpSchemeLength(url));
     char* host = rmCopyN(authority.host, (size_t)(authority.end - authority.host));
     if (!host)
         return 0;

@@ -151,6 +151,8 @@ AllocationFaults::~AllocationFaults()
 
 bool AllocationFaults::admit()
 {
+    if (m_paused)
+        return true;
     ++m_count;
     if (m_count != m_failAt)
         return true;

@@ -30,6 +30,9 @@ public:
     AllocationFaults(const AllocationFaults&) = delete;
     AllocationFaults& operator=(const AllocationFaults&) = delete;
 
+    // While paused (a test reading its results) allocations are neither counted nor failed.
+    void pause(bool paused) { m_paused = paused; }
+
     // Allocations asked for so far, the failed one included.
     uint64_t count() const { return m_count; }
     uint64_t failAt() const { return m_failAt; }
@@ -55,6 +58,7 @@ private:
     uint64_t m_failAt;
     uint64_t m_count = 0;
     bool m_failed = false;
+    bool m_paused = false;
     std::string m_failedStack;
     std::unordered_map<void*, size_t> m_live;
     static AllocationFaults* s_active;
