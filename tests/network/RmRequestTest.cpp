@@ -414,6 +414,19 @@ TEST_F(RmRequest, RequestsGoOnWhenTheEngineQueueWasFull)
     EXPECT_EQ(got.body, "<p>queued</p>");
 }
 
+TEST_F(RmRequest, RequestsGoOnBehindManyRefusedEvents)
+{
+    while (QVBalSendEvent(BAL_APPID_RESERVED_2, 1, nullptr, 0, 0, nullptr)) {
+    }
+    // More refused events than any fixed list holds wait before the request's own event.
+    for (int i = 0; i < 2000; ++i)
+        QVBRmPostEvent(BAL_EVENT_RM_SEND_NEXT_REQUEST, 1, 0);
+    env.writeFile("/User/Br/queued.html", "<p>queued</p>");
+    Received& got = env.fetch("file:///User/Br/queued.html");
+    EXPECT_TRUE(got.last);
+    EXPECT_EQ(got.body, "<p>queued</p>");
+}
+
 TEST_F(RmRequest, PausedAfterTheHeaderTheBodyWaitsForResume)
 {
     int32_t paused = 0;
