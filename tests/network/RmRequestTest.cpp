@@ -342,6 +342,10 @@ TEST_F(RmRequest, FileUrls)
 
     EXPECT_EQ(env.fetch("file:///User/Br/empty.html").errorCode, QVB_RM_ERR_FILE_READ);
     EXPECT_EQ(env.fetch("file://User/Br/page.html").errorCode, QVB_RM_ERR_BAD_URL);
+    // Escaped dot segments and backslashes never lead out of a folder.
+    EXPECT_EQ(env.fetch("file:///User/Br/%2e%2e/Br/page.html").errorCode, QVB_RM_ERR_BAD_URL);
+    EXPECT_EQ(env.fetch("file:///User/Br/x/%2E./page.html").errorCode, QVB_RM_ERR_BAD_URL);
+    EXPECT_EQ(env.fetch("file:///User/Br/x%5C..%5Cpage.html").errorCode, QVB_RM_ERR_BAD_URL);
 }
 
 TEST_F(RmRequest, MissingArgumentsAndBadHandles)
