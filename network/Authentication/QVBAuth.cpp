@@ -72,6 +72,8 @@ static struct {
     int initialised;
     /* "Auth.dat" was there but not read whole: it is left as it is at exit. */
     int loadIncomplete;
+    /* "Auth.dat" held records that could not be read (cut or damaged). */
+    int loadDamaged;
 } gQVBAuth;
 
 /* ASCII lower case of one character. */
@@ -253,8 +255,8 @@ static int authStore(QVBAuthRecord* record)
     return 1;
 }
 
-/* "scheme://host[:port]" of an http or https URL, lowercased, as a new text, or null (with
-   *failed set, when given, if memory ran out). */
+/* "scheme://host[:port]" of an http or https URL, lowercased, as a new text; null when it has
+   none or (with *failed set when given) when memory ran out. */
 static char* authOrigin(const char* url, int* failed)
 {
     size_t scheme = QVBRmHttpSchemeLength(url);
@@ -1070,12 +1072,16 @@ static void QVBFSReadAuth(void)
     char fields[10][QVB_AUTH_TOKEN];
     char countLine[32];
     long count = QVBStoreNextLine(&lines, countLine, sizeof(countLine)) == 1 ? strtol(countLine, 0, 10) : -1;
+    if (count < 0)
+        gQVBAuth.loadDamaged = 1;
     for (long n = 0; n < count; ++n) {
         int ok = 1;
         for (int i = 0; i < 10 && ok; ++i)
             ok = QVBStoreNextLine(&lines, fields[i], QVB_AUTH_TOKEN) == 1;
-        if (!ok)
+        if (!ok) {
+            gQVBAuth.loadDamaged = 1;
             break;
+        }
         int type = atoi(fields[9]);
         if (!fields[0][0] || !fields[1][0] || type < QVB_AUTH_PROXY_BASIC || type > QVB_AUTH_SERVER_DIGEST)
             continue;
@@ -1143,7 +1149,9 @@ static int QVBFSWriteAuth(void)
     if (!QVBStoreCheckDirectory(QVB_AUTH_DIRECTORY))
         return 0;
     if (!gQVBAuth.count) {
-        QVBalFileRemove(QVB_AUTH_FILE);
+        /* A damaged file is left for a later save to replace; nothing in it could be read. */
+        if (!gQVBAuth.loadDamaged)
+            QVBalFileRemove(QVB_AUTH_FILE);
         return 1;
     }
     unsigned char secret[QVB_AUTH_KEY_BYTES];

@@ -86,6 +86,8 @@ typedef struct QVBCacheStore {
     /* The index was there but not read whole (no memory, a read error): neither it nor the
        body files it lists are touched until the store is read whole again. */
     int32_t loadIncomplete;
+    /* The index held entries that could not be read (cut or damaged). */
+    int32_t loadDamaged;
 } QVBCacheStore;
 
 struct QVBCacheContext {
@@ -456,6 +458,7 @@ static void cacheRemoveAll(QVBCacheStore* store)
     store->memoryBytes = 0;
     store->fileBytes = 0;
     store->loadIncomplete = 0;
+    store->loadDamaged = 0;
 }
 
 /* Writes an entry's held bytes to its body file; 1 on success. */
@@ -538,7 +541,8 @@ static int QVBFSWriteCache(QVBCacheStore* store)
     }
     int ok;
     if (!listed) {
-        ok = !QVBalFileExists(path) || QVBalFileRemove(path);
+        /* A damaged index is left for a later save to replace; nothing in it could be read. */
+        ok = store->loadDamaged || !QVBalFileExists(path) || QVBalFileRemove(path);
     } else {
         QVBStoreText text = { 0, 0, 0, 0 };
         QVBStoreTextNumber(&text, listed);
@@ -693,6 +697,7 @@ static int QVBFSReadCache(QVBCacheStore* store)
     QVBalDebug(QVBAL_TRACE_NET, "QVBFSReadCache: Start \n");
     char path[QVBAL_MAX_PATH_LENGTH + 1];
     store->loadIncomplete = 0;
+    store->loadDamaged = 0;
     if (!QVBStoreCheckDirectory(store->directory) || !cacheIndexPath(store, path, sizeof(path)))
         return 0;
     int32_t length = 0;
@@ -760,6 +765,7 @@ static int QVBFSReadCache(QVBCacheStore* store)
     QVBalMemFree(token);
     QVBalMemFree(data);
     store->loadIncomplete = failed;
+    store->loadDamaged = damaged;
     cacheSweepOrphans(store, !failed);
     if (failed || damaged)
         QVBalDebug(QVBAL_TRACE_ERROR, "QVBFSReadCache: %s read %s, %d entries kept\n", path,

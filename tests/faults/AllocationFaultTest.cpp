@@ -482,3 +482,99 @@ INSTANTIATE_TEST_SUITE_P(Paths, AllocationFaultTest, ::testing::ValuesIn(kPaths)
     });
 
 } // namespace
+
+namespace {
+
+// ---- store files cut at every byte ----
+
+// A store file: how a root gets one, where it lies, its line layout and how many entries a
+// fresh start reads back from it.
+struct StoreFile {
+    const char* name;
+    std::function<bool(const StoreRoot&)> seed;
+    std::string platformPath;
+    int headerLines;
+    int entryLines;
+    std::function<int(const StoreRoot&)> entriesOnFile;
+};
+
+int cookieCount(const StoreRoot& root)
+{
+    qvbtest::ModuleSession session(root.settings());
+    QVBCookieContext* cookies = QVBInitCookie(kCookieFolder, nullptr);
+    int count = QVBCookieCount(cookies);
+    QVBExitCookie(cookies);
+    return count;
+}
+
+int cacheCount(const StoreRoot& root)
+{
+    qvbtest::ModuleSession session(root.settings());
+    QVBCacheContext* cache = QVBInitCache(kCacheFolder, nullptr);
+    QVBLoadCache(cache);
+    int count = QVBCacheEntryCount(cache, 0);
+    QVBExitCache(cache);
+    return count;
+}
+
+const StoreFile kStoreFiles[] = {
+    { "cookie1.bin",
+        [](const StoreRoot& root) {
+            std::string line;
+            seedCookies(root, &line);
+            return true;
+        },
+        std::string(kCookieFolder) + "/cookie1.bin", 1, 7, cookieCount },
+    { "Cache.dat", seedCache, std::string(kCacheFolder) + "/Cache/Cache.dat", 3, 10, cacheCount },
+    { "Auth.dat",
+        [](const StoreRoot& root) {
+            seedCredentials(root);
+            return true;
+        },
+        "/User/Br/QVB/Auth/Auth.dat", 1, 10, credentialsOnFile },
+};
+
+// Entries whose every line ends (its CR included) within the first `cut` bytes.
+int wholeEntries(const std::string& file, size_t cut, int headerLines, int entryLines)
+{
+    int lines = 0;
+    for (size_t at = file.find('\r'); at != std::string::npos && at < cut; at = file.find('\r', at + 1))
+        ++lines;
+    return lines < headerLines ? 0 : (lines - headerLines) / entryLines;
+}
+
+std::string readWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// A store file cut at any byte costs at most the entries the cut really took, and a start and
+// release over it never remove the file.
+TEST(StoreFiles, CutAtEveryByteCostsOnlyTheEntriesCut)
+{
+    for (const StoreFile& store : kStoreFiles) {
+        SCOPED_TRACE(store.name);
+        StoreRoot seeded;
+        ASSERT_TRUE(store.seed(seeded));
+        // A start and release first, so the file is as this version writes it.
+        int total = store.entriesOnFile(seeded);
+        std::string whole = readWhole(fs::path(seeded.path()) / store.platformPath.substr(1));
+        ASSERT_GE(total, 2);
+        ASSERT_EQ(wholeEntries(whole, whole.size(), store.headerLines, store.entryLines), total);
+        for (size_t cut = 1; cut < whole.size(); ++cut) {
+            StoreRoot root;
+            fs::copy(fs::path(seeded.path()) / "User", fs::path(root.path()) / "User", fs::copy_options::recursive);
+            fs::resize_file(fs::path(root.path()) / store.platformPath.substr(1), cut);
+            int first = store.entriesOnFile(root);
+            int again = store.entriesOnFile(root);
+            int least = wholeEntries(whole, cut, store.headerLines, store.entryLines);
+            EXPECT_GE(first, least) << "cut at " << cut;
+            EXPECT_LE(first, total) << "cut at " << cut;
+            EXPECT_GE(again, first) << "cut at " << cut << ": the release lost entries";
+            EXPECT_TRUE(fs::exists(fs::path(root.path()) / store.platformPath.substr(1))) << "cut at " << cut;
+        }
+    }
+}
