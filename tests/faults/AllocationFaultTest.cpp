@@ -11,6 +11,7 @@
 #include "sim/Platform.h"
 #include "tests/network/RmTestEnv.h"
 #include "tests/support/AllocationFaults.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/PlatformFixture.h"
 #include "tests/wap/WmlsTestSupport.h"
 
@@ -84,15 +85,6 @@ private:
 };
 
 // ---- loopback fetches ----
-
-std::string expectedPattern(size_t size)
-{
-    const std::string line = "The quick brown fox jumps over the lazy dog 0123456789.\n";
-    std::string text;
-    while (text.size() < size)
-        text += line;
-    return text.substr(0, size);
-}
 
 // Error codes that say memory ran out: the request's (68), the body inflater's (118) and a
 // cached body's read (129).
@@ -300,14 +292,20 @@ bool seedCache(const StoreRoot& root)
     return true;
 }
 
-// The entries a fresh start reads back, with their body files' bytes.
+// The normal store's entries and body bytes.
+std::string cacheFigures(QVBCacheContext* cache)
+{
+    return std::to_string(QVBCacheEntryCount(cache, 0)) + " entries, " + std::to_string(QVBCacheFileBytes(cache, 0))
+        + " bytes";
+}
+
+// What a fresh start reads back.
 std::string cacheOnFile(const StoreRoot& root)
 {
     qvbtest::ModuleSession session(root.settings());
     QVBCacheContext* cache = QVBInitCache(kCacheFolder, nullptr);
     QVBLoadCache(cache);
-    std::string figures = std::to_string(QVBCacheEntryCount(cache, 0)) + " entries, "
-        + std::to_string(QVBCacheFileBytes(cache, 0)) + " bytes";
+    std::string figures = cacheFigures(cache);
     QVBExitCache(cache);
     return figures;
 }
@@ -324,12 +322,8 @@ PathRun cacheLoadRun(uint64_t failAt)
         qvbtest::ModuleSession session(root.settings());
         injection.start(failAt);
         QVBCacheContext* cache = QVBInitCache(kCacheFolder, nullptr);
-        if (cache && QVBLoadCache(cache) && QVBCacheLoadComplete(cache)) {
-            std::string figures = std::to_string(QVBCacheEntryCount(cache, 0)) + " entries, "
-                + std::to_string(QVBCacheFileBytes(cache, 0)) + " bytes";
-            if (figures != saved)
-                problem = "a complete load of " + figures + " instead of " + saved;
-        }
+        if (cache && QVBLoadCache(cache) && QVBCacheLoadComplete(cache) && cacheFigures(cache) != saved)
+            problem = "a complete load of " + cacheFigures(cache) + " instead of " + saved;
         QVBExitCache(cache);
     }
     PathRun run = injection.finish(problem);
@@ -352,8 +346,7 @@ PathRun cacheSaveRun(uint64_t failAt)
         QVBCacheContext* cache = QVBInitCache(kCacheFolder, nullptr);
         QVBLoadCache(cache);
         QVBClearCache(rmtest::Env::url(cachedPaths()[1]).c_str());
-        after = std::to_string(QVBCacheEntryCount(cache, 0)) + " entries, " + std::to_string(QVBCacheFileBytes(cache, 0))
-            + " bytes";
+        after = cacheFigures(cache);
         injection.start(failAt);
         saved = QVBExitCache(cache);
     }
@@ -434,14 +427,14 @@ PathRun wmlsRun(uint64_t failAt)
 // Rows of HTML parsing and a page load join this table once the engine's allocations are
 // drawn from the platform heap.
 const FaultPath kPaths[] = {
-    { "plain fetch", [](uint64_t n) { return fetchRun({ "/text?size=3000", expectedPattern(3000) }, n); } },
-    { "gzip fetch", [](uint64_t n) { return fetchRun({ "/gzip?size=3000", expectedPattern(3000) }, n); } },
-    { "chunked fetch", [](uint64_t n) { return fetchRun({ "/chunked?size=3000", expectedPattern(3000) }, n); } },
+    { "plain fetch", [](uint64_t n) { return fetchRun({ "/text?size=3000", qvbtest::serverPattern(3000) }, n); } },
+    { "gzip fetch", [](uint64_t n) { return fetchRun({ "/gzip?size=3000", qvbtest::serverPattern(3000) }, n); } },
+    { "chunked fetch", [](uint64_t n) { return fetchRun({ "/chunked?size=3000", qvbtest::serverPattern(3000) }, n); } },
     { "fetch with Set-Cookie",
         [](uint64_t n) { return fetchRun({ "/cookie?name=s&value=1", "cookie", true, false }, n); } },
     { "fetch with a cache handle",
         [](uint64_t n) {
-            return fetchRun({ "/static/kept/100000/300", "kept:" + expectedPattern(300), false, true }, n);
+            return fetchRun({ "/static/kept/100000/300", "kept:" + qvbtest::serverPattern(300), false, true }, n);
         } },
     { "cookie load", cookieLoadRun },
     { "cookie save", cookieSaveRun },
