@@ -430,6 +430,7 @@ const FaultPath kPaths[] = {
     { "plain fetch", [](uint64_t n) { return fetchRun({ "/text?size=3000", qvbtest::serverPattern(3000) }, n); } },
     { "gzip fetch", [](uint64_t n) { return fetchRun({ "/gzip?size=3000", qvbtest::serverPattern(3000) }, n); } },
     { "chunked fetch", [](uint64_t n) { return fetchRun({ "/chunked?size=3000", qvbtest::serverPattern(3000) }, n); } },
+    { "fetch through a redirect", [](uint64_t n) { return fetchRun({ "/chain?n=1", "chain end" }, n); } },
     { "fetch with Set-Cookie",
         [](uint64_t n) { return fetchRun({ "/cookie?name=s&value=1", "cookie", true, false }, n); } },
     { "fetch with a cache handle",
@@ -458,6 +459,7 @@ TEST_P(AllocationFaultTest, EveryAllocationFailedInTurn)
     ASSERT_EQ(clean.problem, "") << "without a failure";
     ASSERT_EQ(clean.leakedBlocks, 0u) << "without a failure";
     ASSERT_GT(clean.allocations, 0u);
+    RecordProperty("allocations", std::to_string(clean.allocations));
     uint64_t only = std::getenv("QVB_FAULT_AT") ? std::strtoull(std::getenv("QVB_FAULT_AT"), nullptr, 10) : 0;
     for (uint64_t n = only ? only : 1; n <= (only ? only : clean.allocations); ++n) {
         PathRun run = path.run(n);
