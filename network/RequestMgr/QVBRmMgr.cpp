@@ -116,8 +116,11 @@ static void rmRetryParkedEvents(QVBalTimerHandle timer, void* param)
             break;
         ++posted;
     }
-    memmove(gRmParked.events, gRmParked.events + posted, (size_t)(gRmParked.count - posted) * sizeof(RmParkedEvent));
-    gRmParked.count -= posted;
+    if (posted) {
+        memmove(gRmParked.events, gRmParked.events + posted,
+            (size_t)(gRmParked.count - posted) * sizeof(RmParkedEvent));
+        gRmParked.count -= posted;
+    }
     if (gRmParked.sendNextLost && !gRmParked.count && QVBalSendEvent(BAL_APPID_RM, BAL_EVENT_RM_SEND_NEXT_REQUEST, 0, 0, 0, 0))
         gRmParked.sendNextLost = 0;
     rmFailLostEvents();

@@ -8,6 +8,7 @@
 #include "network/Cookie/QVBCookie.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "network/RequestMgr/QVBRmEntity.h"
+#include "platform/QVBalEvent.h"
 #include "sim/Platform.h"
 #include "tests/network/RmTestEnv.h"
 #include "tests/support/AllocationFaults.h"
@@ -572,4 +573,29 @@ TEST(StoreFiles, CutAtEveryByteCostsOnlyTheEntriesCut)
             EXPECT_TRUE(fs::exists(fs::path(root.path()) / store.platformPath.substr(1))) << "cut at " << cut;
         }
     }
+}
+
+// A request event refused by the full engine queue that cannot even be kept for a retry (the
+// list of waiting events cannot grow) ends its request with the memory error.
+TEST(RefusedEvents, AnEventThatCannotBeKeptEndsItsRequestWithTheMemoryError)
+{
+    bool reached = false;
+    for (uint64_t n = 1; n <= 40 && !reached; ++n) {
+        rmtest::Env env;
+        ASSERT_TRUE(env.ready());
+        env.writeFile("/User/Br/queued.html", "<p>queued</p>");
+        while (QVBalSendEvent(BAL_APPID_RESERVED_2, 1, nullptr, 0, 0, nullptr)) {
+        }
+        qvbtest::AllocationFaults faults(*krtsim::Platform::current(), n);
+        int32_t id = env.request("file:///User/Br/queued.html");
+        // Only the run whose failed allocation is the growth of the waiting list counts here.
+        if (!faults.failed() || faults.failedStack().find("QVBRmPostEvent") == std::string::npos)
+            continue;
+        reached = true;
+        ASSERT_GT(id, 0);
+        ASSERT_TRUE(env.runUntil([&] { return env.received(id).done(); }));
+        EXPECT_EQ(env.received(id).errorCode, QVB_RM_ERR_NO_MEMORY);
+        EXPECT_FALSE(QVBRmFindEntity(id));
+    }
+    EXPECT_TRUE(reached) << "no run failed the growth of the waiting list";
 }
