@@ -648,7 +648,7 @@ int QVBSetCookie(QVBRmCookieConfirmCallback confirm, int32_t reqId, int32_t hCli
 }
 
 /* Builds "name=value; ..." of the cookies sent to url, after prefix; a new text or null (with
-   *failed set, when given, if memory ran out). */
+ *failed set, when given, if memory ran out). */
 static char* cookieBuildPairs(struct QVBCookieContext* ctx, const char* url, const char* prefix, int* failed)
 {
     if (!ctx || !url || !ctx->enabled)
@@ -764,16 +764,25 @@ static void cookieDropPending(struct QVBCookieContext* ctx)
 }
 
 /* Frees every cookie of the handle. */
+static void cookieFreeAll(struct QVBCookieContext* ctx)
+{
+    while (ctx->head) {
+        QVBCookie* first = ctx->head;
+        cookieUnlink(ctx, first);
+        cookieFree(first);
+    }
+}
+
+/* Deletes every cookie of the handle, those of its file that could not be read included:
+   the next save then holds none. */
 void QVBDeleteAllCookie(struct QVBCookieContext* handle)
 {
     if (!handle)
         return;
     QVBalDebug(QVBAL_TRACE_NET, "QVBDeleteAllCookie: cookie remove all\n");
-    while (handle->head) {
-        QVBCookie* first = handle->head;
-        cookieUnlink(handle, first);
-        cookieFree(first);
-    }
+    cookieFreeAll(handle);
+    handle->loadIncomplete = 0;
+    handle->loadDamaged = 0;
 }
 
 /* Number of cookies the handle holds. */
@@ -985,7 +994,7 @@ int QVBExitCookie(struct QVBCookieContext* handle)
         QVBalDebug(QVBAL_TRACE_ERROR, "QVBExitCookie: %s not read whole at start, not saved\n", handle->directory);
     else
         saved = QVBFSWriteCookie(handle);
-    QVBDeleteAllCookie(handle);
+    cookieFreeAll(handle);
     QVBalMemFree(handle->directory);
     QVBalMemFree(handle);
     return saved;

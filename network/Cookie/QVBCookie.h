@@ -71,7 +71,8 @@ char* QVBGetJavaScriptCookie(struct QVBCookieContext* handle, const char* url);
 /* Stores a cookie text set by a page script; 1 when stored or handed to the confirmation. */
 int QVBSetJavaScriptCookie(QVBRmCookieConfirmCallback confirm, int32_t reqId, int32_t hClient, void* appData,
     struct QVBCookieContext* handle, const char* url, const char* cookieText);
-/* Frees every cookie of the handle. */
+/* Deletes every cookie of the handle, those of a file that could not be read whole included:
+   the next save then holds none. */
 void QVBDeleteAllCookie(struct QVBCookieContext* handle);
 /* The user's decision on a cookie handed to the confirmation callback: 1 stores it. */
 int QVBSetCookieUIConfirmCallback(int32_t hClient, int32_t reqId, int32_t decision, QVBCookie* cookie);

@@ -599,3 +599,35 @@ TEST(RefusedEvents, AnEventThatCannotBeKeptEndsItsRequestWithTheMemoryError)
     }
     EXPECT_TRUE(reached) << "no run failed the growth of the waiting list";
 }
+
+// A cookie file that could not be read whole is kept at release, unless the user deleted every
+// cookie: that deletion covers the cookies not read as well.
+TEST(StoreFiles, AnIncompleteCookieLoadKeepsTheFileUnlessAllCookiesAreDeleted)
+{
+    for (bool deleteAll : { false, true }) {
+        SCOPED_TRACE(deleteAll ? "all deleted" : "kept");
+        StoreRoot root;
+        std::string saved;
+        seedCookies(root, &saved);
+        bool reached = false;
+        for (uint64_t n = 1; n <= 20 && !reached; ++n) {
+            qvbtest::ModuleSession session(root.settings());
+            qvbtest::AllocationFaults faults(session.platform(), n);
+            QVBCookieContext* cookies = QVBInitCookie(kCookieFolder, nullptr);
+            // Only the run whose failed allocation is the read of the whole file counts here.
+            reached = faults.failed() && faults.failedStack().find("QVBStoreLoadFile") != std::string::npos;
+            if (reached) {
+                ASSERT_NE(cookies, nullptr);
+                EXPECT_EQ(QVBCookieLoadComplete(cookies), 0);
+                EXPECT_EQ(QVBCookieCount(cookies), 0);
+                QVBSetJavaScriptCookie(nullptr, 0, 0, nullptr, cookies, kCookieUrl, "new=1; Max-Age=600");
+                if (deleteAll)
+                    QVBDeleteAllCookie(cookies);
+                EXPECT_EQ(QVBExitCookie(cookies), deleteAll ? 1 : 0);
+            } else
+                QVBExitCookie(cookies);
+        }
+        ASSERT_TRUE(reached);
+        EXPECT_EQ(cookiesOnFile(root), deleteAll ? "" : saved);
+    }
+}
