@@ -50,8 +50,9 @@ TEST(ModuleAllocator, AnExhaustedHeapFailsTheAllocation)
     krtsim::Platform& p = platform();
     QVBalSetServiceTable(p.table(), 1);
     p.heap().failNext(2);
-    EXPECT_THROW((void)new char[64], std::bad_alloc);
-    EXPECT_EQ(new (std::nothrow) char[64], nullptr);
+    // Called as functions: an optimiser may drop an unused new-expression, never these calls.
+    EXPECT_THROW(::operator delete[](::operator new[](64)), std::bad_alloc);
+    EXPECT_EQ(::operator new[](64, std::nothrow), nullptr);
     char* fine = new char[64];
     delete[] fine;
 }
