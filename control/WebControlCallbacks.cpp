@@ -2,12 +2,14 @@
 
 #include "control/WebControl.h"
 #include "control/WebControlOOMNotifier.h"
+#include "engine/platform/graphics/FontCache.h"
 #include "memory/Allocator.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalEvent.h"
 #include "platform/QVBalMemory.h"
 #include "platform/QVBalModule.h"
+#include "port/platform/qvb/SharedTimerQvb.h"
 
 #include <string.h>
 
@@ -146,8 +148,19 @@ void WebControlCallbacks::registerEventHandlers()
     QVBalRegisterEventCallbacks(&table);
 }
 
-void WebControlCallbacks::startEngine() { s_engineRunning = true; }
+// The engine starts with the first control: its timers run on the port's shared timer.
+void WebControlCallbacks::startEngine()
+{
+    WebCore::SharedTimerQvb::install();
+    s_engineRunning = true;
+}
 
-void WebControlCallbacks::stopEngine() { s_engineRunning = false; }
+// The engine stops after the last control: its timer and the system fonts are given back.
+void WebControlCallbacks::stopEngine()
+{
+    s_engineRunning = false;
+    WebCore::SharedTimerQvb::uninstall();
+    WebCore::FontCache::releaseSystemFonts();
+}
 
 } // namespace WebControl

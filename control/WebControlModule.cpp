@@ -107,6 +107,3 @@ int32_t DestroyRmLoadGroup(int32_t handle)
 }
 
 int32_t WebkitControlCount(void) { return WebMultiInstance::count(); }
-
-// The font cache keeps the language once it exists.
-void SetFontLanguage(int32_t) { }

@@ -15,5 +15,5 @@ int32_t CreateRmLoadGroup(const char* appName);
 int32_t DestroyRmLoadGroup(int32_t handle);
 // The number of live controls.
 int32_t WebkitControlCount(void);
-// The font cache's language.
+// The font cache's language (defined by the port's font cache).
 void SetFontLanguage(int32_t language);

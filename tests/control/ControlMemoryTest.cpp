@@ -78,7 +78,7 @@ TEST_F(ControlMemoryTest, ShortageStopsBrowserLoadsAndTellsHostsFromTheNextEvent
     EXPECT_TRUE(impl(browser)->mainWebFrame()->loaderClient()->isLoadStopped());
     EXPECT_TRUE(impl(secondBrowser)->mainWebFrame()->loaderClient()->isLoadStopped());
     EXPECT_FALSE(impl(widget)->mainWebFrame()->loaderClient()->isLoadStopped());
-    EXPECT_FALSE(m_timer->armed()) << "engine timers stop with the shortage";
+    EXPECT_FALSE(engineTimerArmed()) << "engine timers stop with the shortage";
 
     // The browser's question was dropped with its load; the widget's load goes on.
     browserHost.deferred.front()->use();
@@ -95,7 +95,7 @@ TEST_F(ControlMemoryTest, ShortageStopsBrowserLoadsAndTellsHostsFromTheNextEvent
     giveBack(browser, blocks);
     browserHost.navigationAnswer = qvbtest::RecordingListener::Use;
     browser->loadURL("http://test/a.html");
-    EXPECT_TRUE(m_timer->armed()) << "a new load sets the engine timers going";
+    EXPECT_TRUE(engineTimerArmed()) << "a new load sets the engine timers going";
     ASSERT_TRUE(loadAndWait(browser, browserHost, "http://test/a.html"));
     EXPECT_FALSE(WMM::Allocator::isInOOMState());
 }

@@ -30,7 +30,6 @@ namespace {
 void ControlTest::SetUp()
 {
     qvbtest::PlatformTest::SetUp();
-    m_timer = std::make_unique<EngineTest::TestSharedTimer>();
     m_network = std::make_unique<EngineTest::TestNetwork>();
     s_network = m_network.get();
     WebControl::WebFrame::setBridgeFactory(makeBridge);
@@ -46,7 +45,6 @@ void ControlTest::TearDown()
     WebControl::WebControlOOMNotifier::destroy();
     s_network = nullptr;
     m_network.reset();
-    m_timer.reset();
     qvbtest::PlatformTest::TearDown();
 }
 
@@ -68,9 +66,15 @@ void ControlTest::destroy(WebControl::IControl* control)
 
 void ControlTest::pump()
 {
-    m_timer->advance(0.01);
+    session().platform().windowManager().runFor(10);
     m_network->serveAll();
-    m_timer->runDue();
+    session().platform().windowManager().runFor(1);
+}
+
+bool ControlTest::engineTimerArmed()
+{
+    krtsim::WindowManager& windowManager = session().platform().windowManager();
+    return windowManager.timerRunning(windowManager.timerByName("WebKitSharedTimer"));
 }
 
 bool ControlTest::runUntil(const std::function<bool()>& condition, uint64_t maxMilliseconds)

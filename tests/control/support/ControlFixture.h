@@ -30,11 +30,12 @@ protected:
     // Serves the network and moves the engine clock along with the loop.
     void pump();
     bool runUntil(const std::function<bool()>& condition, uint64_t maxMilliseconds = 5000);
+    // Whether the engine's shared timer is set on the platform.
+    bool engineTimerArmed();
     // Loads url and runs until the host heard the load finish.
     bool loadAndWait(WebControl::IControl*, qvbtest::RecordingListener&, const std::string& url);
     void page(const std::string& url, const std::string& body, const std::string& mimeType = "text/html");
 
-    std::unique_ptr<EngineTest::TestSharedTimer> m_timer;
     std::unique_ptr<EngineTest::TestNetwork> m_network;
     std::vector<WebControl::IControl*> m_controls;
 };
