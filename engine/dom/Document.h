@@ -97,6 +97,9 @@ public:
     String domain() const { return m_url.host(); }
     String referrer() const;
 
+    // The text shown for a text node's data (a WML deck substitutes its variables).
+    virtual String displayText(const String& data) const { return data; }
+
     // Title, kept from the first title element (or set by a script or a WML card).
     const String& title() const { return m_title; }
     void setTitle(const String&, Element* titleElement = nullptr);

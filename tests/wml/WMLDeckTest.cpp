@@ -5,6 +5,7 @@
 #include "engine/page/Page.h"
 #include "tests/engine/support/DOMDump.h"
 #include "tests/engine/support/TestLoader.h"
+#include "tests/support/GlobalModuleSession.h"
 #include "wap/wml/WMLBrowserContext.h"
 #include "wap/wml/WMLDoElement.h"
 #include "wap/wml/WMLDocument.h"
@@ -21,6 +22,9 @@
 using namespace WebCore;
 
 namespace {
+
+// Several pages at once share the program's one platform (for every test of this program).
+const bool s_session = qvbtest::useGlobalModuleSession();
 
 std::string readDeck(const std::string& name)
 {

@@ -11,6 +11,8 @@ public:
         : HTMLElement(name, document)
     {
     }
+
+    bool rendererIsNeeded() const override { return false; }
 };
 
 } // namespace WebCore

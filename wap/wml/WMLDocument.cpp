@@ -47,6 +47,8 @@ void WMLDocument::attach()
     Document::attach();
 }
 
+String WMLDocument::displayText(const String& data) const { return substituteVariables(frame(), data, WMLBrowserContext::NoEscape); }
+
 void WMLDocument::detach()
 {
     while (!m_softkeys.empty())
@@ -213,6 +215,8 @@ void WMLDocument::rerenderWML()
     if (m_rerendering || m_rerenderBlocked || !attached())
         return;
     m_rerendering = true;
+    // The render step rebuilds from the tree: the shown card and the variables changed.
+    incDOMTreeVersion();
     detach();
     attach();
     m_rerendering = false;

@@ -21,6 +21,8 @@ public:
     ~WMLDocument() override;
 
     void attach() override;
+    // Text shows with the deck's variables substituted.
+    String displayText(const String& data) const override;
     void detach() override;
 
     WMLBrowserContext* browserContext() const;

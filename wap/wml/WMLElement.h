@@ -20,6 +20,8 @@ enum WMLEventKind {
 class WMLElement : public HTMLElement {
 public:
     bool isWMLElement() const override { return true; }
+    // Structure, events and tasks are not content: only cards (the current one) are shown.
+    bool rendererIsNeeded() const override { return false; }
     // The document as a WML document; null when the element is in another kind of document.
     WMLDocument* wmlDocument() const;
     // An attribute by local name, with variables substituted (no escaping).

@@ -13,6 +13,7 @@ public:
     }
 
     bool isWMLElement() const override { return true; }
+    bool rendererIsNeeded() const override { return false; }
     bool handleWMLEvent(int kind, bool flag, bool* handled) override;
 };
 

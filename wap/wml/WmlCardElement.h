@@ -16,6 +16,7 @@ public:
 
     String title() const override { return substitutedAttribute("title"); }
     bool isCurrentCard() const;
+    bool rendererIsNeeded() const override { return isCurrentCard(); }
     void attach() override;
     bool handleWMLEvent(int kind, bool flag, bool* handled) override;
     void clearBusyState();
