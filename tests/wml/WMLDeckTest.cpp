@@ -1,6 +1,7 @@
 #include "engine/dom/DOMImplementation.h"
 #include "engine/dom/NodeList.h"
 #include "engine/history/BackForwardList.h"
+#include "engine/html/HTMLNames.h"
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
 #include "tests/engine/support/DOMDump.h"
@@ -10,6 +11,7 @@
 #include "wap/wml/WMLDoElement.h"
 #include "wap/wml/WMLDocument.h"
 #include "wap/wml/WMLElementFactory.h"
+#include "wap/wml/WMLNames.h"
 #include "wap/wml/WMLTimerElement.h"
 #include "wap/wml/WmlCardElement.h"
 
@@ -349,6 +351,27 @@ TEST(WMLElementFactoryTest, ClassesByTagAndDocument)
     EXPECT_TRUE(dynamic_cast<WmlCardElement*>(html->createElement("card", ec).get()));
     EXPECT_FALSE(html->createElement("a", ec)->isWMLElement());
     EXPECT_FALSE(html->createElement("input", ec)->isWMLElement());
+}
+
+TEST(WMLNamesTest, TablesAreBuiltOnceInTheirOrder)
+{
+    WMLNames::init();
+    size_t tagCount = 0;
+    size_t attrCount = 0;
+    const QualifiedName* tags = WMLNames::getWMLTags(tagCount);
+    const QualifiedName* attrs = WMLNames::getWMLAttrs(attrCount);
+    ASSERT_EQ(14u, tagCount);
+    ASSERT_EQ(224u, attrCount);
+    EXPECT_EQ(String("access"), tags[0].localName().string());
+    EXPECT_EQ(String("wml"), tags[13].localName().string());
+    EXPECT_EQ(String("abbr"), attrs[0].localName().string());
+    EXPECT_EQ(String("xml-lang"), attrs[223].localName().string());
+    EXPECT_EQ(HTMLNames::xhtmlNamespaceURI, tags[2].namespaceURI());
+    // A second init keeps the same tables, and names compare equal to parsed attributes.
+    WMLNames::init();
+    size_t again = 0;
+    EXPECT_EQ(tags, WMLNames::getWMLTags(again));
+    EXPECT_EQ(QualifiedName(nullAtom, "ontimer", nullAtom), WMLNames::attr("ontimer"));
 }
 
 } // namespace
