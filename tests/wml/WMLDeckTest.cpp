@@ -224,6 +224,20 @@ TEST_P(WMLDeckTest, TimerVariableIsMadeFromTheValue)
     EXPECT_EQ("t4", currentCard());
 }
 
+TEST_P(WMLDeckTest, TimerOfALeftDeckNavigatesNothing)
+{
+    serve("http://deck.test/timer.wml", "timer.wml");
+    serve("http://deck.test/other.wml", "other.wml");
+    page.loadAndServe("http://deck.test/timer.wml");
+    RefPtr<Document> left = page.document();
+    page.loadAndServe("http://deck.test/other.wml");
+    size_t requests = page.network.requested.size();
+    page.timer.advance(3);
+    EXPECT_EQ(String("http://deck.test/other.wml"), page.document()->url().string());
+    EXPECT_EQ("a", currentCard());
+    EXPECT_EQ(requests, page.network.requested.size());
+}
+
 TEST_P(WMLDeckTest, EnterEventsFollowTheirDirection)
 {
     serve("http://deck.test/events.wml", "events.wml");

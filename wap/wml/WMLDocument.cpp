@@ -179,9 +179,12 @@ void WMLDocument::clearCardBusyState()
     }
 }
 
+bool WMLDocument::leftByFrame() const { return frame() && frame()->document() != this; }
+
 void WMLDocument::goToTarget(const String& target, bool forward, bool asRedirect)
 {
-    if (target.isEmpty())
+    // A deck its frame has left (a timer of it may still run) navigates nothing.
+    if (target.isEmpty() || leftByFrame())
         return;
     KURL resolved = completeURL(target);
     bool sameDeck = target[0] == '#' || (resolved.hasRef() && resolved.withoutRef() == url().withoutRef());

@@ -46,6 +46,8 @@ public:
     // its fragment kept, is loaded. A redirect replaces the current history entry.
     void goToTarget(const String& target, bool forward, bool asRedirect);
     void clearCardBusyState();
+    // Whether its frame has gone on to another document.
+    bool leftByFrame() const;
 
     // Detaches and attaches the deck, so the current card, softkeys and timers are made again.
     void rerenderWML();

@@ -100,7 +100,7 @@ void WMLTimerElement::fired(Timer<WMLTimerElement>*)
     RefPtr<Node> protect(this);
     m_fired = true;
     WMLDocument* document = wmlDocument();
-    if (!document)
+    if (!document || document->leftByFrame())
         return;
     document->cardTimerExpired(parentCard());
 }
