@@ -97,6 +97,10 @@ public:
     String domain() const { return m_url.host(); }
     String referrer() const;
 
+    // The softkeys a WML deck offers, numbered from 1; activating one runs its task.
+    virtual int softkeyCount() const { return 0; }
+    virtual bool activateSoftkey(int) { return false; }
+
     // The text shown for a text node's data (a WML deck substitutes its variables).
     virtual String displayText(const String& data) const { return data; }
 

@@ -41,6 +41,8 @@ Frame::~Frame()
     if (m_ownerElement)
         m_ownerElement->setContentFrame(nullptr);
     setView(nullptr);
+    if (m_wmlBrowserContext && m_destroyWMLBrowserContext)
+        m_destroyWMLBrowserContext(m_wmlBrowserContext);
 }
 
 Settings* Frame::settings() const { return m_page ? m_page->settings() : nullptr; }

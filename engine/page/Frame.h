@@ -56,7 +56,12 @@ public:
     const String& lastModified() const { return m_lastModified; }
     void setLastModified(const String& value) { m_lastModified = value; }
     WMLBrowserContext* wmlBrowserContext() const { return m_wmlBrowserContext; }
-    void setWMLBrowserContext(WMLBrowserContext* context) { m_wmlBrowserContext = context; }
+    // The WML state of the frame; with a destroy function the frame owns it and destroys it.
+    void setWMLBrowserContext(WMLBrowserContext* context, void (*destroy)(WMLBrowserContext*) = nullptr)
+    {
+        m_wmlBrowserContext = context;
+        m_destroyWMLBrowserContext = destroy;
+    }
 
     // The owner element is going away: the frame forgets it.
     void disconnectOwnerElement();
@@ -79,6 +84,7 @@ private:
     void* m_ownerControl { nullptr };
     String m_lastModified;
     WMLBrowserContext* m_wmlBrowserContext { nullptr };
+    void (*m_destroyWMLBrowserContext)(WMLBrowserContext*) { nullptr };
 };
 
 } // namespace WebCore

@@ -367,6 +367,24 @@ TEST(WMLElementFactoryTest, ClassesByTagAndDocument)
     EXPECT_FALSE(html->createElement("input", ec)->isWMLElement());
 }
 
+TEST(WMLFrameContextTest, FrameWithoutAContextGetsOneWithItsFirstDeck)
+{
+    WMLElementFactory::init();
+    EngineTest::TestPage page;
+    EngineTest::Fixture fixture;
+    fixture.mimeType = "text/vnd.wap.wml";
+    fixture.body = readDeck("timer.wml");
+    page.network.fixtures["http://deck.test/timer.wml"] = fixture;
+    EXPECT_FALSE(page.mainFrame->wmlBrowserContext());
+    page.loadAndServe("http://deck.test/timer.wml");
+    WMLBrowserContext* context = page.mainFrame->wmlBrowserContext();
+    ASSERT_TRUE(context);
+    page.timer.advance(2.6);
+    // The timer of the second card made its variable; the frame destroys the context with itself.
+    EXPECT_EQ(String("50"), context->variable("delay"));
+    EXPECT_EQ(0, page.document()->softkeyCount());
+}
+
 TEST(WMLNamesTest, TablesAreBuiltOnceInTheirOrder)
 {
     WMLNames::init();

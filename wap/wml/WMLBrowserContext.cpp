@@ -33,6 +33,19 @@ WMLBrowserContext::~WMLBrowserContext()
         m_frame->setWMLBrowserContext(nullptr);
 }
 
+static void destroyContext(WMLBrowserContext* context) { delete context; }
+
+WMLBrowserContext* WMLBrowserContext::ensure(Frame* frame)
+{
+    if (!frame)
+        return nullptr;
+    if (WMLBrowserContext* context = frame->wmlBrowserContext())
+        return context;
+    auto* context = new WMLBrowserContext(frame, frame->page());
+    frame->setWMLBrowserContext(context, destroyContext);
+    return context;
+}
+
 static bool isASCIILetter(UChar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 static bool isASCIILetterOrDigit(UChar c) { return isASCIILetter(c) || (c >= '0' && c <= '9'); }

@@ -9,8 +9,8 @@ namespace WebCore {
 class Frame;
 class Page;
 
-// What a frame's WML support tells its owner (the browser control): softkeys offered and
-// withdrawn, and load messages such as "Access denied".
+// What a frame's WML support tells its owner: softkeys offered and withdrawn, and load messages
+// such as "Access denied". Without one, the frame-loader client is told.
 class WMLBrowserContextClient {
 public:
     virtual ~WMLBrowserContextClient() = default;
@@ -20,8 +20,8 @@ public:
 };
 
 // The WML state of one frame that outlives a deck: variables, the access-control domain and
-// path and the last access result, and the history steps WML asks for. The frame's owner
-// creates it (it registers itself with the frame) and deletes it with the frame.
+// path and the last access result, and the history steps WML asks for. A frame gets one with its
+// first deck (ensure) and destroys it with itself; one made directly is its maker's to delete.
 class WMLBrowserContext {
     WTF_MAKE_FAST_ALLOCATED;
 
@@ -38,6 +38,8 @@ public:
     typedef HashMap<String, Variable> VariableMap;
 
     WMLBrowserContext(Frame*, Page*);
+    // The frame's context, made (and owned by the frame) when it has none.
+    static WMLBrowserContext* ensure(Frame*);
     ~WMLBrowserContext();
     WMLBrowserContext(const WMLBrowserContext&) = delete;
     WMLBrowserContext& operator=(const WMLBrowserContext&) = delete;

@@ -1,6 +1,7 @@
 #include "wap/wml/WMLDocument.h"
 
 #include "engine/loader/FrameLoader.h"
+#include "engine/loader/FrameLoaderClient.h"
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
 #include "wap/wml/WMLBrowserContext.h"
@@ -18,6 +19,8 @@ PassRefPtr<Document> WMLDocument::create(DOMImplementation* implementation, Fram
 WMLDocument::WMLDocument(DOMImplementation* implementation, Frame* frame)
     : Document(implementation, frame, WMLKind)
 {
+    if (frame)
+        WMLBrowserContext::ensure(frame);
 }
 
 WMLDocument::~WMLDocument() = default;
@@ -65,6 +68,8 @@ void WMLDocument::reportAccessDenied()
         context->setAccessAllowed(true);
         if (context->client())
             context->client()->showLoadMessage("Access denied");
+        else if (frame())
+            frame()->loader()->client()->showLoadMessage("Access denied");
     }
     if (page())
         page()->goBack();
@@ -237,6 +242,8 @@ void WMLDocument::updateSoftkey(int number, const String& label)
     WMLBrowserContext* context = browserContext();
     if (context && context->client())
         context->client()->updateWmlSoftkeys(number, label);
+    else if (frame())
+        frame()->loader()->client()->updateWmlSoftkeys(number, label);
 }
 
 static bool isInTemplate(Node* node)

@@ -60,12 +60,12 @@ public:
     bool accessDenied() const { return m_accessDenied; }
 
     // Softkeys, numbered 1..count in the order they were offered.
-    int softkeyCount() const { return static_cast<int>(m_softkeys.size()); }
+    int softkeyCount() const override { return static_cast<int>(m_softkeys.size()); }
     WMLDoElement* softkey(int number) const;
     void registerSoftkey(WMLDoElement*);
     void unregisterSoftkey(int number);
     // Runs the task of softkey number; false when there is none or nothing acted.
-    bool activateSoftkey(int number);
+    bool activateSoftkey(int number) override;
 
 private:
     WMLDocument(DOMImplementation*, Frame*);
