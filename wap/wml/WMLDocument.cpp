@@ -6,6 +6,7 @@
 #include "engine/page/Page.h"
 #include "wap/wml/WMLBrowserContext.h"
 #include "wap/wml/WMLDoElement.h"
+#include "wap/wml/WMLElementFactory.h"
 #include "wap/wml/WMLTemplateElement.h"
 #include "wap/wml/WmlCardElement.h"
 
@@ -14,7 +15,11 @@ namespace WebCore {
 // Entering a card may switch to another card; a deck whose cards keep switching stops here.
 static const int maximumCardSwitches = 32;
 
-PassRefPtr<Document> WMLDocument::create(DOMImplementation* implementation, Frame* frame) { return adoptRef(new WMLDocument(implementation, frame)); }
+PassRefPtr<Document> WMLDocument::create(DOMImplementation* implementation, Frame* frame)
+{
+    WMLElementFactory::init();
+    return adoptRef(new WMLDocument(implementation, frame));
+}
 
 WMLDocument::WMLDocument(DOMImplementation* implementation, Frame* frame)
     : Document(implementation, frame, WMLKind)

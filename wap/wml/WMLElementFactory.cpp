@@ -70,6 +70,15 @@ static const struct {
     { "option", constructByKind<WMLOptionElement, HTMLOptionElement> },
 };
 
+// The engine asks for WML documents and elements through these hooks from the module's load
+// on: they are function pointers, so setting them then allocates nothing. The tables that do
+// allocate are built with the first deck.
+static const bool s_hooksInstalled = [] {
+    Document::setWMLElementFactory(WMLElementFactory::createWMLElement);
+    DOMImplementation::setWMLDocumentFactory(WMLDocument::create);
+    return true;
+}();
+
 void WMLElementFactory::init()
 {
     static bool initialized = false;
@@ -85,6 +94,7 @@ void WMLElementFactory::init()
 
 PassRefPtr<Element> WMLElementFactory::createWMLElement(const QualifiedName& name, Document* document, bool createdByParser)
 {
+    init();
     return HTMLElementFactory::createHTMLElement(name, document, nullptr, createdByParser);
 }
 

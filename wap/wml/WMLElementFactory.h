@@ -13,7 +13,8 @@ class Element;
 // become their WML forms only inside WML decks).
 class WMLElementFactory {
 public:
-    // Installs the factories and the WML document kind; later calls do nothing.
+    // Installs the factories and the WML document kind and builds the name tables; later calls
+    // do nothing. The first deck does it when nobody did before.
     static void init();
     // The element for a name in a WML document; tags that are not WML's give the engine's
     // HTML element of that name (a plain element when there is none).
