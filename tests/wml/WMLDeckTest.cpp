@@ -385,6 +385,29 @@ TEST(WMLFrameContextTest, FrameWithoutAContextGetsOneWithItsFirstDeck)
     EXPECT_EQ(0, page.document()->softkeyCount());
 }
 
+TEST(WMLFrameContextTest, NewContextKeepsOnlyTheCurrentHistoryItem)
+{
+    WMLElementFactory::init();
+    EngineTest::TestPage page;
+    for (const char* url : { "http://deck.test/1.wml", "http://deck.test/2.wml", "http://deck.test/3.wml" }) {
+        EngineTest::Fixture fixture;
+        fixture.mimeType = "text/vnd.wap.wml";
+        fixture.body = "<wml><card id='c'><p>x</p></card></wml>";
+        page.network.fixtures[url] = fixture;
+        page.loadAndServe(url);
+    }
+    BackForwardList* list = page.page->backForwardList();
+    ASSERT_EQ(3u, list->entries().size());
+    WMLBrowserContext* context = page.mainFrame->wmlBrowserContext();
+    ASSERT_TRUE(context);
+    context->addVariable("a", "1");
+    context->newContext();
+    ASSERT_EQ(1u, list->entries().size());
+    EXPECT_EQ(String("http://deck.test/3.wml"), list->currentItem()->url().string());
+    EXPECT_EQ(0, list->backListCount());
+    EXPECT_TRUE(context->variables().empty());
+}
+
 TEST(WMLNamesTest, TablesAreBuiltOnceInTheirOrder)
 {
     WMLNames::init();
