@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QVBCookieContext* cookies = QVBInitCookie(kCookieDirectory, nullptr);
     if (cookies) {
         const char* url = parts[0].c_str();
-        QVBSetCookie(nullptr, 1, session.client(false), nullptr, cookies, url, url,
+        QVBSetCookie(nullptr, 0, session.client(false), nullptr, cookies, url, url,
             "Set-Cookie: a=1\r\nSet-Cookie: b=2; path=/\r\nSet-Cookie: c=3; domain=.example.test\r\n");
-        QVBSetJavaScriptCookie(nullptr, 1, session.client(false), nullptr, cookies, url, "d=4; path=/x");
+        QVBSetJavaScriptCookie(nullptr, 0, session.client(false), nullptr, cookies, url, "d=4; path=/x");
         for (const std::string& asked : parts) {
             char* line = QVBGetCookie(cookies, asked.c_str());
             touch(line);
