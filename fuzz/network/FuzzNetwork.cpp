@@ -145,7 +145,7 @@ Session::Session()
     QVBRmSetNetworkInfo(m_proxied, kProxiedAccount);
 }
 
-int32_t Session::request(int32_t client, const std::string& url, uint8_t cacheMode)
+int32_t Session::request(int32_t client, const std::string& url, uint8_t cacheMode, const std::string& header)
 {
     m_outcome = Outcome {};
     QVBRmRequestInfo info {};
@@ -155,6 +155,8 @@ int32_t Session::request(int32_t client, const std::string& url, uint8_t cacheMo
     info.cacheMode = cacheMode;
     info.szURL = const_cast<char*>(url.c_str());
     info.szMainDocURL = const_cast<char*>(url.c_str());
+    if (!header.empty())
+        info.szHeader = const_cast<char*>(header.c_str());
     QVBRmCallbackSet callbacks {};
     callbacks.headerCallback = onHeader;
     callbacks.contentCallback = onContent;

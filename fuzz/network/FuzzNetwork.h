@@ -47,9 +47,10 @@ public:
     // Client over the direct account, and over an account with the proxy "proxy.test:8080".
     int32_t client(bool proxied) const { return proxied ? m_proxied : m_direct; }
 
-    // Queues a GET with recording callbacks and runs the loop until it is finished, handed to
+    // Queues a GET (with the header lines given) with recording callbacks and runs the loop until it is finished, handed to
     // the stack or the virtual time is up. Returns the request id, or -1.
-    int32_t request(int32_t client, const std::string& url, uint8_t cacheMode = QVB_RM_CACHE_NORMAL);
+    int32_t request(int32_t client, const std::string& url, uint8_t cacheMode = QVB_RM_CACHE_NORMAL,
+        const std::string& header = std::string());
     Outcome& outcome() { return m_outcome; }
 
     // The newest transaction still open, or null (valid until the next call of the session).
