@@ -20,13 +20,7 @@ void serve(netfuzz::Session& session, int32_t client, int32_t reqId, int32_t cha
     static const std::string ok = "<html><body>ok</body></html>";
     static const std::string okHeader = "Content-Type: text/html\r\nContent-Length: 28\r\n";
     for (int round = 0; round < 3; ++round) {
-        netfuzz::Outcome& outcome = session.outcome();
-        if (outcome.answer) {
-            QVBRmPasswordContinuation answer = outcome.answer;
-            outcome.answer = nullptr;
-            answer(client, reqId, 0, "Mufasa", "Circle Of Life");
-            session.run(50);
-        }
+        session.answerChallenge(client, reqId, "Mufasa", "Circle Of Life");
         netfuzz::Transaction* t = session.open();
         if (!t)
             return;

@@ -170,6 +170,17 @@ int32_t Session::request(int32_t client, const std::string& url, uint8_t cacheMo
     return reqId;
 }
 
+bool Session::answerChallenge(int32_t client, int32_t reqId, const char* userId, const char* password)
+{
+    QVBRmPasswordContinuation answer = m_outcome.answer;
+    if (!answer)
+        return false;
+    m_outcome.answer = nullptr;
+    answer(client, reqId, 0, userId, password);
+    run(50);
+    return true;
+}
+
 Transaction* Session::open()
 {
     for (auto it = m_transactions.rbegin(); it != m_transactions.rend(); ++it) {

@@ -53,6 +53,10 @@ public:
         const std::string& header = std::string());
     Outcome& outcome() { return m_outcome; }
 
+    // Answers an open authentication question with the user id and password and runs the
+    // loop; false when none was asked.
+    bool answerChallenge(int32_t client, int32_t reqId, const char* userId, const char* password);
+
     // The newest transaction still open, or null (valid until the next call of the session).
     Transaction* open();
     // Indications of the stack for a transaction id, each followed by a turn of the loop. A

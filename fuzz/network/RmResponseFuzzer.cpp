@@ -117,13 +117,7 @@ void followUp(netfuzz::Session& session, int32_t client, int32_t reqId, const Re
 {
     static const Response plain = readResponse("200 0 0\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok");
     for (int round = 0; round < 4; ++round) {
-        netfuzz::Outcome& outcome = session.outcome();
-        if (outcome.answer) {
-            QVBRmPasswordContinuation answer = outcome.answer;
-            outcome.answer = nullptr;
-            answer(client, reqId, 0, "user", "secret");
-            session.run(50);
-        }
+        session.answerChallenge(client, reqId, "user", "secret");
         if (!session.open())
             return;
         if (round)
