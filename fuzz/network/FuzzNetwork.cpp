@@ -84,19 +84,30 @@ namespace {
     const KrtHttpService s_scriptedStack
         = { stackSend, stackAddChunk, stackAbort, stackPause, stackPause, stackCloseConnection, stackSetClientCertificate };
 
-    void onHeader(int32_t, int32_t, void*, int32_t, int32_t, const char* header, int32_t length)
+    void pauseOnce(Outcome& o, int32_t hClient, int32_t reqId)
+    {
+        if (o.paused || !QVBRmPauseReq(hClient, reqId, 2))
+            return;
+        o.paused = reqId;
+    }
+
+    void onHeader(int32_t hClient, int32_t reqId, void*, int32_t, int32_t, const char* header, int32_t length)
     {
         Outcome& o = Session::get().outcome();
         ++o.headers;
         o.header.assign(header ? header : "", header && length > 0 ? static_cast<size_t>(length) : 0);
+        if (o.pauseInHeader)
+            pauseOnce(o, hClient, reqId);
     }
 
-    void onContent(int32_t, int32_t, void*, const unsigned char* data, int32_t length, int32_t last)
+    void onContent(int32_t hClient, int32_t reqId, void*, const unsigned char* data, int32_t length, int32_t last)
     {
         Outcome& o = Session::get().outcome();
         if (data && length > 0)
             o.body.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
         o.last = last != 0;
+        if (o.pauseInContent && !last)
+            pauseOnce(o, hClient, reqId);
     }
 
     void onError(int32_t, int32_t, void*, uint8_t error)
@@ -264,6 +275,18 @@ void Session::abort(int32_t id, int32_t error)
         still->closed = true;
     reportClosed();
     platform().runPending();
+}
+
+void Session::resume(int32_t client)
+{
+    int32_t reqId = m_outcome.paused;
+    if (!reqId)
+        return;
+    m_outcome.paused = 0;
+    m_outcome.pauseInHeader = m_outcome.pauseInContent = false;
+    if (QVBRmFindEntity(reqId))
+        QVBRmResumeReq(client, reqId, 2);
+    run(50);
 }
 
 void Session::run(int milliseconds)

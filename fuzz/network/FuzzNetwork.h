@@ -36,6 +36,11 @@ struct Outcome {
     int error = -1;
     // The password continuation of an authentication question, answered later from the loop.
     QVBRmPasswordContinuation answer = nullptr;
+    // The header or the first content callback pauses the request (kept in `paused` until
+    // resumed from the loop).
+    bool pauseInHeader = false;
+    bool pauseInContent = false;
+    int32_t paused = 0;
     bool done() const { return last || error >= 0; }
 };
 
@@ -65,6 +70,9 @@ public:
     void chunk(int32_t id, const std::string& data);
     void endChunks(int32_t id);
     void abort(int32_t id, int32_t error);
+
+    // Resumes the request a callback paused, if any, and runs the loop.
+    void resume(int32_t client);
 
     // Runs the loop for up to the given virtual time, or until nothing is left to do.
     void run(int milliseconds);

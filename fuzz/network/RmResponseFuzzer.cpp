@@ -1,8 +1,9 @@
 // HTTP responses as the request manager receives them from the stack. The input reads like a
 // response: a first line "STATUS PIECE FLAGS", header lines up to an empty line, then the body.
-// A chunked response's body arrives in pieces of PIECE bytes (0: one piece). FLAGS: 1 the
-// proxied client, 2 a cache, 4 cookies, 8 the URL requested again afterwards (answered 304
-// with the same header when it goes out). Redirects are followed and challenges answered; the
+// A chunked response's body arrives in pieces of 1 to 2 PIECE bytes, their sizes drawn from
+// PIECE (0: one piece). FLAGS: 1 the proxied client, 2 a cache, 4 cookies, 8 the URL requested
+// again afterwards (answered 304 with the same header when it goes out), 16 the header
+// callback pauses the request, 32 the first content callback does (resumed after the body). Redirects are followed and challenges answered; the
 // first follow-up transaction gets the same response again, later ones a plain 200.
 #include "fuzz/FuzzHeap.h"
 #include "fuzz/network/FuzzNetwork.h"
@@ -106,9 +107,13 @@ void deliver(netfuzz::Session& session, const Response& r, int32_t status)
         return;
     }
     session.respond(id, status, r.header, nullptr);
-    size_t step = r.piece ? r.piece : r.body.size();
-    for (size_t at = 0; at < r.body.size(); at += step)
+    uint32_t draw = static_cast<uint32_t>(r.piece);
+    for (size_t at = 0; at < r.body.size();) {
+        draw = draw * 1103515245u + 12345u;
+        size_t step = r.piece ? 1 + (draw >> 8) % (2 * r.piece) : r.body.size();
         session.chunk(id, r.body.substr(at, step));
+        at += step;
+    }
     session.endChunks(id);
 }
 
@@ -151,7 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QVBRmSetCookieHandle(client, cookies);
 
     int32_t reqId = session.request(client, kUrl);
+    session.outcome().pauseInHeader = r.flags & 16;
+    session.outcome().pauseInContent = r.flags & 32;
     deliver(session, r, r.status);
+    session.resume(client);
     session.run(50);
     followUp(session, client, reqId, r);
     session.settle(client, reqId);
