@@ -50,8 +50,11 @@ TEST(ModuleAllocator, AnExhaustedHeapFailsTheAllocation)
     krtsim::Platform& p = platform();
     QVBalSetServiceTable(p.table(), 1);
     p.heap().failNext(2);
-    EXPECT_THROW((void)new char[64], std::bad_alloc);
-    EXPECT_EQ(new (std::nothrow) char[64], nullptr);
+    // Kept in a volatile, so that the optimiser cannot leave the unused allocations out.
+    char* volatile kept = nullptr;
+    EXPECT_THROW(kept = new char[64], std::bad_alloc);
+    kept = new (std::nothrow) char[64];
+    EXPECT_EQ(kept, nullptr);
     char* fine = new char[64];
     delete[] fine;
 }
