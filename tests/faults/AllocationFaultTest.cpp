@@ -315,7 +315,7 @@ PathRun cacheLoadRun(uint64_t failAt)
 {
     StoreRoot root;
     if (!seedCache(root))
-        return PathRun { "no loopback server" };
+        return PathRun { "no loopback server", 0, false, 0, {} };
     std::string saved = cacheOnFile(root);
     Injection injection;
     std::string problem;
@@ -337,7 +337,7 @@ PathRun cacheSaveRun(uint64_t failAt)
 {
     StoreRoot root;
     if (!seedCache(root))
-        return PathRun { "no loopback server" };
+        return PathRun { "no loopback server", 0, false, 0, {} };
     std::string before = cacheOnFile(root);
     Injection injection;
     std::string after;
@@ -399,7 +399,7 @@ PathRun wmlsRun(uint64_t failAt)
 {
     wmlstest::Bytes unit = wmlstest::readFixture("ops.wmlsc");
     if (unit.empty())
-        return PathRun { "no ops.wmlsc fixture" };
+        return PathRun { "no ops.wmlsc fixture", 0, false, 0, {} };
     Injection injection;
     std::string problem;
     {

@@ -33,8 +33,9 @@ TEST(StoreRegistry, NormalisedFolders)
         char out[256];
         int ok = QVBStoreNormaliseFolder(c.folder, out, sizeof(out));
         EXPECT_EQ(ok, c.normalised != nullptr) << c.folder;
-        if (ok && c.normalised)
+        if (ok && c.normalised) {
             EXPECT_STREQ(out, c.normalised) << c.folder;
+        }
     }
     char small[6];
     EXPECT_FALSE(QVBStoreNormaliseFolder("/User/Br", small, sizeof(small)));
