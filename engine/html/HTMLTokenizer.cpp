@@ -7,6 +7,9 @@
 #include "engine/html/HTMLDocument.h"
 #include "engine/html/HTMLNames.h"
 
+#include "memory/Allocator.h"
+
+#include <csetjmp>
 #include <gumbo.h>
 
 namespace WebCore {
@@ -27,6 +30,9 @@ namespace {
     struct GumboArena {
         TrackedBlock* head { nullptr };
         bool failed { false };
+        // The parse entry: a failed allocation returns there, since gumbo cannot go on
+        // without the block it asked for.
+        std::jmp_buf unwind;
 
         ~GumboArena()
         {
@@ -42,11 +48,10 @@ namespace {
     {
         GumboArena* arena = static_cast<GumboArena*>(userdata);
         size_t total = offsetof(TrackedBlock, data) + size;
-        TrackedBlock* block = static_cast<TrackedBlock*>(fastMalloc(total));
+        TrackedBlock* block = total > size ? static_cast<TrackedBlock*>(WTF::tryFastMalloc(total)) : nullptr;
         if (!block) {
-            // gumbo cannot recover from a failed allocation; there is nothing better than to stop.
             arena->failed = true;
-            abort();
+            std::longjmp(arena->unwind, 1);
         }
         block->previous = nullptr;
         block->next = arena->head;
@@ -89,6 +94,16 @@ namespace {
         default:
             return xhtmlNamespaceURI;
         }
+    }
+
+    // Runs gumbo with its blocks from the arena; null when an allocation failed, in which case
+    // every block gumbo had taken is still linked in the arena. Nothing with a destructor
+    // lives in this frame, so the jump back skips no cleanup.
+    GumboOutput* parseInArena(GumboArena& arena, const GumboOptions& options, const char* utf8, size_t length)
+    {
+        if (setjmp(arena.unwind))
+            return nullptr;
+        return gumbo_parse_with_options(&options, utf8, length);
     }
 
     String tagNameOf(const GumboElement& element)
@@ -172,9 +187,14 @@ void HTMLTokenizer::buildTree(const char* utf8, size_t length)
     options.deallocator = arenaFree;
     options.userdata = &arena;
     options.max_errors = 0;
-    GumboOutput* output = gumbo_parse_with_options(&options, utf8, length);
-    if (!output)
+    GumboOutput* output = parseInArena(arena, options, utf8, length);
+    if (!output) {
+        // The arena frees what gumbo had built; the page ends short of memory.
+        m_ranOutOfMemory = arena.failed;
+        if (arena.failed && WMM::Allocator::exists())
+            WMM::Allocator::setOOMState();
         return;
+    }
     m_building = true;
 
     const GumboDocument& gumboDocument = output->document->v.document;

@@ -21,6 +21,9 @@ public:
     void finish() override;
     bool processingData() const override { return m_building; }
     unsigned sourceLength() const { return m_source.length(); }
+    // Whether the tree could not be built because memory ran out; the memory manager is then
+    // in its out-of-memory state and the document is left without the page's content.
+    bool ranOutOfMemory() const { return m_ranOutOfMemory; }
 
 private:
     void buildTree(const char* utf8, size_t length);
@@ -30,6 +33,7 @@ private:
     String m_source;
     bool m_finished { false };
     bool m_building { false };
+    bool m_ranOutOfMemory { false };
 };
 
 } // namespace WebCore

@@ -7,19 +7,72 @@
 
 namespace WTF {
 
-// The one place where engine allocations meet the system allocator. The memory manager's
-// routing (allocator instance of the current scope) goes here.
-static void* systemMalloc(size_t size) { return std::malloc(size ? size : 1); }
-static void* systemRealloc(void* p, size_t size) { return std::realloc(p, size ? size : 1); }
-static void systemFree(void* p) { std::free(p); }
+namespace {
 
-void* fastMalloc(size_t size) { return systemMalloc(size); }
+    constexpr uint32_t kFromInstance = 0x514D4D49; // "QMMI"
+    constexpr uint32_t kFromCLibrary = 0x514D4D4C; // "QMML"
 
-void* tryFastMalloc(size_t size) { return systemMalloc(size); }
+    // Kept before every block, so that a block goes back to where it came from whatever scope
+    // frees it, and a block of a memory manager that is gone is not handed to its successor.
+    struct alignas(alignof(std::max_align_t)) BlockHeader {
+        uint32_t origin;
+        uint32_t generation;
+    };
+
+    // A control's instance takes the block; process-wide data (instance 0) and everything
+    // made while no memory manager runs lives outside the instances, because it outlives the
+    // memory manager (which is torn down with the last control).
+    bool routedToInstance()
+    {
+        if (!WMM::Allocator::exists())
+            return false;
+        WMM::InstanceId id = WMM::Allocator::currentInstance();
+        return id > 0 && WMM::HeapInstances::isLive(id);
+    }
+
+    BlockHeader* headerOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
+
+    void* allocateBlock(size_t size, bool& fromInstance)
+    {
+        if (size > SIZE_MAX - sizeof(BlockHeader))
+            return nullptr;
+        size_t total = sizeof(BlockHeader) + size;
+        fromInstance = routedToInstance();
+        BlockHeader* header = static_cast<BlockHeader*>(fromInstance ? WMM::Allocator::allocate(total) : std::malloc(total));
+        if (!header)
+            return nullptr;
+        header->origin = fromInstance ? kFromInstance : kFromCLibrary;
+        header->generation = fromInstance ? WMM::Allocator::generation() : 0;
+        return header + 1;
+    }
+
+    bool isLiveInstanceBlock(const BlockHeader* header)
+    {
+        return WMM::Allocator::exists() && header->generation == WMM::Allocator::generation();
+    }
+
+} // namespace
+
+void* tryFastMalloc(size_t size)
+{
+    bool fromInstance;
+    return allocateBlock(size, fromInstance);
+}
+
+void* fastMalloc(size_t size)
+{
+    bool fromInstance;
+    void* block = allocateBlock(size, fromInstance);
+    // The engine does not expect these to fail: an instance that cannot supply the block puts
+    // the memory manager in the out-of-memory state, whose guards wind the page's work down.
+    if (!block && fromInstance)
+        WMM::Allocator::setOOMState();
+    return block;
+}
 
 void* fastZeroedMalloc(size_t size)
 {
-    void* p = systemMalloc(size);
+    void* p = fastMalloc(size);
     if (p)
         std::memset(p, 0, size);
     return p;
@@ -32,9 +85,64 @@ void* fastCalloc(size_t count, size_t size)
     return fastZeroedMalloc(count * size);
 }
 
-void* fastRealloc(void* p, size_t size) { return systemRealloc(p, size); }
+void* tryFastCalloc(size_t count, size_t size)
+{
+    if (size && count > SIZE_MAX / size)
+        return nullptr;
+    void* p = tryFastMalloc(count * size);
+    if (p)
+        std::memset(p, 0, count * size);
+    return p;
+}
 
-void fastFree(void* p) { systemFree(p); }
+void* tryFastRealloc(void* p, size_t size)
+{
+    if (!p)
+        return tryFastMalloc(size);
+    if (size > SIZE_MAX - sizeof(BlockHeader))
+        return nullptr;
+    BlockHeader* header = headerOf(p);
+    size_t total = sizeof(BlockHeader) + size;
+    if (header->origin == kFromCLibrary) {
+        BlockHeader* grown = static_cast<BlockHeader*>(std::realloc(header, total));
+        return grown ? grown + 1 : nullptr;
+    }
+    if (!isLiveInstanceBlock(header))
+        return nullptr;
+    // The block stays in the instance it was taken from.
+    BlockHeader* grown = static_cast<BlockHeader*>(WMM::Allocator::reallocate(header, total));
+    return grown ? grown + 1 : nullptr;
+}
+
+void* fastRealloc(void* p, size_t size)
+{
+    void* grown = tryFastRealloc(p, size);
+    if (!grown && p && headerOf(p)->origin == kFromInstance && WMM::Allocator::exists())
+        WMM::Allocator::setOOMState();
+    return grown;
+}
+
+void fastFree(void* p)
+{
+    if (!p)
+        return;
+    BlockHeader* header = headerOf(p);
+    uint32_t origin = header->origin;
+    header->origin = 0;
+    if (origin == kFromCLibrary) {
+        std::free(header);
+        return;
+    }
+    // A block of a released memory manager went back to the platform with its instance.
+    if (origin != kFromInstance || !isLiveInstanceBlock(header))
+        return;
+    WMM::Allocator::deallocate(header);
+}
+
+bool isInstanceBlock(const void* p)
+{
+    return p && static_cast<const BlockHeader*>(p)[-1].origin == kFromInstance;
+}
 
 char* fastStrDup(const char* src)
 {

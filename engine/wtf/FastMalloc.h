@@ -9,8 +9,10 @@
 
 namespace WTF {
 
-// Every allocation of the engine layer goes through these entry points so that the memory
-// manager can route them to the allocator instance of the current owner.
+// Every allocation of the engine layer goes through these entry points: a block made while a
+// control's allocator instance is current is charged to that instance, process-wide data
+// lives outside the instances. Frees and resizes follow the block, not the current scope.
+// The non-"try" forms enter the out-of-memory state when an instance cannot supply a block.
 void* fastMalloc(size_t);
 void* fastZeroedMalloc(size_t);
 void* fastCalloc(size_t count, size_t size);
@@ -20,6 +22,11 @@ char* fastStrDup(const char*);
 
 // Allocation that answers null instead of failing hard; the callers check.
 void* tryFastMalloc(size_t);
+void* tryFastCalloc(size_t count, size_t size);
+void* tryFastRealloc(void*, size_t);
+
+// Whether a block of these entry points was charged to an allocator instance.
+bool isInstanceBlock(const void*);
 
 // Whether the memory manager is out of memory; long loops poll it and stop early.
 bool isOutOfMemory();

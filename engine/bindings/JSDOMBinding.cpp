@@ -1,0 +1,424 @@
+#include "engine/bindings/JSDOMBinding.h"
+
+#include "engine/bindings/JSGlobalState.h"
+#include "engine/bindings/ScriptController.h"
+#include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+#include "engine/dom/Text.h"
+#include "engine/html/HTMLElement.h"
+#include "engine/page/ChromeClient.h"
+#include "engine/page/Frame.h"
+#include "engine/page/Page.h"
+
+#include <duktape.h>
+
+namespace WebCore {
+
+namespace {
+
+    const char* const nodeKey = DUK_HIDDEN_SYMBOL("node");
+    const char* const nodePrototypeKey = DUK_HIDDEN_SYMBOL("nodePrototype");
+    const char* const controllerKey = DUK_HIDDEN_SYMBOL("controller");
+
+    String stringArgument(duk_context* context, duk_idx_t index)
+    {
+        duk_size_t length = 0;
+        const char* text = duk_safe_to_lstring(context, index, &length);
+        return String::fromUTF8(text, length);
+    }
+
+    void pushString(duk_context* context, const String& text)
+    {
+        CString utf8 = text.utf8();
+        duk_push_lstring(context, utf8.data(), utf8.length());
+    }
+
+    Node* nodeAt(duk_context* context, duk_idx_t index)
+    {
+        if (!duk_is_object(context, index))
+            return nullptr;
+        duk_get_prop_string(context, index, nodeKey);
+        Node* node = static_cast<Node*>(duk_get_pointer(context, -1));
+        duk_pop(context);
+        return node;
+    }
+
+    Node* thisNode(duk_context* context)
+    {
+        duk_push_this(context);
+        Node* node = nodeAt(context, -1);
+        duk_pop(context);
+        if (!node)
+            duk_type_error(context, "not a node");
+        return node;
+    }
+
+    Element* thisElement(duk_context* context)
+    {
+        Node* node = thisNode(context);
+        if (!node->isElementNode())
+            duk_type_error(context, "not an element");
+        return static_cast<Element*>(node);
+    }
+
+    Node* nodeArgument(duk_context* context, duk_idx_t index)
+    {
+        Node* node = nodeAt(context, index);
+        if (!node)
+            duk_type_error(context, "argument is not a node");
+        return node;
+    }
+
+    ScriptController* controllerOf(duk_context* context)
+    {
+        duk_push_global_stash(context);
+        duk_get_prop_string(context, -1, controllerKey);
+        auto* controller = static_cast<ScriptController*>(duk_get_pointer(context, -1));
+        duk_pop_2(context);
+        return controller;
+    }
+
+    ChromeClient* chromeOf(duk_context* context, Frame** frame)
+    {
+        ScriptController* controller = controllerOf(context);
+        *frame = controller ? controller->frame() : nullptr;
+        Page* page = *frame ? (*frame)->page() : nullptr;
+        return page ? page->chromeClient() : nullptr;
+    }
+
+    Document* documentOf(duk_context* context)
+    {
+        ScriptController* controller = controllerOf(context);
+        Frame* frame = controller ? controller->frame() : nullptr;
+        Document* document = frame ? frame->document() : nullptr;
+        if (!document)
+            duk_error(context, DUK_ERR_ERROR, "no document");
+        return document;
+    }
+
+    void throwIfFailed(duk_context* context, ExceptionCode code)
+    {
+        if (code)
+            duk_error(context, DUK_ERR_ERROR, "DOM exception %d", code);
+    }
+
+    duk_ret_t nodeFinalizer(duk_context* context)
+    {
+        if (Node* node = nodeAt(context, 0)) {
+            duk_del_prop_string(context, 0, nodeKey);
+            node->deref();
+        }
+        return 0;
+    }
+
+    duk_ret_t appendChild(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Node* parent = thisNode(context);
+        Node* child = nodeArgument(context, 0);
+        ExceptionCode code = 0;
+        parent->appendChild(child, code);
+        throwIfFailed(context, code);
+        duk_dup(context, 0);
+        return 1;
+    }
+
+    duk_ret_t insertBefore(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Node* parent = thisNode(context);
+        Node* child = nodeArgument(context, 0);
+        Node* reference = duk_is_null_or_undefined(context, 1) ? nullptr : nodeArgument(context, 1);
+        ExceptionCode code = 0;
+        parent->insertBefore(child, reference, code);
+        throwIfFailed(context, code);
+        duk_dup(context, 0);
+        return 1;
+    }
+
+    duk_ret_t removeChild(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Node* parent = thisNode(context);
+        RefPtr<Node> child = nodeArgument(context, 0);
+        ExceptionCode code = 0;
+        parent->removeChild(child.get(), code);
+        throwIfFailed(context, code);
+        duk_dup(context, 0);
+        return 1;
+    }
+
+    duk_ret_t getAttribute(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        const AtomicString& value = thisElement(context)->getAttribute(stringArgument(context, 0));
+        if (value.isNull())
+            duk_push_null(context);
+        else
+            pushString(context, value.string());
+        return 1;
+    }
+
+    duk_ret_t setAttribute(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Element* element = thisElement(context);
+        ExceptionCode code = 0;
+        element->setAttribute(stringArgument(context, 0), AtomicString(stringArgument(context, 1)), code);
+        throwIfFailed(context, code);
+        return 0;
+    }
+
+    duk_ret_t removeAttribute(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Element* element = thisElement(context);
+        ExceptionCode code = 0;
+        element->removeAttribute(stringArgument(context, 0), code);
+        return 0;
+    }
+
+    duk_ret_t nodeNameGetter(duk_context* context)
+    {
+        pushString(context, thisNode(context)->nodeName());
+        return 1;
+    }
+
+    duk_ret_t nodeTypeGetter(duk_context* context)
+    {
+        duk_push_int(context, thisNode(context)->nodeType());
+        return 1;
+    }
+
+    duk_ret_t parentGetter(duk_context* context)
+    {
+        pushNode(context, thisNode(context)->parentNode());
+        return 1;
+    }
+
+    duk_ret_t firstChildGetter(duk_context* context)
+    {
+        pushNode(context, thisNode(context)->firstChild());
+        return 1;
+    }
+
+    duk_ret_t lastChildGetter(duk_context* context)
+    {
+        pushNode(context, thisNode(context)->lastChild());
+        return 1;
+    }
+
+    duk_ret_t nextSiblingGetter(duk_context* context)
+    {
+        pushNode(context, thisNode(context)->nextSibling());
+        return 1;
+    }
+
+    duk_ret_t textContentGetter(duk_context* context)
+    {
+        pushString(context, thisNode(context)->textContent());
+        return 1;
+    }
+
+    duk_ret_t textContentSetter(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        ExceptionCode code = 0;
+        thisNode(context)->setTextContent(stringArgument(context, 0), code);
+        throwIfFailed(context, code);
+        return 0;
+    }
+
+    template <const char* Name>
+    duk_ret_t attributeGetter(duk_context* context)
+    {
+        const AtomicString& value = thisElement(context)->getAttribute(String(Name));
+        pushString(context, value.isNull() ? String("") : value.string());
+        return 1;
+    }
+
+    template <const char* Name>
+    duk_ret_t attributeSetter(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        ExceptionCode code = 0;
+        thisElement(context)->setAttribute(String(Name), AtomicString(stringArgument(context, 0)), code);
+        throwIfFailed(context, code);
+        return 0;
+    }
+
+    constexpr char idName[] = "id";
+    constexpr char className[] = "class";
+
+    duk_ret_t getElementById(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        pushNode(context, documentOf(context)->getElementById(AtomicString(stringArgument(context, 0))));
+        return 1;
+    }
+
+    duk_ret_t createElement(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        ExceptionCode code = 0;
+        RefPtr<Element> element = documentOf(context)->createElement(stringArgument(context, 0), code);
+        throwIfFailed(context, code);
+        pushNode(context, element.get());
+        return 1;
+    }
+
+    duk_ret_t createTextNode(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        RefPtr<Text> text = documentOf(context)->createTextNode(stringArgument(context, 0));
+        pushNode(context, text.get());
+        return 1;
+    }
+
+    duk_ret_t titleGetter(duk_context* context)
+    {
+        pushString(context, documentOf(context)->title());
+        return 1;
+    }
+
+    duk_ret_t titleSetter(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        documentOf(context)->setTitle(stringArgument(context, 0));
+        return 0;
+    }
+
+    duk_ret_t bodyGetter(duk_context* context)
+    {
+        pushNode(context, documentOf(context)->body());
+        return 1;
+    }
+
+    duk_ret_t alertFunction(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Frame* frame = nullptr;
+        if (ChromeClient* chrome = chromeOf(context, &frame))
+            chrome->runJavaScriptAlert(frame, stringArgument(context, 0));
+        return 0;
+    }
+
+    duk_ret_t confirmFunction(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Frame* frame = nullptr;
+        ChromeClient* chrome = chromeOf(context, &frame);
+        duk_push_boolean(context, chrome && chrome->runJavaScriptConfirm(frame, stringArgument(context, 0)));
+        return 1;
+    }
+
+    duk_ret_t promptFunction(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Frame* frame = nullptr;
+        ChromeClient* chrome = chromeOf(context, &frame);
+        String answer;
+        String initial = duk_is_undefined(context, 1) ? String("") : stringArgument(context, 1);
+        if (!chrome || !chrome->runJavaScriptPrompt(frame, stringArgument(context, 0), initial, answer)) {
+            duk_push_null(context);
+            return 1;
+        }
+        pushString(context, answer);
+        return 1;
+    }
+
+    void defineAccessor(duk_context* context, const char* name, duk_c_function getter, duk_c_function setter)
+    {
+        duk_push_string(context, name);
+        duk_push_c_function(context, getter, 0);
+        duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_ENUMERABLE | DUK_DEFPROP_SET_CONFIGURABLE;
+        if (setter) {
+            duk_push_c_function(context, setter, 1);
+            flags |= DUK_DEFPROP_HAVE_SETTER;
+        }
+        duk_def_prop(context, -2 - (setter ? 2 : 1), flags);
+    }
+
+    void defineMethod(duk_context* context, const char* name, duk_c_function function, duk_idx_t arguments)
+    {
+        duk_push_c_function(context, function, arguments);
+        duk_put_prop_string(context, -2, name);
+    }
+
+    duk_ret_t installObjects(duk_context* context, void* data)
+    {
+        auto* controller = static_cast<ScriptController*>(data);
+        duk_push_global_stash(context);
+        duk_push_pointer(context, controller);
+        duk_put_prop_string(context, -2, controllerKey);
+
+        duk_push_object(context);
+        defineMethod(context, "appendChild", appendChild, 1);
+        defineMethod(context, "insertBefore", insertBefore, 2);
+        defineMethod(context, "removeChild", removeChild, 1);
+        defineMethod(context, "getAttribute", getAttribute, 1);
+        defineMethod(context, "setAttribute", setAttribute, 2);
+        defineMethod(context, "removeAttribute", removeAttribute, 1);
+        defineAccessor(context, "nodeName", nodeNameGetter, nullptr);
+        defineAccessor(context, "tagName", nodeNameGetter, nullptr);
+        defineAccessor(context, "nodeType", nodeTypeGetter, nullptr);
+        defineAccessor(context, "parentNode", parentGetter, nullptr);
+        defineAccessor(context, "firstChild", firstChildGetter, nullptr);
+        defineAccessor(context, "lastChild", lastChildGetter, nullptr);
+        defineAccessor(context, "nextSibling", nextSiblingGetter, nullptr);
+        defineAccessor(context, "textContent", textContentGetter, textContentSetter);
+        defineAccessor(context, "id", attributeGetter<idName>, attributeSetter<idName>);
+        defineAccessor(context, "className", attributeGetter<className>, attributeSetter<className>);
+        duk_push_c_function(context, nodeFinalizer, 1);
+        duk_put_prop_string(context, -2, DUK_HIDDEN_SYMBOL("finalizer"));
+        duk_put_prop_string(context, -2, nodePrototypeKey);
+        duk_pop(context);
+
+        duk_push_global_object(context);
+        duk_dup(context, -1);
+        duk_put_prop_string(context, -2, "window");
+        defineMethod(context, "alert", alertFunction, 1);
+        defineMethod(context, "confirm", confirmFunction, 1);
+        defineMethod(context, "prompt", promptFunction, 2);
+        Frame* frame = controller->frame();
+        if (frame && frame->document()) {
+            pushNode(context, frame->document());
+            defineMethod(context, "getElementById", getElementById, 1);
+            defineMethod(context, "createElement", createElement, 1);
+            defineMethod(context, "createTextNode", createTextNode, 1);
+            defineAccessor(context, "title", titleGetter, titleSetter);
+            defineAccessor(context, "body", bodyGetter, nullptr);
+            duk_put_prop_string(context, -2, "document");
+        }
+        duk_pop(context);
+        return 0;
+    }
+
+} // namespace
+
+void pushNode(duk_context* context, Node* node)
+{
+    if (!node) {
+        duk_push_null(context);
+        return;
+    }
+    duk_push_object(context);
+    duk_push_global_stash(context);
+    duk_get_prop_string(context, -1, nodePrototypeKey);
+    duk_remove(context, -2);
+    duk_get_prop_string(context, -1, DUK_HIDDEN_SYMBOL("finalizer"));
+    duk_set_finalizer(context, -3);
+    duk_set_prototype(context, -2);
+    duk_push_pointer(context, node);
+    duk_put_prop_string(context, -2, nodeKey);
+    node->ref();
+}
+
+bool installWindowObjects(duk_context* context, ScriptController* controller)
+{
+    bool installed = duk_safe_call(context, installObjects, controller, 0, 1) == DUK_EXEC_SUCCESS;
+    duk_pop(context);
+    return installed;
+}
+
+} // namespace WebCore
