@@ -11,7 +11,6 @@
 namespace WMM {
 
 Allocator* Allocator::s_allocator = nullptr;
-uint32_t Allocator::s_generation = 0;
 
 void Allocator::create(IMemoryCollector* collector, IWMMNotifier* const notifiers[WMM_NOTIFIER_COUNT], int32_t mode)
 {
@@ -30,7 +29,6 @@ void Allocator::create(IMemoryCollector* collector, IWMMNotifier* const notifier
         return;
     }
     s_allocator = allocator;
-    ++s_generation;
     if (!HeapInstances::createGlobal()) {
         destroy();
         return;

@@ -23,9 +23,6 @@ public:
     // Releases every instance, the chunk registry and the memory state.
     static void destroy();
     static bool exists() { return s_allocator; }
-    // Counts the allocators created so far; a block stamped with an older value belongs to a
-    // memory manager that is gone, together with its memory.
-    static uint32_t generation() { return s_generation; }
 
     static InstanceId createInstance(uint8_t kind, InstanceId);
     static void releaseInstance(InstanceId);
@@ -62,7 +59,6 @@ public:
 
 private:
     static Allocator* s_allocator;
-    static uint32_t s_generation;
 
     uint8_t m_outOfMemoryEntered { 0 };
 };

@@ -23,6 +23,16 @@ duk_bool_t qvbScriptFormatLocaleDate(void* context, duk_int_t* parts, duk_int_t 
 }
 #endif
 
+/* The engine is compiled as C++: script errors unwind native frames with exceptions, so the
+ * destructors of binding code run, and a failed engine allocation (std::bad_alloc) inside a
+ * binding becomes a script error instead of ending the process. */
+#if defined(__cplusplus)
+#include <exception>
+#include <stdexcept>
+#undef DUK_USE_CPP_EXCEPTIONS
+#define DUK_USE_CPP_EXCEPTIONS
+#endif
+
 #define DUK_USE_INTERRUPT_COUNTER
 #undef DUK_USE_EXEC_TIMEOUT_CHECK
 #define DUK_USE_EXEC_TIMEOUT_CHECK(udata) qvbScriptShouldInterrupt(udata)

@@ -223,8 +223,21 @@ namespace {
     duk_ret_t textContentSetter(duk_context* context)
     {
         JSC::hadExceptionOrOutOfMemory(context);
+        Node* node = thisNode(context);
+        String text = stringArgument(context, 0);
         ExceptionCode code = 0;
-        thisNode(context)->setTextContent(stringArgument(context, 0), code);
+        if (!node->isElementNode()) {
+            node->setTextContent(text, code);
+            throwIfFailed(context, code);
+            return 0;
+        }
+        // An element's children are replaced by one text node.
+        while (Node* child = node->firstChild()) {
+            node->removeChild(child, code);
+            throwIfFailed(context, code);
+        }
+        if (!text.isEmpty())
+            node->appendChild(node->document()->createTextNode(text), code);
         throwIfFailed(context, code);
         return 0;
     }

@@ -11,6 +11,7 @@
 
 #include <csetjmp>
 #include <gumbo.h>
+#include <new>
 
 namespace WebCore {
 
@@ -197,7 +198,21 @@ void HTMLTokenizer::buildTree(const char* utf8, size_t length)
     }
     m_building = true;
 
-    const GumboDocument& gumboDocument = output->document->v.document;
+    // An engine allocation the control's instance cannot supply ends the build where it got
+    // to; what was built stays a consistent tree.
+    try {
+        buildFromOutput(*output);
+    } catch (const std::bad_alloc&) {
+        m_ranOutOfMemory = true;
+        if (WMM::Allocator::exists())
+            WMM::Allocator::setOOMState();
+    }
+    m_building = false;
+}
+
+void HTMLTokenizer::buildFromOutput(const GumboOutput& output)
+{
+    const GumboDocument& gumboDocument = output.document->v.document;
     if (gumboDocument.has_doctype) {
         m_document->parserAppendChild(DocumentType::create(m_document, String::fromUTF8(gumboDocument.name), String::fromUTF8(gumboDocument.public_identifier), String::fromUTF8(gumboDocument.system_identifier)));
     }
@@ -266,7 +281,6 @@ void HTMLTokenizer::buildTree(const char* utf8, size_t length)
             break;
         }
     }
-    m_building = false;
 }
 
 } // namespace WebCore

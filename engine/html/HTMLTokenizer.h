@@ -2,6 +2,8 @@
 
 #include "engine/dom/Tokenizer.h"
 
+struct GumboInternalOutput;
+
 namespace WebCore {
 
 class HTMLDocument;
@@ -27,6 +29,7 @@ public:
 
 private:
     void buildTree(const char* utf8, size_t length);
+    void buildFromOutput(const GumboInternalOutput&);
     void buildSyntheticDocument();
 
     HTMLDocument* m_document;

@@ -1,6 +1,7 @@
 #include "engine/wtf/FastMalloc.h"
 
 #include "memory/Allocator.h"
+#include "memory/InstanceScope.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,10 +14,9 @@ namespace {
     constexpr uint32_t kFromCLibrary = 0x514D4D4C; // "QMML"
 
     // Kept before every block, so that a block goes back to where it came from whatever scope
-    // frees it, and a block of a memory manager that is gone is not handed to its successor.
+    // frees it. A control's blocks must be freed before its instance is released.
     struct alignas(alignof(std::max_align_t)) BlockHeader {
         uint32_t origin;
-        uint32_t generation;
     };
 
     // A control's instance takes the block; process-wide data (instance 0) and everything
@@ -42,13 +42,12 @@ namespace {
         if (!header)
             return nullptr;
         header->origin = fromInstance ? kFromInstance : kFromCLibrary;
-        header->generation = fromInstance ? WMM::Allocator::generation() : 0;
         return header + 1;
     }
 
     bool isLiveInstanceBlock(const BlockHeader* header)
     {
-        return WMM::Allocator::exists() && header->generation == WMM::Allocator::generation();
+        return header->origin == kFromInstance && WMM::Allocator::exists();
     }
 
 } // namespace
@@ -63,11 +62,19 @@ void* fastMalloc(size_t size)
 {
     bool fromInstance;
     void* block = allocateBlock(size, fromInstance);
-    // The engine does not expect these to fail: an instance that cannot supply the block puts
-    // the memory manager in the out-of-memory state, whose guards wind the page's work down.
-    if (!block && fromInstance)
-        WMM::Allocator::setOOMState();
-    return block;
+    if (block || !fromInstance)
+        return block;
+    // The engine does not expect these to fail: a control's instance that cannot supply the
+    // block puts the memory manager in the out-of-memory state, whose guards wind the page's
+    // work down, and the block comes from the global instance so that the work in hand (and
+    // the page's teardown) can finish.
+    WMM::Allocator::setOOMState();
+    WMM::InstanceScope global(0);
+    BlockHeader* header = size <= SIZE_MAX - sizeof(BlockHeader) ? static_cast<BlockHeader*>(WMM::Allocator::allocate(sizeof(BlockHeader) + size)) : nullptr;
+    if (!header)
+        return nullptr;
+    header->origin = kFromInstance;
+    return header + 1;
 }
 
 void* fastZeroedMalloc(size_t size)
@@ -117,9 +124,16 @@ void* tryFastRealloc(void* p, size_t size)
 void* fastRealloc(void* p, size_t size)
 {
     void* grown = tryFastRealloc(p, size);
-    if (!grown && p && headerOf(p)->origin == kFromInstance && WMM::Allocator::exists())
-        WMM::Allocator::setOOMState();
-    return grown;
+    if (grown || !p || headerOf(p)->origin != kFromInstance || !WMM::Allocator::exists())
+        return grown;
+    // As fastMalloc: a new block (from the global instance when need be) takes the contents.
+    void* moved = fastMalloc(size);
+    if (!moved)
+        return nullptr;
+    size_t old = WMM::Heap::usableSize(headerOf(p)) - sizeof(BlockHeader);
+    std::memcpy(moved, p, old < size ? old : size);
+    fastFree(p);
+    return moved;
 }
 
 void fastFree(void* p)
@@ -133,15 +147,20 @@ void fastFree(void* p)
         std::free(header);
         return;
     }
-    // A block of a released memory manager went back to the platform with its instance.
-    if (origin != kFromInstance || !isLiveInstanceBlock(header))
+    // Without the memory manager its blocks went back to the platform with it.
+    if (origin != kFromInstance || !WMM::Allocator::exists())
         return;
     WMM::Allocator::deallocate(header);
 }
 
-bool isInstanceBlock(const void* p)
+int32_t instanceOfBlock(const void* p)
 {
-    return p && static_cast<const BlockHeader*>(p)[-1].origin == kFromInstance;
+    if (!p)
+        return WMM::WMM_INVALID_INSTANCE;
+    const BlockHeader* header = static_cast<const BlockHeader*>(p) - 1;
+    if (!isLiveInstanceBlock(header))
+        return WMM::WMM_INVALID_INSTANCE;
+    return WMM::Allocator::instanceOf(header);
 }
 
 char* fastStrDup(const char* src)

@@ -25,8 +25,9 @@ void* tryFastMalloc(size_t);
 void* tryFastCalloc(size_t count, size_t size);
 void* tryFastRealloc(void*, size_t);
 
-// Whether a block of these entry points was charged to an allocator instance.
-bool isInstanceBlock(const void*);
+// The allocator instance a block of these entry points was charged to; -1 for a block that
+// lives outside the instances.
+int32_t instanceOfBlock(const void*);
 
 // Whether the memory manager is out of memory; long loops poll it and stop early.
 bool isOutOfMemory();

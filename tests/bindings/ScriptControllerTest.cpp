@@ -1,0 +1,119 @@
+#include "engine/dom/Document.h"
+#include "engine/html/HTMLElement.h"
+#include "engine/page/Page.h"
+#include "engine/page/Settings.h"
+#include "tests/bindings/ScriptFixture.h"
+#include "tests/engine/support/DOMDump.h"
+
+#include <gtest/gtest.h>
+
+using namespace WebCore;
+using namespace BindingsTest;
+
+namespace {
+
+const char* const listPage = "<html><head><title>Start</title></head><body><ul id=list><li id=a class=x>one</li><li id=b>two</li></ul></body></html>";
+
+struct DOMCase {
+    const char* name;
+    const char* script;
+    const char* value; // what the script gives
+    const char* body; // the body's tree afterwards
+};
+
+} // namespace
+
+TEST(ScriptDOM, ScriptsChangeTheDocumentTree)
+{
+    const DOMCase cases[] = {
+        { "append", "var li = document.createElement('li'); li.id = 'c'; li.appendChild(document.createTextNode('three'));"
+                    "document.getElementById('list').appendChild(li).id",
+            "c",
+            "<ul id=\"list\">\n  <li id=\"a\" class=\"x\">\n    \"one\"\n  <li id=\"b\">\n    \"two\"\n  <li id=\"c\">\n    \"three\"\n" },
+        { "remove", "var b = document.getElementById('b'); b.parentNode.removeChild(b); document.getElementById('b') === null",
+            "true",
+            "<ul id=\"list\">\n  <li id=\"a\" class=\"x\">\n    \"one\"\n" },
+        { "insert before", "var l = document.getElementById('list'); l.insertBefore(document.createElement('li'), l.firstChild).tagName",
+            "LI",
+            "<ul id=\"list\">\n  <li>\n  <li id=\"a\" class=\"x\">\n    \"one\"\n  <li id=\"b\">\n    \"two\"\n" },
+        { "class and attributes", "var a = document.getElementById('a'); a.className = 'y z'; a.setAttribute('title', 'T'); a.getAttribute('class') + '|' + a.getAttribute('missing')",
+            "y z|null",
+            "<ul id=\"list\">\n  <li id=\"a\" class=\"y z\" title=\"T\">\n    \"one\"\n  <li id=\"b\">\n    \"two\"\n" },
+        { "text content", "document.getElementById('b').textContent = 'deux'; document.getElementById('list').textContent",
+            "onedeux",
+            "<ul id=\"list\">\n  <li id=\"a\" class=\"x\">\n    \"one\"\n  <li id=\"b\">\n    \"deux\"\n" },
+        { "a node moved is taken out of its old place", "var l = document.getElementById('list'); l.appendChild(document.getElementById('a')); l.lastChild.id",
+            "a",
+            "<ul id=\"list\">\n  <li id=\"b\">\n    \"two\"\n  <li id=\"a\" class=\"x\">\n    \"one\"\n" },
+        { "a failed DOM call is an exception and changes nothing", "try { document.body.appendChild(document.body.parentNode); 'no' } catch (e) { 'caught' }",
+            "caught",
+            "<ul id=\"list\">\n  <li id=\"a\" class=\"x\">\n    \"one\"\n  <li id=\"b\">\n    \"two\"\n" },
+    };
+    for (const DOMCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptPage page;
+        page.loadHTML(listPage);
+        ASSERT_TRUE(page.document());
+        ScriptValue result = page.run(c.script);
+        EXPECT_EQ(result.kind(), ScriptValue::Value) << result.text().utf8().toStdString();
+        EXPECT_EQ(result.text().utf8().toStdString(), c.value);
+        EXPECT_EQ(EngineTest::dumpTree(page.document()->body()), c.body);
+    }
+}
+
+TEST(ScriptDOM, TitleAndGlobalsPersistAcrossScriptsOfOneDocument)
+{
+    ScriptPage page;
+    page.loadHTML(listPage);
+    EXPECT_EQ(page.value("document.title"), "Start");
+    EXPECT_EQ(page.value("document.title = 'Changed'; var kept = 41; window.kept"), "41");
+    EXPECT_EQ(page.document()->title(), "Changed");
+    EXPECT_EQ(page.value("kept + 1"), "42");
+    EXPECT_EQ(page.value("JSON.stringify({a: [1, 'x']})"), "{\"a\":[1,\"x\"]}");
+
+    // A new document gets a fresh window.
+    page.loadHTML("<p>next</p>");
+    EXPECT_EQ(page.value("typeof kept"), "undefined");
+}
+
+TEST(ScriptDOM, AlertConfirmAndPromptReachTheChromeAndTheScriptGoesOnWithTheAnswer)
+{
+    ScriptPage page;
+    page.loadHTML(listPage);
+    for (bool answer : { true, false }) {
+        page.chrome.asked.clear();
+        page.chrome.confirmAnswer = answer;
+        page.chrome.promptAnswer = "Ann";
+        std::string value = page.value("alert('hi'); var ok = confirm('go?'); var who = prompt('name', 'x');"
+                                       "document.title = ok ? 'yes ' + who : 'no'; document.title");
+        EXPECT_EQ(value, answer ? "yes Ann" : "no");
+        EXPECT_EQ(page.chrome.asked, (std::vector<std::string> { "alert hi", "confirm go?", "prompt name|x" }));
+    }
+}
+
+TEST(ScriptDOM, ErrorsAndDisabledScripts)
+{
+    ScriptPage page;
+    page.loadHTML(listPage);
+    struct {
+        const char* source;
+        const char* text;
+    } errors[] = {
+        { "", "Source data is Empty" },
+        { "var = ;", "Parse error" },
+        { "undefinedFunction()", "identifier 'undefinedFunction' undefined" },
+        { "throw new Error('own')", "own" },
+    };
+    for (const auto& e : errors) {
+        ScriptValue result = page.run(e.source);
+        EXPECT_TRUE(result.isException()) << e.source;
+        EXPECT_EQ(result.text().utf8().toStdString(), e.text) << e.source;
+    }
+    // The page stays usable after an error.
+    EXPECT_EQ(page.value("1 + 1"), "2");
+
+    page.page->settings()->setJavaScriptEnabled(false);
+    EXPECT_FALSE(page.script()->isEnabled());
+    EXPECT_FALSE(page.run("document.title = 'x'").ran());
+    EXPECT_EQ(page.document()->title(), "Start");
+}
