@@ -4,8 +4,10 @@
 #include "engine/bindings/ScriptController.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
+#include "engine/dom/NamedAttrMap.h"
 #include "engine/dom/Text.h"
 #include "engine/html/HTMLElement.h"
+#include "engine/html/HTMLTokenizer.h"
 #include "engine/page/ChromeClient.h"
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
@@ -288,6 +290,109 @@ namespace {
         return 1;
     }
 
+    duk_ret_t writeFunction(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        String markup;
+        duk_idx_t count = duk_get_top(context);
+        for (duk_idx_t i = 0; i < count; ++i)
+            markup.append(stringArgument(context, i));
+        if (duk_get_current_magic(context))
+            markup.append('\n');
+        if (ScriptController* controller = controllerOf(context))
+            controller->documentWrite(markup);
+        return 0;
+    }
+
+    void appendEscaped(String& out, const String& text, bool attribute)
+    {
+        for (unsigned i = 0; i < text.length(); ++i) {
+            UChar c = text[i];
+            if (c == '&')
+                out.append("&amp;");
+            else if (c == '<' && !attribute)
+                out.append("&lt;");
+            else if (c == '>' && !attribute)
+                out.append("&gt;");
+            else if (c == '"' && attribute)
+                out.append("&quot;");
+            else
+                out.append(c);
+        }
+    }
+
+    bool isVoidElement(const String& name)
+    {
+        static const char* const names[] = { "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "wbr" };
+        for (const char* voidName : names) {
+            if (name == voidName)
+                return true;
+        }
+        return false;
+    }
+
+    // The markup of the children of `parent`, walked without recursion.
+    String childrenMarkup(Node* parent)
+    {
+        String out;
+        Node* node = parent->firstChild();
+        while (node) {
+            bool rawText = node->parentNode() && node->parentNode()->isElementNode()
+                && (static_cast<Element*>(node->parentNode())->localName() == "script" || static_cast<Element*>(node->parentNode())->localName() == "style");
+            if (node->isTextNode())
+                rawText ? out.append(node->nodeValue()) : appendEscaped(out, node->nodeValue(), false);
+            else if (node->isCommentNode())
+                out.append("<!--" + node->nodeValue() + "-->");
+            else if (node->isElementNode()) {
+                Element* element = static_cast<Element*>(node);
+                String name = element->localName().string();
+                out.append("<" + name);
+                for (unsigned i = 0; i < element->attributeCount(); ++i) {
+                    const Attribute* attribute = element->attributes()->attributeItem(i);
+                    out.append(" " + attribute->name().localName().string() + "=\"");
+                    appendEscaped(out, attribute->value().string(), true);
+                    out.append('"');
+                }
+                out.append('>');
+                if (node->firstChild()) {
+                    node = node->firstChild();
+                    continue;
+                }
+                if (!isVoidElement(name))
+                    out.append("</" + name + ">");
+            }
+            // Up to the next sibling, closing the elements left on the way.
+            while (node != parent && !node->nextSibling()) {
+                node = node->parentNode();
+                if (node != parent && node->isElementNode())
+                    out.append("</" + static_cast<Element*>(node)->localName().string() + ">");
+            }
+            node = node == parent ? nullptr : node->nextSibling();
+        }
+        return out;
+    }
+
+    duk_ret_t innerHTMLGetter(duk_context* context)
+    {
+        pushString(context, childrenMarkup(thisNode(context)));
+        return 1;
+    }
+
+    duk_ret_t innerHTMLSetter(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Element* element = thisElement(context);
+        String markup = stringArgument(context, 0);
+        ExceptionCode code = 0;
+        while (Node* child = element->firstChild()) {
+            element->removeChild(child, code);
+            throwIfFailed(context, code);
+        }
+        if (!markup.isEmpty() && !HTMLTokenizer::insertMarkup(element->document(), element, nullptr, markup))
+            duk_error(context, DUK_ERR_ERROR, "markup not inserted");
+        return 0;
+    }
+
     duk_ret_t titleGetter(duk_context* context)
     {
         pushString(context, documentOf(context)->title());
@@ -382,6 +487,7 @@ namespace {
         defineAccessor(context, "textContent", textContentGetter, textContentSetter);
         defineAccessor(context, "id", attributeGetter<idName>, attributeSetter<idName>);
         defineAccessor(context, "className", attributeGetter<className>, attributeSetter<className>);
+        defineAccessor(context, "innerHTML", innerHTMLGetter, innerHTMLSetter);
         duk_push_c_function(context, nodeFinalizer, 1);
         duk_put_prop_string(context, -2, DUK_HIDDEN_SYMBOL("finalizer"));
         duk_put_prop_string(context, -2, nodePrototypeKey);
@@ -399,6 +505,10 @@ namespace {
             defineMethod(context, "getElementById", getElementById, 1);
             defineMethod(context, "createElement", createElement, 1);
             defineMethod(context, "createTextNode", createTextNode, 1);
+            defineMethod(context, "write", writeFunction, DUK_VARARGS);
+            duk_push_c_function(context, writeFunction, DUK_VARARGS);
+            duk_set_magic(context, -1, 1);
+            duk_put_prop_string(context, -2, "writeln");
             defineAccessor(context, "title", titleGetter, titleSetter);
             defineAccessor(context, "body", bodyGetter, nullptr);
             duk_put_prop_string(context, -2, "document");

@@ -4,6 +4,8 @@
 #include "engine/bindings/JSDOMBinding.h"
 #include "engine/bindings/JSGlobalState.h"
 #include "engine/dom/Document.h"
+#include "engine/html/HTMLElement.h"
+#include "engine/html/HTMLTokenizer.h"
 #include "engine/page/ChromeClient.h"
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
@@ -194,6 +196,26 @@ void ScriptController::reportToHost(const String& message)
         return;
     String url = m_frame->document() ? m_frame->document()->url().string() : String();
     page->chromeClient()->addMessageToConsole(message, 0, url);
+}
+
+String ScriptController::endParserScript()
+{
+    --m_parserScriptDepth;
+    String written = m_written;
+    m_written = String();
+    return written;
+}
+
+void ScriptController::documentWrite(const String& markup)
+{
+    if (m_parserScriptDepth > 0) {
+        m_written.append(markup);
+        return;
+    }
+    Document* document = m_frame ? m_frame->document() : nullptr;
+    ContainerNode* body = document ? document->body() : nullptr;
+    if (body)
+        HTMLTokenizer::insertMarkup(document, body, nullptr, markup);
 }
 
 void ScriptController::collectGarbage()

@@ -75,6 +75,14 @@ public:
     // Whether the last evaluation was stopped by its budget.
     bool budgetExceeded() const { return m_budgetExceeded; }
 
+    // A script of the page being read runs between these: what it writes with document.write
+    // is kept and handed back, for the reader to place right after the script.
+    void beginParserScript() { ++m_parserScriptDepth; }
+    String endParserScript();
+    // document.write: kept for the reader while a page script runs; otherwise parsed and
+    // appended to the document's body.
+    void documentWrite(const String& markup);
+
     void collectGarbage();
     static void collectAllHeaps();
 
@@ -96,6 +104,8 @@ private:
     bool m_userGesture { false };
     bool m_budgetExceeded { false };
     int m_depth { 0 };
+    int m_parserScriptDepth { 0 };
+    String m_written;
     double m_budgetSeconds { defaultBudgetSeconds };
     double m_deadline { 0 };
     size_t m_sinceShortageCheck { 0 };

@@ -1,11 +1,17 @@
 #include "engine/html/HTMLTokenizer.h"
 
+#include "engine/bindings/ScriptController.h"
 #include "engine/dom/Comment.h"
+#include "engine/dom/DocumentFragment.h"
 #include "engine/dom/DocumentType.h"
 #include "engine/dom/Element.h"
 #include "engine/dom/Text.h"
 #include "engine/html/HTMLDocument.h"
 #include "engine/html/HTMLNames.h"
+#include "engine/html/HTMLScriptElement.h"
+#include "engine/page/Frame.h"
+#include "engine/wtf/CurrentTime.h"
+#include "platform/QVBalDebug.h"
 
 #include "memory/Allocator.h"
 
@@ -200,8 +206,15 @@ void HTMLTokenizer::buildTree(const char* utf8, size_t length)
 
     // An engine allocation the control's instance cannot supply ends the build where it got
     // to; what was built stays a consistent tree.
+    m_buildStart = currentTime();
+    const GumboDocument& gumboDocument = output->document->v.document;
+    if (gumboDocument.has_doctype) {
+        m_document->parserAppendChild(DocumentType::create(m_document, String::fromUTF8(gumboDocument.name), String::fromUTF8(gumboDocument.public_identifier), String::fromUTF8(gumboDocument.system_identifier)));
+    }
+    m_document->setInQuirksMode(gumboDocument.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS);
     try {
-        buildFromOutput(*output);
+        buildChildren(gumboDocument.children, m_document);
+        runDeferredScripts();
     } catch (const std::bad_alloc&) {
         m_ranOutOfMemory = true;
         if (WMM::Allocator::exists())
@@ -210,16 +223,104 @@ void HTMLTokenizer::buildTree(const char* utf8, size_t length)
     m_building = false;
 }
 
-void HTMLTokenizer::buildFromOutput(const GumboOutput& output)
+bool HTMLTokenizer::parseFragment(const String& markup, ContainerNode* context, DocumentFragment* into)
 {
-    const GumboDocument& gumboDocument = output.document->v.document;
-    if (gumboDocument.has_doctype) {
-        m_document->parserAppendChild(DocumentType::create(m_document, String::fromUTF8(gumboDocument.name), String::fromUTF8(gumboDocument.public_identifier), String::fromUTF8(gumboDocument.system_identifier)));
+    CString utf8 = markup.utf8();
+    GumboArena arena;
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = arenaAllocate;
+    options.deallocator = arenaFree;
+    options.userdata = &arena;
+    options.max_errors = 0;
+    options.fragment_context = GUMBO_TAG_BODY;
+    if (context && context->isElementNode()) {
+        GumboTag tag = gumbo_tag_enum(static_cast<Element*>(context)->localName().string().utf8().data());
+        if (tag != GUMBO_TAG_UNKNOWN && tag != GUMBO_TAG_HTML)
+            options.fragment_context = tag;
     }
-    m_document->setInQuirksMode(gumboDocument.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS);
+    m_buildStart = currentTime();
+    GumboOutput* output = parseInArena(arena, options, utf8.data(), utf8.length());
+    if (!output) {
+        m_ranOutOfMemory = arena.failed;
+        if (arena.failed && WMM::Allocator::exists())
+            WMM::Allocator::setOOMState();
+        return false;
+    }
+    // A fragment's nodes are the children of gumbo's html element.
+    if (output->root && output->root->type == GUMBO_NODE_ELEMENT)
+        buildChildren(output->root->v.element.children, into);
+    return true;
+}
 
+bool HTMLTokenizer::insertMarkup(Document* document, ContainerNode* parent, Node* before, const String& markup)
+{
+    if (!document->isHTMLDocument())
+        return false;
+    HTMLTokenizer builder(static_cast<HTMLDocument*>(document));
+    RefPtr<DocumentFragment> fragment = DocumentFragment::create(document);
+    try {
+        if (!builder.parseFragment(markup, parent, fragment.get()))
+            return false;
+    } catch (const std::bad_alloc&) {
+        if (WMM::Allocator::exists())
+            WMM::Allocator::setOOMState();
+        return false;
+    }
+    ExceptionCode code = 0;
+    parent->insertBefore(fragment, before, code);
+    builder.runDeferredScripts();
+    return !code;
+}
+
+void HTMLTokenizer::scriptElementFinished(Element* element)
+{
+    if (!element->hasTagName(scriptTag) || !element->isHTMLElement())
+        return;
+    HTMLScriptElement* script = static_cast<HTMLScriptElement*>(element);
+    if (!script->src().isEmpty())
+        return;
+    if (script->defer() || currentTime() - m_buildStart > scriptDeferralSeconds) {
+        if (!script->defer() && m_deferredScripts.empty())
+            QVBalDebug(184, " ****** Script execution differed on a timer  *****\n");
+        m_deferredScripts.push_back(script);
+        return;
+    }
+    runScript(script);
+}
+
+void HTMLTokenizer::runScript(HTMLScriptElement* script)
+{
+    Frame* frame = m_document->frame();
+    if (!frame || isOutOfMemory())
+        return;
+    ScriptController* controller = frame->script();
+    String source = script->scriptContent();
+    if (source.isEmpty())
+        return;
+    controller->beginParserScript();
+    controller->executeScript(source);
+    String written = controller->endParserScript();
+    ContainerNode* parent = script->parentNode();
+    if (written.isEmpty() || !parent || m_writeDepth >= maximumWriteDepth)
+        return;
+    // Markup a script writes while the page is read goes right after the script.
+    ++m_writeDepth;
+    insertMarkup(m_document, parent, script->nextSibling(), written);
+    --m_writeDepth;
+}
+
+void HTMLTokenizer::runDeferredScripts()
+{
+    Vector<RefPtr<HTMLScriptElement>> scripts;
+    scripts.swap(m_deferredScripts);
+    for (auto& script : scripts)
+        runScript(script.get());
+}
+
+void HTMLTokenizer::buildChildren(const GumboVector& children, ContainerNode* root)
+{
     Vector<BuildFrame> stack;
-    stack.push_back({ &gumboDocument.children, 0, m_document });
+    stack.push_back({ &children, 0, root });
     while (!stack.empty()) {
         if (isOutOfMemory() || m_parserStopped)
             break;
@@ -227,8 +328,11 @@ void HTMLTokenizer::buildFromOutput(const GumboOutput& output)
         if (frame.next >= frame.children->length) {
             RefPtr<ContainerNode> finished = frame.parent;
             stack.pop_back();
-            if (finished.get() != m_document && (stack.empty() || stack.back().parent != finished))
+            if (finished.get() != root && (stack.empty() || stack.back().parent != finished)) {
                 finished->finishParsingChildren();
+                if (finished->isElementNode())
+                    scriptElementFinished(static_cast<Element*>(finished.get()));
+            }
             continue;
         }
         const GumboNode* node = static_cast<const GumboNode*>(frame.children->data[frame.next++]);
@@ -266,6 +370,7 @@ void HTMLTokenizer::buildFromOutput(const GumboOutput& output)
             parent->parserAppendChild(element);
             if (!gumboElement.children.length) {
                 element->finishParsingChildren();
+                scriptElementFinished(element.get());
                 break;
             }
             // Past the nesting limit, children go into the deepest allowed element.

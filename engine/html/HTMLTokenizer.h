@@ -2,11 +2,20 @@
 
 #include "engine/dom/Tokenizer.h"
 
-struct GumboInternalOutput;
+#include "engine/wtf/RefPtr.h"
+#include "engine/wtf/Vector.h"
+
+#include <gumbo.h>
 
 namespace WebCore {
 
+class ContainerNode;
+class Document;
+class DocumentFragment;
+class Element;
 class HTMLDocument;
+class HTMLScriptElement;
+class Node;
 
 // Builds an HTML document: the text is kept as it arrives and parsed by gumbo when the data
 // is complete; the tree builder then turns gumbo's tree into the DOM. Its guards: elements
@@ -15,6 +24,9 @@ class HTMLDocument;
 class HTMLTokenizer : public Tokenizer {
 public:
     static constexpr unsigned maximumNestingDepth = 1000;
+    // Scripts that would start later than this after the build began run once it is done.
+    static constexpr double scriptDeferralSeconds = 8.0;
+    static constexpr unsigned maximumWriteDepth = 20;
 
     explicit HTMLTokenizer(HTMLDocument*);
     ~HTMLTokenizer() override;
@@ -27,9 +39,18 @@ public:
     // in its out-of-memory state and the document is left without the page's content.
     bool ranOutOfMemory() const { return m_ranOutOfMemory; }
 
+    // Parses `markup` as content of `parent` and inserts it before `before` (null: at the end);
+    // scripts in it run. False when nothing was inserted.
+    static bool insertMarkup(Document*, ContainerNode* parent, Node* before, const String& markup);
+
 private:
     void buildTree(const char* utf8, size_t length);
-    void buildFromOutput(const GumboInternalOutput&);
+    void buildChildren(const GumboVector& children, ContainerNode* root);
+    // Parses markup as the content of `context` into `into`; false short of memory.
+    bool parseFragment(const String& markup, ContainerNode* context, DocumentFragment* into);
+    void scriptElementFinished(Element*);
+    void runScript(HTMLScriptElement*);
+    void runDeferredScripts();
     void buildSyntheticDocument();
 
     HTMLDocument* m_document;
@@ -37,6 +58,9 @@ private:
     bool m_finished { false };
     bool m_building { false };
     bool m_ranOutOfMemory { false };
+    double m_buildStart { 0 };
+    unsigned m_writeDepth { 0 };
+    Vector<RefPtr<HTMLScriptElement>> m_deferredScripts;
 };
 
 } // namespace WebCore

@@ -117,3 +117,30 @@ TEST(ScriptDOM, ErrorsAndDisabledScripts)
     EXPECT_FALSE(page.run("document.title = 'x'").ran());
     EXPECT_EQ(page.document()->title(), "Start");
 }
+
+TEST(ScriptDOM, PageScriptsRunInDocumentOrderAndWriteRightAfterThemselves)
+{
+    ScriptPage page;
+    page.loadHTML("<html><head><script>var order = ['head'];</script></head><body>"
+                  "<p id=first>1</p>"
+                  "<script defer>order.push('deferred:' + document.getElementById('last').textContent);</script>"
+                  "<script>order.push('body:' + (document.getElementById('last') === null));"
+                  "document.write('<b id=w>written</b><script>order.push(\"nested\"); document.write(\"<i>inner</i>\")</scr' + 'ipt>');</script>"
+                  "<p id=last>2</p></body></html>");
+    EXPECT_EQ(page.value("order.join(',')"), "head,body:true,nested,deferred:2");
+    EXPECT_EQ(EngineTest::dumpTree(page.document()->body()),
+        "<p id=\"first\">\n  \"1\"\n<script defer=\"\">\n  \"order.push('deferred:' + document.getElementById('last').textContent);\"\n"
+        "<script>\n  \"order.push('body:' + (document.getElementById('last') === null));document.write('<b id=w>written</b><script>order.push(\"nested\"); document.write(\"<i>inner</i>\")</scr' + 'ipt>');\"\n"
+        "<b id=\"w\">\n  \"written\"\n<script>\n  \"order.push(\"nested\"); document.write(\"<i>inner</i>\")\"\n<i>\n  \"inner\"\n"
+        "<p id=\"last\">\n  \"2\"\n");
+}
+
+TEST(ScriptDOM, InnerHTMLReadsAndReplacesMarkup)
+{
+    ScriptPage page;
+    page.loadHTML(listPage);
+    EXPECT_EQ(page.value("document.getElementById('list').innerHTML"), "<li id=\"a\" class=\"x\">one</li><li id=\"b\">two</li>");
+    EXPECT_EQ(page.value("var l = document.getElementById('list'); l.innerHTML = '<li>x &amp; y<br></li><li title=\"q&quot;\">z</li>'; l.innerHTML"),
+        "<li>x &amp; y<br></li><li title=\"q&quot;\">z</li>");
+    EXPECT_EQ(EngineTest::dumpTree(page.document()->body()), "<ul id=\"list\">\n  <li>\n    \"x & y\"\n    <br>\n  <li title=\"q\"\">\n    \"z\"\n");
+}
