@@ -223,6 +223,8 @@ void HTMLTokenizer::buildTree(const char* utf8, size_t length)
     m_building = false;
 }
 
+unsigned HTMLTokenizer::s_writeDepth = 0;
+
 bool HTMLTokenizer::parseFragment(const String& markup, ContainerNode* context, DocumentFragment* into)
 {
     CString utf8 = markup.utf8();
@@ -301,12 +303,13 @@ void HTMLTokenizer::runScript(HTMLScriptElement* script)
     controller->executeScript(source);
     String written = controller->endParserScript();
     ContainerNode* parent = script->parentNode();
-    if (written.isEmpty() || !parent || m_writeDepth >= maximumWriteDepth)
+    if (written.isEmpty() || !parent || s_writeDepth >= maximumWriteDepth)
         return;
-    // Markup a script writes while the page is read goes right after the script.
-    ++m_writeDepth;
+    // Markup a script writes while the page is read goes right after the script; markup that
+    // writes itself again stops at the depth limit.
+    ++s_writeDepth;
     insertMarkup(m_document, parent, script->nextSibling(), written);
-    --m_writeDepth;
+    --s_writeDepth;
 }
 
 void HTMLTokenizer::runDeferredScripts()

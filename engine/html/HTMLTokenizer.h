@@ -59,8 +59,8 @@ private:
     bool m_building { false };
     bool m_ranOutOfMemory { false };
     double m_buildStart { 0 };
-    unsigned m_writeDepth { 0 };
     Vector<RefPtr<HTMLScriptElement>> m_deferredScripts;
+    static unsigned s_writeDepth;
 };
 
 } // namespace WebCore

@@ -1,5 +1,6 @@
 #include "engine/dom/Document.h"
 #include "engine/html/HTMLElement.h"
+#include "engine/html/HTMLTokenizer.h"
 #include "engine/page/Page.h"
 #include "engine/page/Settings.h"
 #include "tests/bindings/ScriptFixture.h"
@@ -143,4 +144,12 @@ TEST(ScriptDOM, InnerHTMLReadsAndReplacesMarkup)
     EXPECT_EQ(page.value("var l = document.getElementById('list'); l.innerHTML = '<li>x &amp; y<br></li><li title=\"q&quot;\">z</li>'; l.innerHTML"),
         "<li>x &amp; y<br></li><li title=\"q&quot;\">z</li>");
     EXPECT_EQ(EngineTest::dumpTree(page.document()->body()), "<ul id=\"list\">\n  <li>\n    \"x & y\"\n    <br>\n  <li title=\"q\"\">\n    \"z\"\n");
+}
+
+TEST(ScriptDOM, MarkupThatWritesItselfStopsAtTheDepthLimit)
+{
+    ScriptPage page;
+    page.loadHTML("<body><script>var n = (window.n || 0) + 1; window.n = n;"
+                  "document.write('<script>' + document.body.lastChild.textContent + '</scr' + 'ipt>');</script></body>");
+    EXPECT_EQ(page.value("n"), std::to_string(HTMLTokenizer::maximumWriteDepth + 1));
 }
