@@ -1,15 +1,22 @@
 #include "engine/bindings/JSDOMBinding.h"
 
+#include "engine/bindings/JSEventListener.h"
 #include "engine/bindings/JSGlobalState.h"
+#include "engine/bindings/JSScheduledAction.h"
 #include "engine/bindings/ScriptController.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
+#include "engine/dom/Event.h"
 #include "engine/dom/NamedAttrMap.h"
 #include "engine/dom/Text.h"
+#include "engine/history/BackForwardList.h"
 #include "engine/html/HTMLElement.h"
 #include "engine/html/HTMLTokenizer.h"
+#include "engine/loader/FrameLoader.h"
 #include "engine/page/ChromeClient.h"
+#include "engine/page/DOMWindow.h"
 #include "engine/page/Frame.h"
+#include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
 
 #include <duktape.h>
@@ -102,6 +109,24 @@ namespace {
     {
         if (code)
             duk_error(context, DUK_ERR_ERROR, "DOM exception %d", code);
+    }
+
+    void defineAccessor(duk_context* context, const char* name, duk_c_function getter, duk_c_function setter)
+    {
+        duk_push_string(context, name);
+        duk_push_c_function(context, getter, 0);
+        duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_ENUMERABLE | DUK_DEFPROP_SET_CONFIGURABLE;
+        if (setter) {
+            duk_push_c_function(context, setter, 1);
+            flags |= DUK_DEFPROP_HAVE_SETTER;
+        }
+        duk_def_prop(context, -2 - (setter ? 2 : 1), flags);
+    }
+
+    void defineMethod(duk_context* context, const char* name, duk_c_function function, duk_idx_t arguments)
+    {
+        duk_push_c_function(context, function, arguments);
+        duk_put_prop_string(context, -2, name);
     }
 
     duk_ret_t nodeFinalizer(duk_context* context)
@@ -393,6 +418,208 @@ namespace {
         return 0;
     }
 
+    duk_ret_t addEventListener(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Node* node = thisNode(context);
+        if (!duk_is_function(context, 1))
+            return 0;
+        ScriptController* controller = controllerOf(context);
+        int id = controller->stashFunction(1);
+        if (!id)
+            duk_error(context, DUK_ERR_ERROR, "%s", JSC::outOfMemoryMessage);
+        node->addEventListener(AtomicString(stringArgument(context, 0)), JSEventListener::create(controller, id), duk_to_boolean(context, 2));
+        return 0;
+    }
+
+    template <const char* Type>
+    duk_ret_t handlerSetter(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Node* node = thisNode(context);
+        AtomicString type(Type);
+        if (!duk_is_function(context, 0)) {
+            node->setHTMLEventListener(type, nullptr);
+            return 0;
+        }
+        ScriptController* controller = controllerOf(context);
+        int id = controller->stashFunction(0);
+        if (!id)
+            duk_error(context, DUK_ERR_ERROR, "%s", JSC::outOfMemoryMessage);
+        node->setHTMLEventListener(type, JSEventListener::create(controller, id));
+        return 0;
+    }
+
+    duk_ret_t handlerGetter(duk_context* context)
+    {
+        duk_push_null(context);
+        return 1;
+    }
+
+    constexpr char clickType[] = "click";
+    constexpr char changeType[] = "change";
+    constexpr char submitType[] = "submit";
+    constexpr char keydownType[] = "keydown";
+    constexpr char keypressType[] = "keypress";
+    constexpr char focusType[] = "focus";
+    constexpr char blurType[] = "blur";
+
+    duk_ret_t preventDefault(duk_context* context)
+    {
+        if (Event* event = controllerOf(context)->currentEvent())
+            event->preventDefault();
+        return 0;
+    }
+
+    duk_ret_t defaultPreventedGetter(duk_context* context)
+    {
+        Event* event = controllerOf(context)->currentEvent();
+        duk_push_boolean(context, event && event->defaultPrevented());
+        return 1;
+    }
+
+    duk_ret_t setTimer(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        ScriptController* controller = controllerOf(context);
+        Frame* frame = controller->frame();
+        if (!frame)
+            return 0;
+        int id = 0;
+        String code;
+        if (duk_is_function(context, 0)) {
+            id = controller->stashFunction(0);
+            if (!id)
+                duk_error(context, DUK_ERR_ERROR, "%s", JSC::outOfMemoryMessage);
+        } else
+            code = stringArgument(context, 0);
+        int delay = duk_is_undefined(context, 1) ? 0 : duk_to_int(context, 1);
+        bool singleShot = !duk_get_current_magic(context);
+        OwnPtr<ScheduledAction> action(new JSScheduledAction(controller, id, code));
+        duk_push_int(context, frame->domWindow()->installTimeout(std::move(action), delay, singleShot));
+        return 1;
+    }
+
+    duk_ret_t clearTimer(duk_context* context)
+    {
+        ScriptController* controller = controllerOf(context);
+        if (Frame* frame = controller->frame())
+            frame->domWindow()->removeTimeout(duk_to_int(context, 0));
+        return 0;
+    }
+
+    duk_ret_t cookieGetter(duk_context* context)
+    {
+        pushString(context, documentOf(context)->cookie());
+        return 1;
+    }
+
+    duk_ret_t cookieSetter(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        documentOf(context)->setCookie(stringArgument(context, 0));
+        return 0;
+    }
+
+    Frame* frameOf(duk_context* context)
+    {
+        ScriptController* controller = controllerOf(context);
+        Frame* frame = controller ? controller->frame() : nullptr;
+        if (!frame)
+            duk_error(context, DUK_ERR_ERROR, "no frame");
+        return frame;
+    }
+
+    duk_ret_t hrefGetter(duk_context* context)
+    {
+        pushString(context, documentOf(context)->url().string());
+        return 1;
+    }
+
+    // Goes to a URL relative to the document; magic 1 replaces the current history entry.
+    duk_ret_t navigate(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Document* document = documentOf(context);
+        KURL url = document->completeURL(stringArgument(context, 0));
+        ScriptController* controller = controllerOf(context);
+        frameOf(context)->loader()->scheduleLocationChange(url.string(), document->url().string(), duk_get_current_magic(context) == 1, controller->processingUserGesture());
+        return 0;
+    }
+
+    duk_ret_t reload(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        frameOf(context)->loader()->reload();
+        return 0;
+    }
+
+    duk_ret_t historyLengthGetter(duk_context* context)
+    {
+        Page* page = frameOf(context)->page();
+        BackForwardList* list = page ? page->backForwardList() : nullptr;
+        duk_push_int(context, list ? list->backListCount() + list->forwardListCount() + 1 : 1);
+        return 1;
+    }
+
+    // history.go (steps), back (-1) and forward (+1); magic is the fixed step, 0 reads it.
+    duk_ret_t historyGo(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        int steps = duk_get_current_magic(context);
+        if (!steps)
+            steps = duk_to_int(context, 0);
+        if (steps)
+            frameOf(context)->loader()->scheduleHistoryNavigation(steps);
+        return 0;
+    }
+
+    duk_ret_t userAgentGetter(duk_context* context)
+    {
+        Frame* frame = frameOf(context);
+        pushString(context, frame->loader()->userAgent(documentOf(context)->url()));
+        return 1;
+    }
+
+    // Screen width (magic 0) or height (1): the frame's view.
+    duk_ret_t screenSizeGetter(duk_context* context)
+    {
+        FrameView* view = frameOf(context)->view();
+        IntRect rect = view ? view->frameRect() : IntRect();
+        duk_push_int(context, duk_get_current_magic(context) ? rect.height() : rect.width());
+        return 1;
+    }
+
+    void defineMagicAccessor(duk_context* context, const char* name, duk_c_function getter, int magic)
+    {
+        duk_push_string(context, name);
+        duk_push_c_function(context, getter, 0);
+        duk_set_magic(context, -1, magic);
+        duk_def_prop(context, -3, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_ENUMERABLE);
+    }
+
+    void defineMagicMethod(duk_context* context, const char* name, duk_c_function function, duk_idx_t arguments, int magic)
+    {
+        duk_push_c_function(context, function, arguments);
+        duk_set_magic(context, -1, magic);
+        duk_put_prop_string(context, -2, name);
+    }
+
+    // The location object; also document.location.
+    void pushLocation(duk_context* context)
+    {
+        duk_push_object(context);
+        duk_push_string(context, "href");
+        duk_push_c_function(context, hrefGetter, 0);
+        duk_push_c_function(context, navigate, 1);
+        duk_def_prop(context, -4, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_ENUMERABLE);
+        defineMagicMethod(context, "assign", navigate, 1, 0);
+        defineMagicMethod(context, "replace", navigate, 1, 1);
+        defineMethod(context, "reload", reload, 0);
+        duk_push_c_function(context, hrefGetter, 0);
+        duk_put_prop_string(context, -2, "toString");
+    }
+
     duk_ret_t titleGetter(duk_context* context)
     {
         pushString(context, documentOf(context)->title());
@@ -445,24 +672,6 @@ namespace {
         return 1;
     }
 
-    void defineAccessor(duk_context* context, const char* name, duk_c_function getter, duk_c_function setter)
-    {
-        duk_push_string(context, name);
-        duk_push_c_function(context, getter, 0);
-        duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_ENUMERABLE | DUK_DEFPROP_SET_CONFIGURABLE;
-        if (setter) {
-            duk_push_c_function(context, setter, 1);
-            flags |= DUK_DEFPROP_HAVE_SETTER;
-        }
-        duk_def_prop(context, -2 - (setter ? 2 : 1), flags);
-    }
-
-    void defineMethod(duk_context* context, const char* name, duk_c_function function, duk_idx_t arguments)
-    {
-        duk_push_c_function(context, function, arguments);
-        duk_put_prop_string(context, -2, name);
-    }
-
     duk_ret_t installObjects(duk_context* context, void* data)
     {
         auto* controller = static_cast<ScriptController*>(data);
@@ -488,6 +697,14 @@ namespace {
         defineAccessor(context, "id", attributeGetter<idName>, attributeSetter<idName>);
         defineAccessor(context, "className", attributeGetter<className>, attributeSetter<className>);
         defineAccessor(context, "innerHTML", innerHTMLGetter, innerHTMLSetter);
+        defineMethod(context, "addEventListener", addEventListener, 3);
+        defineAccessor(context, "onclick", handlerGetter, handlerSetter<clickType>);
+        defineAccessor(context, "onchange", handlerGetter, handlerSetter<changeType>);
+        defineAccessor(context, "onsubmit", handlerGetter, handlerSetter<submitType>);
+        defineAccessor(context, "onkeydown", handlerGetter, handlerSetter<keydownType>);
+        defineAccessor(context, "onkeypress", handlerGetter, handlerSetter<keypressType>);
+        defineAccessor(context, "onfocus", handlerGetter, handlerSetter<focusType>);
+        defineAccessor(context, "onblur", handlerGetter, handlerSetter<blurType>);
         duk_push_c_function(context, nodeFinalizer, 1);
         duk_put_prop_string(context, -2, DUK_HIDDEN_SYMBOL("finalizer"));
         duk_put_prop_string(context, -2, nodePrototypeKey);
@@ -499,6 +716,31 @@ namespace {
         defineMethod(context, "alert", alertFunction, 1);
         defineMethod(context, "confirm", confirmFunction, 1);
         defineMethod(context, "prompt", promptFunction, 2);
+        defineMagicMethod(context, "setTimeout", setTimer, DUK_VARARGS, 0);
+        defineMagicMethod(context, "setInterval", setTimer, DUK_VARARGS, 1);
+        defineMethod(context, "clearTimeout", clearTimer, 1);
+        defineMethod(context, "clearInterval", clearTimer, 1);
+        pushLocation(context);
+        duk_put_prop_string(context, -2, "location");
+        duk_push_object(context);
+        defineMagicMethod(context, "back", historyGo, 0, -1);
+        defineMagicMethod(context, "forward", historyGo, 0, 1);
+        defineMagicMethod(context, "go", historyGo, 1, 0);
+        defineAccessor(context, "length", historyLengthGetter, nullptr);
+        duk_put_prop_string(context, -2, "history");
+        duk_push_object(context);
+        defineAccessor(context, "userAgent", userAgentGetter, nullptr);
+        duk_push_boolean(context, true);
+        duk_put_prop_string(context, -2, "cookieEnabled");
+        duk_push_string(context, "en");
+        duk_put_prop_string(context, -2, "language");
+        duk_put_prop_string(context, -2, "navigator");
+        duk_push_object(context);
+        defineMagicAccessor(context, "width", screenSizeGetter, 0);
+        defineMagicAccessor(context, "height", screenSizeGetter, 1);
+        defineMagicAccessor(context, "availWidth", screenSizeGetter, 0);
+        defineMagicAccessor(context, "availHeight", screenSizeGetter, 1);
+        duk_put_prop_string(context, -2, "screen");
         Frame* frame = controller->frame();
         if (frame && frame->document()) {
             pushNode(context, frame->document());
@@ -511,6 +753,9 @@ namespace {
             duk_put_prop_string(context, -2, "writeln");
             defineAccessor(context, "title", titleGetter, titleSetter);
             defineAccessor(context, "body", bodyGetter, nullptr);
+            defineAccessor(context, "cookie", cookieGetter, cookieSetter);
+            pushLocation(context);
+            duk_put_prop_string(context, -2, "location");
             duk_put_prop_string(context, -2, "document");
         }
         duk_pop(context);
@@ -518,6 +763,19 @@ namespace {
     }
 
 } // namespace
+
+void pushEvent(duk_context* context, Event* event)
+{
+    duk_push_object(context);
+    pushString(context, event->type().string());
+    duk_put_prop_string(context, -2, "type");
+    pushNode(context, event->target());
+    duk_put_prop_string(context, -2, "target");
+    pushNode(context, event->currentTarget());
+    duk_put_prop_string(context, -2, "currentTarget");
+    defineMethod(context, "preventDefault", preventDefault, 0);
+    defineAccessor(context, "defaultPrevented", defaultPreventedGetter, nullptr);
+}
 
 void pushNode(duk_context* context, Node* node)
 {

@@ -5,6 +5,7 @@ typedef struct duk_hthread duk_context;
 
 namespace WebCore {
 
+class Event;
 class Node;
 class ScriptController;
 
@@ -13,5 +14,7 @@ class ScriptController;
 bool installWindowObjects(duk_context*, ScriptController*);
 // Pushes the script object of a node (null pushes null); the object keeps the node alive.
 void pushNode(duk_context*, Node*);
+// Pushes the script object of an event being dispatched.
+void pushEvent(duk_context*, Event*);
 
 } // namespace WebCore

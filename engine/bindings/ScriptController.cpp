@@ -22,6 +22,7 @@ namespace WebCore {
 namespace {
 
     ScriptController* s_firstController = nullptr;
+    const char* const functionsKey = DUK_HIDDEN_SYMBOL("functions");
 
     double monotonicSeconds()
     {
@@ -50,13 +51,15 @@ namespace {
     // The text of the error on top of the stack.
     String errorText(duk_context* context)
     {
-        if (duk_is_error(context, -1) && duk_get_prop_string(context, -1, "message")) {
-            String message = String::fromUTF8(duk_safe_to_string(context, -1));
+        String text;
+        if (duk_is_error(context, -1)) {
+            duk_get_prop_string(context, -1, "message");
+            text = String::fromUTF8(duk_safe_to_string(context, -1));
             duk_pop(context);
-            return message;
-        }
+        } else
+            text = String::fromUTF8(duk_safe_to_string(context, -1));
         duk_pop(context);
-        return String::fromUTF8(duk_safe_to_string(context, -1));
+        return text;
     }
 
     duk_ret_t compileSource(duk_context* context, void*)
@@ -114,6 +117,7 @@ bool ScriptController::createWindowShell()
     m_context = duk_create_heap(scriptAllocate, scriptReallocate, scriptFree, this, scriptFatal);
     if (!m_context)
         return false;
+    ++m_shellGeneration;
     if (!installWindowObjects(m_context, this)) {
         clearWindowShell();
         return false;
@@ -128,7 +132,147 @@ void ScriptController::clearWindowShell()
     WMM::InstanceScope scope(m_instance);
     duk_context* context = m_context;
     m_context = nullptr;
+    ++m_shellGeneration;
     duk_destroy_heap(context);
+}
+
+bool ScriptController::isLive(const ScriptController* wanted)
+{
+    for (ScriptController* controller = s_firstController; controller; controller = controller->m_next) {
+        if (controller == wanted)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+    // Leaves the engine's function table on top of the stack.
+    duk_ret_t pushFunctionTable(duk_context* context, void*)
+    {
+        duk_push_global_stash(context);
+        if (!duk_get_prop_string(context, -1, functionsKey)) {
+            duk_pop(context);
+            duk_push_object(context);
+            duk_dup(context, -1);
+            duk_put_prop_string(context, -3, functionsKey);
+        }
+        duk_remove(context, -2);
+        return 1;
+    }
+
+    struct StashRequest {
+        int id;
+    };
+
+    // Stack: function, table.
+    duk_ret_t storeFunction(duk_context* context, void* data)
+    {
+        duk_dup(context, -2);
+        duk_put_prop_index(context, -2, static_cast<StashRequest*>(data)->id);
+        return 0;
+    }
+
+} // namespace
+
+int ScriptController::stashFunction(int stackIndex)
+{
+    if (!m_context)
+        return 0;
+    duk_context* context = m_context;
+    duk_dup(context, stackIndex);
+    if (duk_safe_call(context, pushFunctionTable, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
+        duk_pop_2(context);
+        return 0;
+    }
+    StashRequest request { ++m_lastFunctionId };
+    bool stored = duk_safe_call(context, storeFunction, &request, 2, 1) == DUK_EXEC_SUCCESS;
+    duk_pop(context);
+    return stored ? request.id : 0;
+}
+
+int ScriptController::compileHandler(const String& code)
+{
+    if (!m_context)
+        return 0;
+    WMM::InstanceScope scope(m_instance);
+    CString utf8 = ("function (event) {\n" + code + "\n}").utf8();
+    duk_context* context = m_context;
+    duk_push_lstring(context, utf8.data(), utf8.length());
+    duk_push_string(context, "handler");
+    if (duk_pcompile(context, DUK_COMPILE_FUNCTION) != DUK_EXEC_SUCCESS) {
+        duk_pop(context);
+        return 0;
+    }
+    int id = stashFunction(-1);
+    duk_pop(context);
+    return id;
+}
+
+void ScriptController::releaseFunction(int id)
+{
+    if (!m_context || !id)
+        return;
+    WMM::InstanceScope scope(m_instance);
+    duk_context* context = m_context;
+    if (duk_safe_call(context, pushFunctionTable, nullptr, 0, 1) == DUK_EXEC_SUCCESS)
+        duk_del_prop_index(context, -1, id);
+    duk_pop(context);
+}
+
+bool ScriptController::callFunction(int id, Node* thisNode, Event* event)
+{
+    if (!m_context || !isEnabled())
+        return false;
+    WMM::InstanceScope scope(m_instance);
+    duk_context* context = m_context;
+    if (duk_safe_call(context, pushFunctionTable, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
+        duk_pop(context);
+        return false;
+    }
+    duk_get_prop_index(context, -1, id);
+    duk_remove(context, -2);
+    if (!duk_is_function(context, -1)) {
+        duk_pop(context);
+        return false;
+    }
+    if (thisNode)
+        pushNode(context, thisNode);
+    else
+        duk_push_global_object(context);
+    int arguments = 0;
+    if (event) {
+        pushEvent(context, event);
+        arguments = 1;
+    }
+    Event* savedEvent = m_currentEvent;
+    m_currentEvent = event;
+    bool ran = runProtected(arguments);
+    m_currentEvent = savedEvent;
+    return ran;
+}
+
+bool ScriptController::runProtected(int arguments)
+{
+    duk_context* context = m_context;
+    if (!m_depth++) {
+        m_budgetExceeded = false;
+        m_deadline = monotonicSeconds() + m_budgetSeconds;
+    }
+    duk_int_t status = duk_pcall_method(context, arguments);
+    --m_depth;
+    if (status == DUK_EXEC_SUCCESS) {
+        duk_pop(context);
+        return true;
+    }
+    String text = errorText(context);
+    if (JSC::JSGlobalState::isOutOfMemory())
+        text = JSC::outOfMemoryMessage;
+    else if (m_budgetExceeded)
+        text = "Script stopped: it ran longer than its time budget";
+    if (!m_depth)
+        reportToHost(text);
+    return false;
 }
 
 ScriptValue ScriptController::executeScript(const String& source, bool userGesture)

@@ -11,7 +11,9 @@ typedef struct duk_hthread duk_context;
 
 namespace WebCore {
 
+class Event;
 class Frame;
+class Node;
 
 // What a script evaluation gave: nothing (scripts off or not run), a value as text, or the
 // text of the exception that ended it.
@@ -83,6 +85,19 @@ public:
     // appended to the document's body.
     void documentWrite(const String& markup);
 
+    // Script functions kept for the engine (listeners, timers), by id; a new window shell
+    // starts with none and a new generation number.
+    unsigned shellGeneration() const { return m_shellGeneration; }
+    int stashFunction(int stackIndex);
+    // Compiles an on* attribute's code as a function of `event`; 0 when it does not compile.
+    int compileHandler(const String& code);
+    void releaseFunction(int id);
+    // Calls a kept function with `thisNode` (null: the window) and the event as argument.
+    bool callFunction(int id, Node* thisNode, Event*);
+    // The event whose listener is running, for preventDefault.
+    Event* currentEvent() const { return m_currentEvent; }
+    static bool isLive(const ScriptController*);
+
     void collectGarbage();
     static void collectAllHeaps();
 
@@ -95,6 +110,8 @@ public:
 
 private:
     ScriptValue evaluate(const String& source);
+    // Runs the function on top of the stack with `arguments` under the budget; pops it all.
+    bool runProtected(int arguments);
     void reportToHost(const String& message);
 
     Frame* m_frame;
@@ -105,6 +122,9 @@ private:
     bool m_budgetExceeded { false };
     int m_depth { 0 };
     int m_parserScriptDepth { 0 };
+    unsigned m_shellGeneration { 0 };
+    int m_lastFunctionId { 0 };
+    Event* m_currentEvent { nullptr };
     String m_written;
     double m_budgetSeconds { defaultBudgetSeconds };
     double m_deadline { 0 };

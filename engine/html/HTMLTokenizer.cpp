@@ -1,5 +1,6 @@
 #include "engine/html/HTMLTokenizer.h"
 
+#include "engine/bindings/JSEventListener.h"
 #include "engine/bindings/ScriptController.h"
 #include "engine/dom/Comment.h"
 #include "engine/dom/DocumentFragment.h"
@@ -274,6 +275,26 @@ bool HTMLTokenizer::insertMarkup(Document* document, ContainerNode* parent, Node
     return !code;
 }
 
+void HTMLTokenizer::attachInlineHandlers(Element* element, const Vector<Attribute>& attributes)
+{
+    Frame* frame = m_document->frame();
+    if (!frame)
+        return;
+    for (const Attribute& attribute : attributes) {
+        const AtomicString& name = attribute.name().localName();
+        if (name.length() <= 2 || !name.startsWith("on"))
+            continue;
+        AtomicString type(name.string().substring(2));
+        RefPtr<JSEventListener> listener = JSEventListener::createInline(frame->script(), attribute.value().string());
+        // The load and unload handlers of body and frameset belong to the window.
+        bool windowEvent = (element->hasTagName(bodyTag) || element->hasTagName(framesetTag)) && (type == "load" || type == "unload");
+        if (windowEvent)
+            m_document->setWindowEventListener(type, listener);
+        else
+            element->setHTMLEventListener(type, listener);
+    }
+}
+
 void HTMLTokenizer::scriptElementFinished(Element* element)
 {
     if (!element->hasTagName(scriptTag) || !element->isHTMLElement())
@@ -370,6 +391,7 @@ void HTMLTokenizer::buildChildren(const GumboVector& children, ContainerNode* ro
             }
             element->beginParsingChildren();
             element->setAttributesFromParser(attributes);
+            attachInlineHandlers(element.get(), attributes);
             parent->parserAppendChild(element);
             if (!gumboElement.children.length) {
                 element->finishParsingChildren();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dom/Attribute.h"
 #include "engine/dom/Tokenizer.h"
 
 #include "engine/wtf/RefPtr.h"
@@ -48,6 +49,7 @@ private:
     void buildChildren(const GumboVector& children, ContainerNode* root);
     // Parses markup as the content of `context` into `into`; false short of memory.
     bool parseFragment(const String& markup, ContainerNode* context, DocumentFragment* into);
+    void attachInlineHandlers(Element*, const Vector<Attribute>&);
     void scriptElementFinished(Element*);
     void runScript(HTMLScriptElement*);
     void runDeferredScripts();
