@@ -4,6 +4,7 @@
 #include "engine/bindings/JSGlobalState.h"
 #include "engine/bindings/JSScheduledAction.h"
 #include "engine/bindings/ScriptController.h"
+#include "engine/bindings/XMLHttpRequest.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/dom/Event.h"
@@ -605,6 +606,138 @@ namespace {
         duk_put_prop_string(context, -2, name);
     }
 
+    const char* const requestKey = DUK_HIDDEN_SYMBOL("request");
+
+    XMLHttpRequest* thisRequest(duk_context* context)
+    {
+        duk_push_this(context);
+        duk_get_prop_string(context, -1, requestKey);
+        auto* request = static_cast<XMLHttpRequest*>(duk_get_pointer(context, -1));
+        duk_pop_2(context);
+        if (!request)
+            duk_type_error(context, "not an XMLHttpRequest");
+        return request;
+    }
+
+    duk_ret_t requestFinalizer(duk_context* context)
+    {
+        duk_get_prop_string(context, 0, requestKey);
+        auto* request = static_cast<XMLHttpRequest*>(duk_get_pointer(context, -1));
+        duk_pop(context);
+        if (!request)
+            return 0;
+        duk_del_prop_string(context, 0, requestKey);
+        request->deref();
+        return 0;
+    }
+
+    duk_ret_t requestOpen(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        XMLHttpRequest* request = thisRequest(context);
+        bool async = duk_is_undefined(context, 2) || duk_to_boolean(context, 2);
+        switch (request->open(stringArgument(context, 0), stringArgument(context, 1), async)) {
+        case XMLHttpRequest::OpenOK:
+            return 0;
+        case XMLHttpRequest::NotSameOrigin:
+            return duk_error(context, DUK_ERR_ERROR, "SecurityError: not the page's origin");
+        case XMLHttpRequest::NotAsynchronous:
+            return duk_error(context, DUK_ERR_ERROR, "NotSupportedError: synchronous requests are not supported");
+        case XMLHttpRequest::BadURL:
+            break;
+        }
+        return duk_error(context, DUK_ERR_ERROR, "SyntaxError: bad URL");
+    }
+
+    duk_ret_t requestSend(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        XMLHttpRequest* request = thisRequest(context);
+        String body = duk_is_null_or_undefined(context, 0) ? String() : stringArgument(context, 0);
+        duk_push_this(context);
+        int id = controllerOf(context)->stashFunction(-1);
+        duk_pop(context);
+        if (!id || !request->send(body, id)) {
+            controllerOf(context)->releaseFunction(id);
+            return duk_error(context, DUK_ERR_ERROR, "InvalidStateError: the request cannot be sent");
+        }
+        return 0;
+    }
+
+    duk_ret_t requestSetHeader(duk_context* context)
+    {
+        thisRequest(context)->setRequestHeader(stringArgument(context, 0), stringArgument(context, 1));
+        return 0;
+    }
+
+    duk_ret_t requestAbort(duk_context* context)
+    {
+        thisRequest(context)->abort();
+        return 0;
+    }
+
+    duk_ret_t requestHeader(duk_context* context)
+    {
+        String value = thisRequest(context)->responseHeader(stringArgument(context, 0));
+        if (value.isNull())
+            duk_push_null(context);
+        else
+            pushString(context, value);
+        return 1;
+    }
+
+    duk_ret_t requestAllHeaders(duk_context* context)
+    {
+        pushString(context, thisRequest(context)->allResponseHeaders());
+        return 1;
+    }
+
+    // readyState (0), status (1), statusText (2), responseText (3).
+    duk_ret_t requestField(duk_context* context)
+    {
+        XMLHttpRequest* request = thisRequest(context);
+        switch (duk_get_current_magic(context)) {
+        case 0:
+            duk_push_int(context, request->readyState());
+            break;
+        case 1:
+            duk_push_int(context, request->status());
+            break;
+        case 2:
+            pushString(context, request->statusText());
+            break;
+        default:
+            pushString(context, request->responseText());
+            break;
+        }
+        return 1;
+    }
+
+    duk_ret_t requestConstructor(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        if (!duk_is_constructor_call(context))
+            return duk_type_error(context, "XMLHttpRequest needs new");
+        RefPtr<XMLHttpRequest> request = XMLHttpRequest::create(controllerOf(context));
+        duk_push_this(context);
+        duk_push_pointer(context, request.get());
+        duk_put_prop_string(context, -2, requestKey);
+        request->ref();
+        duk_push_c_function(context, requestFinalizer, 1);
+        duk_set_finalizer(context, -2);
+        defineMethod(context, "open", requestOpen, 3);
+        defineMethod(context, "send", requestSend, 1);
+        defineMethod(context, "setRequestHeader", requestSetHeader, 2);
+        defineMethod(context, "abort", requestAbort, 0);
+        defineMethod(context, "getResponseHeader", requestHeader, 1);
+        defineMethod(context, "getAllResponseHeaders", requestAllHeaders, 0);
+        defineMagicAccessor(context, "readyState", requestField, 0);
+        defineMagicAccessor(context, "status", requestField, 1);
+        defineMagicAccessor(context, "statusText", requestField, 2);
+        defineMagicAccessor(context, "responseText", requestField, 3);
+        return 0;
+    }
+
     // The location object; also document.location.
     void pushLocation(duk_context* context)
     {
@@ -741,6 +874,8 @@ namespace {
         defineMagicAccessor(context, "availWidth", screenSizeGetter, 0);
         defineMagicAccessor(context, "availHeight", screenSizeGetter, 1);
         duk_put_prop_string(context, -2, "screen");
+        duk_push_c_function(context, requestConstructor, 0);
+        duk_put_prop_string(context, -2, "XMLHttpRequest");
         Frame* frame = controller->frame();
         if (frame && frame->document()) {
             pushNode(context, frame->document());

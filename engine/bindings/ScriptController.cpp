@@ -252,6 +252,26 @@ bool ScriptController::callFunction(int id, Node* thisNode, Event* event)
     return ran;
 }
 
+bool ScriptController::callMethod(int objectId, const char* name)
+{
+    if (!m_context || !isEnabled())
+        return false;
+    WMM::InstanceScope scope(m_instance);
+    duk_context* context = m_context;
+    if (duk_safe_call(context, pushFunctionTable, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
+        duk_pop(context);
+        return false;
+    }
+    duk_get_prop_index(context, -1, objectId);
+    duk_remove(context, -2);
+    if (!duk_is_object(context, -1) || !duk_get_prop_string(context, -1, name) || !duk_is_function(context, -1)) {
+        duk_pop_2(context);
+        return false;
+    }
+    duk_swap_top(context, -2);
+    return runProtected(0);
+}
+
 bool ScriptController::runProtected(int arguments)
 {
     duk_context* context = m_context;

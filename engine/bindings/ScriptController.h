@@ -94,6 +94,8 @@ public:
     void releaseFunction(int id);
     // Calls a kept function with `thisNode` (null: the window) and the event as argument.
     bool callFunction(int id, Node* thisNode, Event*);
+    // Calls the method `name` of a kept object, when it has one.
+    bool callMethod(int objectId, const char* name);
     // The event whose listener is running, for preventDefault.
     Event* currentEvent() const { return m_currentEvent; }
     static bool isLive(const ScriptController*);

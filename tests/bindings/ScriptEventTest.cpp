@@ -103,3 +103,38 @@ TEST(ScriptEvents, LocationCookieHistoryNavigatorAndScreen)
     EXPECT_EQ(page.document()->url().string(), "http://site.test/other.html");
     EXPECT_EQ(page.value("location.href"), "http://site.test/other.html");
 }
+
+TEST(ScriptEvents, XMLHttpRequestIsAsynchronousAndSameOriginOnly)
+{
+    ScriptPage page;
+    page.network.fixtures["http://site.test/data.json"] = { "application/json", "{\"n\": 7, \"s\": \"\xC3\xA9\"}", "utf-8" };
+    page.loadHTML("<p>xhr</p>");
+    EXPECT_EQ(page.value("var states = []; var r = new XMLHttpRequest(); r.open('GET', 'data.json');"
+                         "r.onreadystatechange = function () { states.push(this.readyState); };"
+                         "r.onload = function () { var d = JSON.parse(this.responseText); document.title = this.status + ' ' + d.n + d.s + ' ' + this.getResponseHeader('x-none'); };"
+                         "r.send(); states.join(',') + '|' + r.readyState"),
+        "|1");
+    page.network.serveAll();
+    page.timer.runDue();
+    EXPECT_EQ(page.document()->title().utf8().toStdString(), "200 7\xC3\xA9 null");
+    EXPECT_EQ(page.value("states.join(',')"), "2,3,4");
+    EXPECT_TRUE(page.network.wasRequested("http://site.test/data.json"));
+
+    struct {
+        const char* script;
+        const char* error;
+    } refused[] = {
+        { "new XMLHttpRequest().open('GET', 'http://other.test/data.json')", "SecurityError: not the page's origin" },
+        { "new XMLHttpRequest().open('GET', 'https://site.test/data.json')", "SecurityError: not the page's origin" },
+        { "new XMLHttpRequest().open('GET', 'http://site.test:8080/data.json')", "SecurityError: not the page's origin" },
+        { "new XMLHttpRequest().open('GET', 'data.json', false)", "NotSupportedError: synchronous requests are not supported" },
+        { "new XMLHttpRequest().send()", "InvalidStateError: the request cannot be sent" },
+    };
+    size_t requests = page.network.requests.size();
+    for (const auto& r : refused) {
+        ScriptValue result = page.run(r.script);
+        EXPECT_TRUE(result.isException()) << r.script;
+        EXPECT_EQ(result.text().utf8().toStdString(), r.error) << r.script;
+    }
+    EXPECT_EQ(page.network.requests.size(), requests);
+}
