@@ -1,4 +1,6 @@
 #include "engine/dom/Document.h"
+#include "engine/loader/Cache.h"
+#include "engine/loader/CacheMemCollector.h"
 #include "engine/wtf/FastMalloc.h"
 #include "engine/wtf/LibraryAllocators.h"
 #include "memory/Allocator.h"
@@ -157,4 +159,23 @@ TEST_F(ScriptMemoryTest, LibraryAllocationsOfAPageAreChargedToItsControl)
     }
     page.reset();
     WMM::Allocator::releaseInstance(control);
+}
+
+TEST(MemoryCacheCollector, GivesBackWhatNoPageUsesAndTellsWhatItCould)
+{
+    WebCore::cache()->evictAllUnused();
+    WebCore::CacheMemCollector collector;
+    ScriptPage page;
+    page.network.fixtures["http://site.test/style.css"] = { "text/css", std::string(4000, ' ') + "p { color: red }" };
+    page.network.fixtures["http://site.test/unused.css"] = { "text/css", std::string(6000, ' ') + "p { color: blue }" };
+    page.loadHTML("<html><head><link rel=stylesheet href=style.css></head><body><p>x</p></body></html>");
+    // Only a sheet the page uses is cached: nothing can be given back.
+    EXPECT_FALSE(collector.canCollect(1000));
+    EXPECT_EQ(collector.collectAll(), 0);
+    page.loadHTML("<html><head><link rel=stylesheet href=unused.css></head><body><p>y</p></body></html>");
+    // The first sheet has no users now.
+    EXPECT_TRUE(collector.canCollect(1000));
+    EXPECT_GE(collector.collectAll(), 4000);
+    EXPECT_FALSE(collector.canCollect(1000));
+    EXPECT_EQ(WebCore::cache()->resourceCount(), 1u);
 }
