@@ -1,3 +1,4 @@
+#include "engine/bindings/JSHostObject.h"
 #include "engine/dom/Document.h"
 #include "engine/html/HTMLElement.h"
 #include "engine/html/HTMLTokenizer.h"
@@ -5,6 +6,7 @@
 #include "engine/page/Settings.h"
 #include "tests/bindings/ScriptFixture.h"
 #include "tests/engine/support/DOMDump.h"
+#include <duktape.h>
 
 #include <gtest/gtest.h>
 
@@ -152,4 +154,53 @@ TEST(ScriptDOM, MarkupThatWritesItselfStopsAtTheDepthLimit)
     page.loadHTML("<body><script>var n = (window.n || 0) + 1; window.n = n;"
                   "document.write('<script>' + document.body.lastChild.textContent + '</scr' + 'ipt>');</script></body>");
     EXPECT_EQ(page.value("n"), std::to_string(HTMLTokenizer::maximumWriteDepth + 1));
+}
+
+namespace {
+
+struct Widget {
+    std::string label = "start";
+    int reads = 0;
+};
+
+duk_ret_t widgetLabel(duk_context* context)
+{
+    auto* widget = static_cast<Widget*>(JSHostObject::hostData(context));
+    ++widget->reads;
+    duk_push_string(context, widget->label.c_str());
+    return 1;
+}
+
+duk_ret_t setWidgetLabel(duk_context* context)
+{
+    static_cast<Widget*>(JSHostObject::hostData(context))->label = duk_safe_to_string(context, 0);
+    return 0;
+}
+
+duk_ret_t widgetVersion(duk_context* context)
+{
+    duk_push_int(context, 3);
+    return 1;
+}
+
+} // namespace
+
+TEST(ScriptHostObjects, PropertiesKeepTheirAttributes)
+{
+    ScriptPage page;
+    page.loadHTML(listPage);
+    Widget widget;
+    const JSHostObject::Property properties[] = {
+        { "label", JSHostObject::None, widgetLabel, setWidgetLabel },
+        { "version", JSHostObject::ReadOnly | JSHostObject::DontDelete, widgetVersion, nullptr },
+        { "hidden", JSHostObject::DontEnum, widgetVersion, nullptr },
+    };
+    ASSERT_TRUE(JSHostObject::define(page.script(), "widget", properties, 3, &widget, JSHostObject::ReadOnly | JSHostObject::DontDelete));
+    EXPECT_EQ(page.value("widget.label = 'set'; widget.label"), "set");
+    EXPECT_EQ(widget.label, "set");
+    EXPECT_EQ(page.value("widget.version = 9; widget.version"), "3");
+    EXPECT_EQ(page.value("Object.keys(widget).join(',')"), "label,version");
+    EXPECT_EQ(page.value("delete widget.version"), "false");
+    EXPECT_EQ(page.value("delete widget.label; typeof widget.label"), "undefined");
+    EXPECT_EQ(page.value("widget = null; delete window.widget; typeof widget"), "object");
 }
