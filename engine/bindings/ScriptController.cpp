@@ -220,11 +220,8 @@ void ScriptController::releaseFunction(int id)
     duk_pop(context);
 }
 
-bool ScriptController::callFunction(int id, Node* thisNode, Event* event)
+bool ScriptController::pushKept(int id)
 {
-    if (!m_context || !isEnabled())
-        return false;
-    WMM::InstanceScope scope(m_instance);
     duk_context* context = m_context;
     if (duk_safe_call(context, pushFunctionTable, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
         duk_pop(context);
@@ -232,6 +229,17 @@ bool ScriptController::callFunction(int id, Node* thisNode, Event* event)
     }
     duk_get_prop_index(context, -1, id);
     duk_remove(context, -2);
+    return true;
+}
+
+bool ScriptController::callFunction(int id, Node* thisNode, Event* event)
+{
+    if (!m_context || !isEnabled())
+        return false;
+    WMM::InstanceScope scope(m_instance);
+    duk_context* context = m_context;
+    if (!pushKept(id))
+        return false;
     if (!duk_is_function(context, -1)) {
         duk_pop(context);
         return false;
@@ -258,12 +266,8 @@ bool ScriptController::callMethod(int objectId, const char* name)
         return false;
     WMM::InstanceScope scope(m_instance);
     duk_context* context = m_context;
-    if (duk_safe_call(context, pushFunctionTable, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
-        duk_pop(context);
+    if (!pushKept(objectId))
         return false;
-    }
-    duk_get_prop_index(context, -1, objectId);
-    duk_remove(context, -2);
     if (!duk_is_object(context, -1) || !duk_get_prop_string(context, -1, name) || !duk_is_function(context, -1)) {
         duk_pop_2(context);
         return false;

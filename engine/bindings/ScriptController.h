@@ -112,6 +112,8 @@ public:
 
 private:
     ScriptValue evaluate(const String& source);
+    // Pushes the kept value of `id` (undefined when there is none); false when it could not.
+    bool pushKept(int id);
     // Runs the function on top of the stack with `arguments` under the budget; pops it all.
     bool runProtected(int arguments);
     void reportToHost(const String& message);

@@ -104,6 +104,16 @@ namespace {
         }
     }
 
+    GumboOptions arenaOptions(GumboArena& arena)
+    {
+        GumboOptions options = kGumboDefaultOptions;
+        options.allocator = arenaAllocate;
+        options.deallocator = arenaFree;
+        options.userdata = &arena;
+        options.max_errors = 0;
+        return options;
+    }
+
     // Runs gumbo with its blocks from the arena; null when an allocation failed, in which case
     // every block gumbo had taken is still linked in the arena. Nothing with a destructor
     // lives in this frame, so the jump back skips no cleanup.
@@ -187,20 +197,21 @@ void HTMLTokenizer::buildSyntheticDocument()
     m_source = String();
 }
 
+void HTMLTokenizer::parseFailed(bool outOfMemory)
+{
+    m_ranOutOfMemory = outOfMemory;
+    if (outOfMemory && WMM::Allocator::exists())
+        WMM::Allocator::setOOMState();
+}
+
 void HTMLTokenizer::buildTree(const char* utf8, size_t length)
 {
     GumboArena arena;
-    GumboOptions options = kGumboDefaultOptions;
-    options.allocator = arenaAllocate;
-    options.deallocator = arenaFree;
-    options.userdata = &arena;
-    options.max_errors = 0;
+    GumboOptions options = arenaOptions(arena);
     GumboOutput* output = parseInArena(arena, options, utf8, length);
     if (!output) {
         // The arena frees what gumbo had built; the page ends short of memory.
-        m_ranOutOfMemory = arena.failed;
-        if (arena.failed && WMM::Allocator::exists())
-            WMM::Allocator::setOOMState();
+        parseFailed(arena.failed);
         return;
     }
     m_building = true;
@@ -230,11 +241,7 @@ bool HTMLTokenizer::parseFragment(const String& markup, ContainerNode* context, 
 {
     CString utf8 = markup.utf8();
     GumboArena arena;
-    GumboOptions options = kGumboDefaultOptions;
-    options.allocator = arenaAllocate;
-    options.deallocator = arenaFree;
-    options.userdata = &arena;
-    options.max_errors = 0;
+    GumboOptions options = arenaOptions(arena);
     options.fragment_context = GUMBO_TAG_BODY;
     if (context && context->isElementNode()) {
         GumboTag tag = gumbo_tag_enum(static_cast<Element*>(context)->localName().string().utf8().data());
@@ -244,9 +251,7 @@ bool HTMLTokenizer::parseFragment(const String& markup, ContainerNode* context, 
     m_buildStart = currentTime();
     GumboOutput* output = parseInArena(arena, options, utf8.data(), utf8.length());
     if (!output) {
-        m_ranOutOfMemory = arena.failed;
-        if (arena.failed && WMM::Allocator::exists())
-            WMM::Allocator::setOOMState();
+        parseFailed(arena.failed);
         return false;
     }
     // A fragment's nodes are the children of gumbo's html element.

@@ -46,6 +46,8 @@ public:
 
 private:
     void buildTree(const char* utf8, size_t length);
+    // A parse that gave no tree: short of memory, the out-of-memory state is entered.
+    void parseFailed(bool outOfMemory);
     void buildChildren(const GumboVector& children, ContainerNode* root);
     // Parses markup as the content of `context` into `into`; false short of memory.
     bool parseFragment(const String& markup, ContainerNode* context, DocumentFragment* into);
