@@ -218,27 +218,29 @@ namespace {
         return 1;
     }
 
-    duk_ret_t parentGetter(duk_context* context)
-    {
-        pushNode(context, thisNode(context)->parentNode());
-        return 1;
-    }
+    enum Relative { ParentNode,
+        FirstChild,
+        LastChild,
+        NextSibling };
 
-    duk_ret_t firstChildGetter(duk_context* context)
+    // parentNode, firstChild, lastChild and nextSibling, by the getter's magic.
+    duk_ret_t relativeGetter(duk_context* context)
     {
-        pushNode(context, thisNode(context)->firstChild());
-        return 1;
-    }
-
-    duk_ret_t lastChildGetter(duk_context* context)
-    {
-        pushNode(context, thisNode(context)->lastChild());
-        return 1;
-    }
-
-    duk_ret_t nextSiblingGetter(duk_context* context)
-    {
-        pushNode(context, thisNode(context)->nextSibling());
+        Node* node = thisNode(context);
+        switch (duk_get_current_magic(context)) {
+        case ParentNode:
+            pushNode(context, node->parentNode());
+            break;
+        case FirstChild:
+            pushNode(context, node->firstChild());
+            break;
+        case LastChild:
+            pushNode(context, node->lastChild());
+            break;
+        default:
+            pushNode(context, node->nextSibling());
+            break;
+        }
         return 1;
     }
 
@@ -822,10 +824,10 @@ namespace {
         defineAccessor(context, "nodeName", nodeNameGetter, nullptr);
         defineAccessor(context, "tagName", nodeNameGetter, nullptr);
         defineAccessor(context, "nodeType", nodeTypeGetter, nullptr);
-        defineAccessor(context, "parentNode", parentGetter, nullptr);
-        defineAccessor(context, "firstChild", firstChildGetter, nullptr);
-        defineAccessor(context, "lastChild", lastChildGetter, nullptr);
-        defineAccessor(context, "nextSibling", nextSiblingGetter, nullptr);
+        defineMagicAccessor(context, "parentNode", relativeGetter, ParentNode);
+        defineMagicAccessor(context, "firstChild", relativeGetter, FirstChild);
+        defineMagicAccessor(context, "lastChild", relativeGetter, LastChild);
+        defineMagicAccessor(context, "nextSibling", relativeGetter, NextSibling);
         defineAccessor(context, "textContent", textContentGetter, textContentSetter);
         defineAccessor(context, "id", attributeGetter<idName>, attributeSetter<idName>);
         defineAccessor(context, "className", attributeGetter<className>, attributeSetter<className>);
