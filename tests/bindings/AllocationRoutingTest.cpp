@@ -179,3 +179,25 @@ TEST(MemoryCacheCollector, GivesBackWhatNoPageUsesAndTellsWhatItCould)
     EXPECT_FALSE(collector.canCollect(1000));
     EXPECT_EQ(WebCore::cache()->resourceCount(), 1u);
 }
+
+TEST_F(ScriptMemoryTest, ALargeStringWithoutTheMemoryForItIsAnOutOfMemoryFailureNotAShortString)
+{
+    start(8u << 20);
+    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    ASSERT_GT(control, 0);
+    std::string latin1(0x50000, 'a');
+    WMM::InstanceScope scope(control);
+    EXPECT_EQ(WebCore::String(latin1.data(), latin1.size()).length(), latin1.size());
+    std::vector<void*> ballast;
+    while (void* block = WMM::Allocator::allocate(16 * 1024))
+        ballast.push_back(block);
+    WMM::Allocator::clearOOMState();
+    // Small strings do not ask first.
+    EXPECT_EQ(WebCore::String("small").length(), 5u);
+    EXPECT_THROW(WebCore::String(latin1.data(), latin1.size()), std::bad_alloc);
+    EXPECT_TRUE(WMM::Allocator::isInOOMState());
+    for (void* block : ballast)
+        WMM::Allocator::deallocate(block);
+    WMM::Allocator::clearOOMState();
+    EXPECT_EQ(WebCore::String(latin1.data(), latin1.size()).length(), latin1.size());
+}
