@@ -138,6 +138,7 @@ namespace {
         const GumboVector* children;
         unsigned next;
         RefPtr<ContainerNode> parent;
+        unsigned listItems { 0 };
     };
 
 } // namespace
@@ -346,6 +347,22 @@ void HTMLTokenizer::runDeferredScripts()
         runScript(script.get());
 }
 
+// A long list goes on in a new list right after it, so that no list grows without bound.
+ContainerNode* HTMLTokenizer::splitList(RefPtr<ContainerNode>& current, unsigned& items)
+{
+    ContainerNode* list = current.get();
+    ContainerNode* container = list->parentNode();
+    if (!container)
+        return list;
+    list->finishParsingChildren();
+    RefPtr<Element> next = m_document->createElement(ulTag, true);
+    next->beginParsingChildren();
+    container->parserAppendChild(next);
+    current = next;
+    items = 0;
+    return next.get();
+}
+
 void HTMLTokenizer::buildChildren(const GumboVector& children, ContainerNode* root)
 {
     Vector<BuildFrame> stack;
@@ -386,6 +403,11 @@ void HTMLTokenizer::buildChildren(const GumboVector& children, ContainerNode* ro
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE: {
             const GumboElement& gumboElement = node->v.element;
+            if (gumboElement.tag == GUMBO_TAG_LI && parent->hasTagName(ulTag)) {
+                if (frame.listItems >= maximumListItems)
+                    parent = splitList(frame.parent, frame.listItems);
+                ++frame.listItems;
+            }
             QualifiedName name(nullAtom, tagNameOf(gumboElement), namespaceFor(gumboElement.tag_namespace));
             RefPtr<Element> element = m_document->createElement(name, true);
             Vector<Attribute> attributes;

@@ -28,6 +28,8 @@ public:
     // Scripts that would start later than this after the build began run once it is done.
     static constexpr double scriptDeferralSeconds = 8.0;
     static constexpr unsigned maximumWriteDepth = 20;
+    // A list with more items goes on in a new list.
+    static constexpr unsigned maximumListItems = 100;
 
     explicit HTMLTokenizer(HTMLDocument*);
     ~HTMLTokenizer() override;
@@ -51,6 +53,7 @@ private:
     void buildChildren(const GumboVector& children, ContainerNode* root);
     // Parses markup as the content of `context` into `into`; false short of memory.
     bool parseFragment(const String& markup, ContainerNode* context, DocumentFragment* into);
+    ContainerNode* splitList(RefPtr<ContainerNode>& current, unsigned& items);
     void attachInlineHandlers(Element*, const Vector<Attribute>&);
     void scriptElementFinished(Element*);
     void runScript(HTMLScriptElement*);

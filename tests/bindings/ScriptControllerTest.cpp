@@ -204,3 +204,21 @@ TEST(ScriptHostObjects, PropertiesKeepTheirAttributes)
     EXPECT_EQ(page.value("delete widget.label; typeof widget.label"), "undefined");
     EXPECT_EQ(page.value("widget = null; delete window.widget; typeof widget"), "object");
 }
+
+TEST(ScriptDOM, LongListsGoOnInNewListsOfAtMostAHundredItems)
+{
+    std::string html = "<body><ul id=long>";
+    for (int i = 0; i < 250; ++i)
+        html += "<li>" + std::to_string(i);
+    html += "</ul><p id=after>after</p><ol>";
+    for (int i = 0; i < 150; ++i)
+        html += "<li>" + std::to_string(i);
+    html += "</ol></body>";
+    ScriptPage page;
+    page.loadHTML(html);
+    EXPECT_EQ(page.value("var b = document.body, counts = []; for (var n = b.firstChild; n; n = n.nextSibling) {"
+                         " var c = 0; for (var li = n.firstChild; li; li = li.nextSibling) ++c; counts.push(n.tagName + c + (n.id ? '#' + n.id : '')); }"
+                         "counts.join(' ')"),
+        "UL100#long UL100 UL50 P1#after OL150");
+    EXPECT_EQ(page.value("document.body.firstChild.nextSibling.firstChild.textContent"), "100");
+}
