@@ -2,6 +2,7 @@
 #include "engine/bindings/JSGlobalState.h"
 #include "engine/dom/Document.h"
 #include "engine/html/HTMLDocument.h"
+#include "engine/html/HTMLElement.h"
 #include "engine/html/HTMLTokenizer.h"
 #include "memory/Allocator.h"
 #include "memory/InstanceScope.h"
@@ -9,6 +10,7 @@
 #include "tests/bindings/ScriptFixture.h"
 #include "tests/engine/support/DOMDump.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace WebCore;
@@ -211,4 +213,34 @@ TEST_F(ScriptMemoryTest, HTMLParsingShortOfMemoryEndsInTheOutOfMemoryStateInstea
     }
     WMM::Allocator::releaseInstance(control);
     EXPECT_EQ(WMM::Allocator::reservedBytes(control), 0u);
+}
+
+TEST_F(ScriptMemoryTest, AChunkWithoutTheMemoryForItEndsTheLoadWithTheOutOfMemoryError)
+{
+    start(16u << 20);
+    warmUp();
+    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    ASSERT_GT(control, 0);
+    WMM::InstanceScope scope(control);
+    auto page = std::make_unique<ScriptPage>();
+    page->serve("<p>" + std::string(600 * 1024, 'x') + "</p>");
+    std::vector<void*> ballast;
+    while (void* block = WMM::Allocator::allocate(16 * 1024))
+        ballast.push_back(block);
+    WMM::Allocator::clearOOMState();
+    for (int i = 0; i < 16 && !ballast.empty(); ++i) {
+        WMM::Allocator::deallocate(ballast.back());
+        ballast.pop_back();
+    }
+    page->load();
+    size_t failures = std::count_if(page->log.begin(), page->log.end(), [](const std::string& line) { return line.rfind("main: fail", 0) == 0; });
+    EXPECT_EQ(failures, 1u) << ::testing::PrintToString(page->log);
+    // Nothing of the cut page is shown.
+    Document* document = page->document();
+    EXPECT_TRUE(!document || !document->body() || !document->body()->firstChild());
+    for (void* block : ballast)
+        WMM::Allocator::deallocate(block);
+    page.reset();
+    WMM::Allocator::clearOOMState();
+    WMM::Allocator::releaseInstance(control);
 }
