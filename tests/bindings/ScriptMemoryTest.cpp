@@ -190,7 +190,7 @@ TEST_F(ScriptMemoryTest, HTMLParsingShortOfMemoryEndsInTheOutOfMemoryStateInstea
         big += "<div class=c" + std::to_string(i) + ">item " + std::to_string(i) + "</div>";
     big += "</body></html>";
     // The page and its source fit in what is left of the memory; the parse does not.
-    for (size_t leftBytes : { size_t(256 * 1024), size_t(1024 * 1024) }) {
+    for (size_t leftBytes : { size_t(512 * 1024), size_t(1024 * 1024) }) {
         SCOPED_TRACE(leftBytes);
         WMM::InstanceScope scope(control);
         std::vector<void*> ballast;
