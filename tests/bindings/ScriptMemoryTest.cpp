@@ -125,7 +125,7 @@ TEST_F(ScriptMemoryTest, OutOfMemoryFlagStopsEveryEntryPoint)
     EXPECT_EQ(page.value("typeof f"), "function");
 }
 
-TEST_F(ScriptMemoryTest, WindowShellIsRefusedWithoutItsReserveAndLongSourcesAreCheckedFirst)
+TEST_F(ScriptMemoryTest, WindowShellIsRefusedWithoutItsReserve)
 {
     start(4u << 20);
     warmUp();
@@ -238,6 +238,45 @@ TEST_F(ScriptMemoryTest, AChunkWithoutTheMemoryForItEndsTheLoadWithTheOutOfMemor
     // Nothing of the cut page is shown.
     Document* document = page->document();
     EXPECT_TRUE(!document || !document->body() || !document->body()->firstChild());
+    for (void* block : ballast)
+        WMM::Allocator::deallocate(block);
+    page.reset();
+    WMM::Allocator::clearOOMState();
+    WMM::Allocator::releaseInstance(control);
+}
+
+TEST_F(ScriptMemoryTest, SourcesOverAThousandCharactersAreCheckedAgainstTheMemoryFirst)
+{
+    start(16u << 20);
+    warmUp();
+    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    ASSERT_GT(control, 0);
+    WMM::InstanceScope scope(control);
+    auto page = std::make_unique<ScriptPage>();
+    page->loadHTML(smallPage);
+    EXPECT_EQ(page->value("1"), "1");
+    std::vector<void*> ballast;
+    while (void* block = WMM::Allocator::allocate(16 * 1024))
+        ballast.push_back(block);
+    // Enough for scripts to run (they stop below 0xB0000 bytes), not for a long source.
+    for (int i = 0; i < 96 && !ballast.empty(); ++i) {
+        WMM::Allocator::deallocate(ballast.back());
+        ballast.pop_back();
+    }
+    WMM::Allocator::clearOOMState();
+    // 1024 characters parse without asking; 300000 need 3000000 bytes first.
+    std::string shortSource = "var s = 2;" + std::string(1024 - 13, ' ') + "s+1";
+    ASSERT_EQ(shortSource.size(), 1024u - 3 + 3);
+    EXPECT_EQ(page->value(shortSource), "3");
+    {
+        // The source itself lives outside the control, so only the parse asks for memory.
+        WTF::ProcessWideAllocationScope global;
+        String longSource = String::fromUTF8(("var t = 1;" + std::string(300000, ' ') + "t").c_str());
+        WMM::InstanceScope back(control);
+        ScriptValue result = page->script()->executeScript(longSource);
+        EXPECT_EQ(result.text().utf8().toStdString(), "Out of Memory");
+        EXPECT_TRUE(WMM::Allocator::isInOOMState());
+    }
     for (void* block : ballast)
         WMM::Allocator::deallocate(block);
     page.reset();
