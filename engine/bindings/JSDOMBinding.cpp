@@ -244,6 +244,15 @@ namespace {
         return 1;
     }
 
+    void removeChildren(duk_context* context, Node* node)
+    {
+        ExceptionCode code = 0;
+        while (Node* child = node->firstChild()) {
+            node->removeChild(child, code);
+            throwIfFailed(context, code);
+        }
+    }
+
     duk_ret_t textContentGetter(duk_context* context)
     {
         pushString(context, thisNode(context)->textContent());
@@ -262,10 +271,7 @@ namespace {
             return 0;
         }
         // An element's children are replaced by one text node.
-        while (Node* child = node->firstChild()) {
-            node->removeChild(child, code);
-            throwIfFailed(context, code);
-        }
+        removeChildren(context, node);
         if (!text.isEmpty())
             node->appendChild(node->document()->createTextNode(text), code);
         throwIfFailed(context, code);
@@ -411,11 +417,7 @@ namespace {
         JSC::hadExceptionOrOutOfMemory(context);
         Element* element = thisElement(context);
         String markup = stringArgument(context, 0);
-        ExceptionCode code = 0;
-        while (Node* child = element->firstChild()) {
-            element->removeChild(child, code);
-            throwIfFailed(context, code);
-        }
+        removeChildren(context, element);
         if (!markup.isEmpty() && !HTMLTokenizer::insertMarkup(element->document(), element, nullptr, markup))
             duk_error(context, DUK_ERR_ERROR, "markup not inserted");
         return 0;

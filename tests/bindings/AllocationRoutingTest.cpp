@@ -188,16 +188,12 @@ TEST_F(ScriptMemoryTest, ALargeStringWithoutTheMemoryForItIsAnOutOfMemoryFailure
     std::string latin1(0x50000, 'a');
     WMM::InstanceScope scope(control);
     EXPECT_EQ(WebCore::String(latin1.data(), latin1.size()).length(), latin1.size());
-    std::vector<void*> ballast;
-    while (void* block = WMM::Allocator::allocate(16 * 1024))
-        ballast.push_back(block);
-    WMM::Allocator::clearOOMState();
+    Ballast ballast;
     // Small strings do not ask first.
     EXPECT_EQ(WebCore::String("small").length(), 5u);
     EXPECT_THROW(WebCore::String(latin1.data(), latin1.size()), std::bad_alloc);
     EXPECT_TRUE(WMM::Allocator::isInOOMState());
-    for (void* block : ballast)
-        WMM::Allocator::deallocate(block);
+    ballast.release();
     WMM::Allocator::clearOOMState();
     EXPECT_EQ(WebCore::String(latin1.data(), latin1.size()).length(), latin1.size());
 }

@@ -48,6 +48,25 @@ Document* ScriptPage::document() const { return frame->document(); }
 
 ScriptController* ScriptPage::script() const { return frame->script(); }
 
+Ballast::Ballast(size_t leftBytes)
+{
+    const size_t blockSize = 16 * 1024;
+    while (void* block = WMM::Allocator::allocate(blockSize))
+        m_blocks.push_back(block);
+    for (size_t freed = 0; freed < leftBytes && !m_blocks.empty(); freed += blockSize) {
+        WMM::Allocator::deallocate(m_blocks.back());
+        m_blocks.pop_back();
+    }
+    WMM::Allocator::clearOOMState();
+}
+
+void Ballast::release()
+{
+    for (void* block : m_blocks)
+        WMM::Allocator::deallocate(block);
+    m_blocks.clear();
+}
+
 void ScriptMemoryTest::start(size_t heapSize)
 {
     krtsim::PlatformSettings settings = qvbtest::testPlatformSettings();

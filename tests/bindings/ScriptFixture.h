@@ -62,6 +62,19 @@ public:
     WebCore::Frame* frame;
 };
 
+// Fills the current allocator instance until it can grow no more, then gives `leftBytes` of
+// it back; the out-of-memory state that entered is left again. release (or the end of the
+// object) gives the rest back.
+class Ballast {
+public:
+    explicit Ballast(size_t leftBytes = 0);
+    ~Ballast() { release(); }
+    void release();
+
+private:
+    std::vector<void*> m_blocks;
+};
+
 class ScriptMemoryTest : public ::testing::Test {
 protected:
     void TearDown() override;

@@ -132,21 +132,16 @@ TEST_F(ScriptMemoryTest, WindowShellIsRefusedWithoutItsReserve)
     // Fill the platform heap so that a control's instance cannot grow by the reserve.
     WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
     ASSERT_GT(control, 0);
-    std::vector<void*> ballast;
     {
         WMM::InstanceScope scope(control);
         ScriptPage page;
         page.loadHTML(smallPage);
-        while (void* block = WMM::Allocator::allocate(16 * 1024))
-            ballast.push_back(block);
-        WMM::Allocator::clearOOMState();
+        Ballast ballast;
         JSC::JSGlobalState::instance()->notifyRecovered();
         EXPECT_FALSE(page.run("document.title = 'ran'").ran());
         EXPECT_FALSE(page.script()->haveWindowShell());
         EXPECT_TRUE(JSC::JSGlobalState::isOutOfMemory());
         EXPECT_NE(page.document()->title(), "ran");
-        for (void* block : ballast)
-            WMM::Allocator::deallocate(block);
     }
     WMM::Allocator::releaseInstance(control);
 }
@@ -193,21 +188,13 @@ TEST_F(ScriptMemoryTest, HTMLParsingShortOfMemoryEndsInTheOutOfMemoryStateInstea
     for (size_t leftBytes : { size_t(512 * 1024), size_t(1024 * 1024) }) {
         SCOPED_TRACE(leftBytes);
         WMM::InstanceScope scope(control);
-        std::vector<void*> ballast;
-        while (void* block = WMM::Allocator::allocate(16 * 1024))
-            ballast.push_back(block);
-        WMM::Allocator::clearOOMState();
-        for (size_t freed = 0; freed < leftBytes && !ballast.empty(); freed += 16 * 1024) {
-            WMM::Allocator::deallocate(ballast.back());
-            ballast.pop_back();
-        }
+        Ballast ballast(leftBytes);
         auto page = std::make_unique<ScriptPage>();
         page->loadHTML(big);
         EXPECT_TRUE(WMM::Allocator::isInOOMState());
         ASSERT_TRUE(page->document());
         EXPECT_LT(EngineTest::dumpTree(page->document()).size(), big.size());
-        for (void* block : ballast)
-            WMM::Allocator::deallocate(block);
+        ballast.release();
         page.reset();
         WMM::Allocator::clearOOMState();
     }
@@ -224,22 +211,14 @@ TEST_F(ScriptMemoryTest, AChunkWithoutTheMemoryForItEndsTheLoadWithTheOutOfMemor
     WMM::InstanceScope scope(control);
     auto page = std::make_unique<ScriptPage>();
     page->serve("<p>" + std::string(600 * 1024, 'x') + "</p>");
-    std::vector<void*> ballast;
-    while (void* block = WMM::Allocator::allocate(16 * 1024))
-        ballast.push_back(block);
-    WMM::Allocator::clearOOMState();
-    for (int i = 0; i < 16 && !ballast.empty(); ++i) {
-        WMM::Allocator::deallocate(ballast.back());
-        ballast.pop_back();
-    }
+    Ballast ballast(16 * 16 * 1024);
     page->load();
     size_t failures = std::count_if(page->log.begin(), page->log.end(), [](const std::string& line) { return line.rfind("main: fail", 0) == 0; });
     EXPECT_EQ(failures, 1u) << ::testing::PrintToString(page->log);
     // Nothing of the cut page is shown.
     Document* document = page->document();
     EXPECT_TRUE(!document || !document->body() || !document->body()->firstChild());
-    for (void* block : ballast)
-        WMM::Allocator::deallocate(block);
+    ballast.release();
     page.reset();
     WMM::Allocator::clearOOMState();
     WMM::Allocator::releaseInstance(control);
@@ -255,15 +234,8 @@ TEST_F(ScriptMemoryTest, SourcesOverAThousandCharactersAreCheckedAgainstTheMemor
     auto page = std::make_unique<ScriptPage>();
     page->loadHTML(smallPage);
     EXPECT_EQ(page->value("1"), "1");
-    std::vector<void*> ballast;
-    while (void* block = WMM::Allocator::allocate(16 * 1024))
-        ballast.push_back(block);
     // Enough for scripts to run (they stop below 0xB0000 bytes), not for a long source.
-    for (int i = 0; i < 96 && !ballast.empty(); ++i) {
-        WMM::Allocator::deallocate(ballast.back());
-        ballast.pop_back();
-    }
-    WMM::Allocator::clearOOMState();
+    Ballast ballast(96 * 16 * 1024);
     // 1024 characters parse without asking; 300000 need 3000000 bytes first.
     std::string shortSource = "var s = 2;" + std::string(1024 - 13, ' ') + "s+1";
     ASSERT_EQ(shortSource.size(), 1024u - 3 + 3);
@@ -277,8 +249,7 @@ TEST_F(ScriptMemoryTest, SourcesOverAThousandCharactersAreCheckedAgainstTheMemor
         EXPECT_EQ(result.text().utf8().toStdString(), "Out of Memory");
         EXPECT_TRUE(WMM::Allocator::isInOOMState());
     }
-    for (void* block : ballast)
-        WMM::Allocator::deallocate(block);
+    ballast.release();
     page.reset();
     WMM::Allocator::clearOOMState();
     WMM::Allocator::releaseInstance(control);
