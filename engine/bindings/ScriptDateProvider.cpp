@@ -25,7 +25,10 @@ bool runsInWidget(duk_context* context)
 
 extern "C" duk_double_t qvbScriptDateNow(void)
 {
-    return std::floor(JSC::getCurrentUTCTimeWithMicroseconds());
+    // A platform whose clock reads nothing (seconds 0, in 1900) would give a time before 1970,
+    // which the script engine also takes as an unsigned seed for its random numbers.
+    double now = std::floor(JSC::getCurrentUTCTimeWithMicroseconds());
+    return now < 0 ? 0 : now;
 }
 
 extern "C" duk_int_t qvbScriptLocalOffset(duk_double_t timeMs)

@@ -123,3 +123,11 @@ TEST(ScriptDates, NewDateReadsThePlatformClock)
     session.platform().clock().advance(60000);
     EXPECT_EQ(page.value("new Date().toISOString()"), "2020-03-01T00:00:00.000Z");
 }
+
+TEST(ScriptDates, APlatformClockBefore1970GivesScriptsTheEpoch)
+{
+    qvbtest::ModuleSession session(zoneSettings(0, 0, 100), false);
+    ScriptPage page;
+    page.loadHTML("<p>early</p>");
+    EXPECT_EQ(page.value("Date.now()"), "0");
+}
