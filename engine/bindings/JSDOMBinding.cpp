@@ -9,9 +9,13 @@
 #include "engine/dom/Element.h"
 #include "engine/dom/Event.h"
 #include "engine/dom/NamedAttrMap.h"
+#include "engine/dom/NodeList.h"
 #include "engine/dom/Text.h"
 #include "engine/history/BackForwardList.h"
+#include "engine/html/HTMLCollection.h"
 #include "engine/html/HTMLElement.h"
+#include "engine/html/HTMLInputElement.h"
+#include "engine/html/HTMLTextAreaElement.h"
 #include "engine/html/HTMLTokenizer.h"
 #include "engine/loader/FrameLoader.h"
 #include "engine/page/ChromeClient.h"
@@ -322,6 +326,112 @@ namespace {
         RefPtr<Text> text = documentOf(context)->createTextNode(stringArgument(context, 0));
         pushNode(context, text.get());
         return 1;
+    }
+
+    // A snapshot of nodes as a script array.
+    template <typename List>
+    void pushNodeArray(duk_context* context, List* list)
+    {
+        duk_push_array(context);
+        unsigned length = list ? list->length() : 0;
+        for (unsigned i = 0; i < length; ++i) {
+            pushNode(context, list->item(i));
+            duk_put_prop_index(context, -2, i);
+        }
+    }
+
+    duk_ret_t getElementsByTagName(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        RefPtr<NodeList> list = documentOf(context)->getElementsByTagName(stringArgument(context, 0));
+        pushNodeArray(context, list.get());
+        return 1;
+    }
+
+    // document.images (0), links (1), forms (2).
+    duk_ret_t collectionGetter(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Document* document = documentOf(context);
+        int which = duk_get_current_magic(context);
+        RefPtr<HTMLCollection> collection = which == 0 ? document->images() : which == 1 ? document->links()
+                                                                                         : document->forms();
+        pushNodeArray(context, collection.get());
+        return 1;
+    }
+
+    duk_ret_t childrenGetter(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        duk_push_array(context);
+        unsigned index = 0;
+        for (Node* child = thisNode(context)->firstChild(); child; child = child->nextSibling()) {
+            if (!child->isElementNode())
+                continue;
+            pushNode(context, child);
+            duk_put_prop_index(context, -2, index++);
+        }
+        return 1;
+    }
+
+    duk_ret_t valueGetter(duk_context* context)
+    {
+        Element* element = thisElement(context);
+        if (element->hasTagName(HTMLNames::inputTag))
+            pushString(context, static_cast<HTMLInputElement*>(element)->value());
+        else if (element->hasTagName(HTMLNames::textareaTag))
+            pushString(context, static_cast<HTMLTextAreaElement*>(element)->value());
+        else
+            pushString(context, element->getAttribute(String("value")).string());
+        return 1;
+    }
+
+    duk_ret_t valueSetter(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Element* element = thisElement(context);
+        String value = stringArgument(context, 0);
+        if (element->hasTagName(HTMLNames::inputTag))
+            static_cast<HTMLInputElement*>(element)->setValue(value);
+        else if (element->hasTagName(HTMLNames::textareaTag))
+            static_cast<HTMLTextAreaElement*>(element)->setValue(value);
+        else {
+            ExceptionCode code = 0;
+            element->setAttribute(String("value"), AtomicString(value), code);
+        }
+        return 0;
+    }
+
+    duk_ret_t checkedGetter(duk_context* context)
+    {
+        Element* element = thisElement(context);
+        duk_push_boolean(context, element->hasTagName(HTMLNames::inputTag) && static_cast<HTMLInputElement*>(element)->checked());
+        return 1;
+    }
+
+    duk_ret_t checkedSetter(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Element* element = thisElement(context);
+        if (element->hasTagName(HTMLNames::inputTag))
+            static_cast<HTMLInputElement*>(element)->setChecked(duk_to_boolean(context, 0));
+        return 0;
+    }
+
+    duk_ret_t focusFunction(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        Element* element = thisElement(context);
+        if (element->isFocusable())
+            element->document()->setFocusedNode(element);
+        return 0;
+    }
+
+    duk_ret_t clickFunction(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        thisElement(context)->dispatchSimulatedClick(nullptr);
+        return 0;
     }
 
     duk_ret_t writeFunction(duk_context* context)
@@ -835,6 +945,11 @@ namespace {
         defineAccessor(context, "className", attributeGetter<className>, attributeSetter<className>);
         defineAccessor(context, "innerHTML", innerHTMLGetter, innerHTMLSetter);
         defineMethod(context, "addEventListener", addEventListener, 3);
+        defineAccessor(context, "children", childrenGetter, nullptr);
+        defineAccessor(context, "value", valueGetter, valueSetter);
+        defineAccessor(context, "checked", checkedGetter, checkedSetter);
+        defineMethod(context, "focus", focusFunction, 0);
+        defineMethod(context, "click", clickFunction, 0);
         defineAccessor(context, "onclick", handlerGetter, handlerSetter<clickType>);
         defineAccessor(context, "onchange", handlerGetter, handlerSetter<changeType>);
         defineAccessor(context, "onsubmit", handlerGetter, handlerSetter<submitType>);
@@ -886,6 +1001,10 @@ namespace {
             defineMethod(context, "getElementById", getElementById, 1);
             defineMethod(context, "createElement", createElement, 1);
             defineMethod(context, "createTextNode", createTextNode, 1);
+            defineMethod(context, "getElementsByTagName", getElementsByTagName, 1);
+            defineMagicAccessor(context, "images", collectionGetter, 0);
+            defineMagicAccessor(context, "links", collectionGetter, 1);
+            defineMagicAccessor(context, "forms", collectionGetter, 2);
             defineMethod(context, "write", writeFunction, DUK_VARARGS);
             duk_push_c_function(context, writeFunction, DUK_VARARGS);
             duk_set_magic(context, -1, 1);

@@ -222,3 +222,26 @@ TEST(ScriptDOM, LongListsGoOnInNewListsOfAtMostAHundredItems)
         "UL100#long UL100 UL50 P1#after OL150");
     EXPECT_EQ(page.value("document.body.firstChild.nextSibling.firstChild.textContent"), "100");
 }
+
+TEST(ScriptDOM, CollectionsAndFormControls)
+{
+    ScriptPage page;
+    page.loadHTML("<body><form id=f><input id=t value=old><input id=c type=checkbox><textarea id=a>text</textarea></form>"
+                  "<a href=x.html>x</a><a name=n>not a link</a><img src=i.png><p id=p><b>1</b> <i>2</i></p></body>");
+    struct {
+        const char* script;
+        const char* value;
+    } cases[] = {
+        { "document.getElementsByTagName('input').length + ' ' + document.getElementsByTagName('*').length", "2 13" },
+        { "document.forms.length + ' ' + document.forms[0].id + ' ' + document.links.length + ' ' + document.images.length", "1 f 1 1" },
+        { "document.getElementById('p').children.map(function (e) { return e.tagName; }).join(',')", "B,I" },
+        { "var t = document.getElementById('t'); var before = t.value; t.value = 'new'; before + '>' + t.value", "old>new" },
+        { "var a = document.getElementById('a'); a.value = 'changed'; a.value", "changed" },
+        { "var c = document.getElementById('c'); var was = c.checked; c.checked = true; was + '>' + c.checked", "false>true" },
+        { "var n = 0; var b = document.getElementById('c'); b.addEventListener('click', function () { ++n; }); b.click(); b.click(); n", "2" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(page.value(c.script), c.value) << c.script;
+    page.run("document.getElementById('t').focus()");
+    EXPECT_EQ(page.document()->focusedNode(), page.document()->getElementById(AtomicString("t")));
+}
