@@ -434,6 +434,117 @@ namespace {
         return 0;
     }
 
+    const char* const styleOwnerKey = DUK_HIDDEN_SYMBOL("styleOwner");
+
+    // "fontSize" names the declaration "font-size".
+    String cssPropertyName(const String& name)
+    {
+        String css;
+        for (unsigned i = 0; i < name.length(); ++i) {
+            UChar c = name[i];
+            if (c >= 'A' && c <= 'Z') {
+                css.append('-');
+                c = c - 'A' + 'a';
+            }
+            css.append(c);
+        }
+        return css;
+    }
+
+    // The declarations of a style attribute, as (name, value) pairs.
+    Vector<std::pair<String, String>> declarations(const String& text)
+    {
+        Vector<std::pair<String, String>> result;
+        int start = 0;
+        while (start <= static_cast<int>(text.length())) {
+            int end = text.find(';', start);
+            if (end < 0)
+                end = text.length();
+            String declaration = text.substring(start, end - start);
+            int colon = declaration.find(':');
+            if (colon > 0)
+                result.push_back({ declaration.left(colon).stripWhiteSpace().lower(), declaration.substring(colon + 1).stripWhiteSpace() });
+            start = end + 1;
+        }
+        return result;
+    }
+
+    Element* styleOwner(duk_context* context)
+    {
+        duk_get_prop_string(context, 0, styleOwnerKey);
+        Node* node = nodeAt(context, -1);
+        duk_pop(context);
+        if (!node || !node->isElementNode())
+            duk_type_error(context, "not a style");
+        return static_cast<Element*>(node);
+    }
+
+    // Traps of element.style (target, key[, value, receiver]): each property reads and
+    // writes the element's style attribute.
+    duk_ret_t styleGet(duk_context* context)
+    {
+        if (!duk_is_string(context, 1))
+            return 0;
+        Element* element = styleOwner(context);
+        String text = element->getAttribute(String("style")).string();
+        String name = String::fromUTF8(duk_get_string(context, 1));
+        if (name == "cssText") {
+            pushString(context, text.isNull() ? String("") : text);
+            return 1;
+        }
+        String css = cssPropertyName(name);
+        for (const auto& declaration : declarations(text)) {
+            if (declaration.first == css) {
+                pushString(context, declaration.second);
+                return 1;
+            }
+        }
+        duk_push_string(context, "");
+        return 1;
+    }
+
+    duk_ret_t styleSet(duk_context* context)
+    {
+        JSC::hadExceptionOrOutOfMemory(context);
+        if (!duk_is_string(context, 1))
+            return 0;
+        Element* element = styleOwner(context);
+        String name = String::fromUTF8(duk_get_string(context, 1));
+        String value = stringArgument(context, 2);
+        String text;
+        if (name == "cssText")
+            text = value;
+        else {
+            String css = cssPropertyName(name);
+            for (const auto& declaration : declarations(element->getAttribute(String("style")).string())) {
+                if (declaration.first != css)
+                    text.append(declaration.first + ": " + declaration.second + "; ");
+            }
+            if (!value.isEmpty())
+                text.append(css + ": " + value + ";");
+        }
+        ExceptionCode code = 0;
+        element->setAttribute(String("style"), AtomicString(text.stripWhiteSpace()), code);
+        throwIfFailed(context, code);
+        duk_push_true(context);
+        return 1;
+    }
+
+    duk_ret_t styleGetter(duk_context* context)
+    {
+        Element* element = thisElement(context);
+        duk_push_object(context);
+        pushNode(context, element);
+        duk_put_prop_string(context, -2, styleOwnerKey);
+        duk_push_object(context);
+        duk_push_c_function(context, styleGet, 3);
+        duk_put_prop_string(context, -2, "get");
+        duk_push_c_function(context, styleSet, 4);
+        duk_put_prop_string(context, -2, "set");
+        duk_push_proxy(context, 0);
+        return 1;
+    }
+
     duk_ret_t writeFunction(duk_context* context)
     {
         JSC::hadExceptionOrOutOfMemory(context);
@@ -946,6 +1057,7 @@ namespace {
         defineAccessor(context, "innerHTML", innerHTMLGetter, innerHTMLSetter);
         defineMethod(context, "addEventListener", addEventListener, 3);
         defineAccessor(context, "children", childrenGetter, nullptr);
+        defineAccessor(context, "style", styleGetter, nullptr);
         defineAccessor(context, "value", valueGetter, valueSetter);
         defineAccessor(context, "checked", checkedGetter, checkedSetter);
         defineMethod(context, "focus", focusFunction, 0);

@@ -245,3 +245,13 @@ TEST(ScriptDOM, CollectionsAndFormControls)
     page.run("document.getElementById('t').focus()");
     EXPECT_EQ(page.document()->focusedNode(), page.document()->getElementById(AtomicString("t")));
 }
+
+TEST(ScriptDOM, StyleChangesWriteTheStyleAttribute)
+{
+    ScriptPage page;
+    page.loadHTML("<body><p id=p style='color: red; margin-left: 2px'>x</p></body>");
+    EXPECT_EQ(page.value("var s = document.getElementById('p').style; s.color + '|' + s.marginLeft + '|' + s.display"), "red|2px|");
+    EXPECT_EQ(page.value("s.color = 'blue'; s.fontSize = '12px'; s.marginLeft = ''; s.cssText"), "color: blue; font-size: 12px;");
+    EXPECT_EQ(page.document()->getElementById(AtomicString("p"))->getAttribute(String("style")).string().utf8().toStdString(), "color: blue; font-size: 12px;");
+    EXPECT_EQ(page.value("s.cssText = 'display: none'; document.getElementById('p').style.display"), "none");
+}
