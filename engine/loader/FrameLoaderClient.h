@@ -98,6 +98,9 @@ public:
     virtual ResourceError cannotShowURLError(const ResourceRequest&);
     virtual ResourceError interruptForPolicyChangeError(const ResourceRequest&);
     virtual ResourceError cannotShowMIMETypeError(const ResourceResponse&);
+    // A load that ran short of memory (the error number the request manager's memory error
+    // maps to).
+    virtual ResourceError outOfMemoryError(const ResourceRequest&);
 
 protected:
     virtual ~FrameLoaderClient() = default;
