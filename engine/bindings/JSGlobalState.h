@@ -11,7 +11,7 @@ namespace JSC {
 // The process-wide out-of-memory flag of the script engine; the memory manager's script
 // notifier. While it is set no script runs and every script entry point answers
 // "Out of memory".
-class JSGlobalState : public WMM::IWMMNotifier, public WMM::PlatformAllocator {
+class JSGlobalState final : public WMM::IWMMNotifier, public WMM::PlatformAllocator {
 public:
     // Made on first use.
     static JSGlobalState* instance();

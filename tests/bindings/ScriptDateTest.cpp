@@ -118,10 +118,11 @@ TEST(ScriptDates, NewDateReadsThePlatformClock)
 {
     qvbtest::ModuleSession session(zoneSettings(0, 0, platformSeconds(2020, 2, 29, 23, 59)), false);
     ScriptPage page;
+    // The load itself runs the platform loop for a few milliseconds of the virtual clock.
     page.loadHTML("<p>now</p>");
-    EXPECT_EQ(page.value("new Date().toISOString()"), "2020-02-29T23:59:00.000Z");
+    EXPECT_EQ(page.value("new Date().toISOString().slice(0, 19)"), "2020-02-29T23:59:00");
     session.platform().clock().advance(60000);
-    EXPECT_EQ(page.value("new Date().toISOString()"), "2020-03-01T00:00:00.000Z");
+    EXPECT_EQ(page.value("new Date().toISOString().slice(0, 19)"), "2020-03-01T00:00:00");
 }
 
 TEST(ScriptDates, APlatformClockBefore1970GivesScriptsTheEpoch)
