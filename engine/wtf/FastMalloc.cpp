@@ -54,13 +54,13 @@ namespace {
 
 void* tryFastMalloc(size_t size)
 {
-    bool fromInstance;
+    bool fromInstance = false;
     return allocateBlock(size, fromInstance);
 }
 
 void* fastMalloc(size_t size)
 {
-    bool fromInstance;
+    bool fromInstance = false;
     void* block = allocateBlock(size, fromInstance);
     if (block || !fromInstance)
         return block;
