@@ -43,8 +43,11 @@ CNavigation* CNavigation::create(Page* page)
     if (!page || !s_factory)
         return nullptr;
     CNavigation* navigation = s_factory(page, page->settings()->navigationMode());
-    if (navigation)
-        page->setNavigation(navigation);
+    if (!navigation)
+        return nullptr;
+    // A page owns one navigation object: one it had already goes.
+    delete page->navigation();
+    page->setNavigation(navigation);
     return navigation;
 }
 
