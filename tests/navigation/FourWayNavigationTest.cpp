@@ -1,7 +1,9 @@
 #include "NavigationPage.h"
 
+#include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/page/FrameView.h"
+#include "engine/rendering/RenderView.h"
 #include "navigation/CFourWayNavigation.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,21 @@ TEST(FourWayScrollTest, UpAtTheTopBlocksUntilAnotherDirection)
     page.key(NavigationKeyDown);
     EXPECT_EQ(nav->blockedDirections(), 0u);
     EXPECT_EQ(page.focusId(), "two");
+}
+
+TEST(FourWayDumpTest, TheRenderTreeDumpMarksTheFocusedNode)
+{
+    NavigationPage page;
+    page.show("column.html");
+    page.navigate(NavigationModeFourWay);
+    page.key(NavigationKeyDown);
+    std::string dump = page.document()->renderView()->treeAsText().utf8String();
+    size_t marked = dump.find(" [focused]");
+    ASSERT_NE(marked, std::string::npos) << dump;
+    EXPECT_EQ(dump.find(" [focused]", marked + 1), std::string::npos);
+    size_t line = dump.rfind('\n', marked) + 1;
+    // The second link, 30 pixels down.
+    EXPECT_EQ(dump.substr(line, dump.find('\n', marked) - line), "    a 0,30 240x30 [focused]");
 }
 
 TEST(FourWaySelectTest, SelectFollowsTheFocusedLink)
