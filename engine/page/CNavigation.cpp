@@ -329,9 +329,16 @@ void CNavigation::sendMouseEvent(MouseAction action)
     if (m_inMouseEvent || !main || !main->view() || !main->eventHandler())
         return;
     m_inMouseEvent = true;
-    RefPtr<Frame> protect(main);
+    // The event goes to the frame under the point, so that links inside frames work too.
+    Frame* target = nullptr;
+    IntPoint framePoint;
+    deepestElementAt(m_point, target, framePoint);
+    if (!target || !target->eventHandler())
+        target = main;
+    RefPtr<Frame> protect(target);
+    RefPtr<Frame> protectMain(main);
     IntPoint window = main->view()->contentsToWindow(m_point);
-    EventHandler* handler = main->eventHandler();
+    EventHandler* handler = target->eventHandler();
     if (action == MouseMove)
         handler->handleMouseMoveEvent(PlatformMouseEvent(window, window, NoButton, MouseEventMoved, 0));
     else if (action == MousePress)

@@ -127,6 +127,18 @@ TEST(FourWaySelectTest, SelectFollowsTheFocusedLink)
     EXPECT_EQ(page.navigatedTo(), "http://nav.test/two.html");
 }
 
+TEST(FourWaySelectTest, SelectFollowsALinkInsideAFrame)
+{
+    NavigationPage page;
+    page.show("frames.html");
+    page.navigate(NavigationModeFourWay);
+    page.key(NavigationKeyDown);
+    ASSERT_EQ(page.focusId(), "inner1");
+    page.key(NavigationKeySelect);
+    page.serveAll();
+    EXPECT_EQ(page.logFor("child: policy-navigation http://nav.test/i1.html").size(), 1u);
+}
+
 TEST(FourWaySelectTest, AClickOnALinkWrappedOverTwoLinesLandsOnTheLink)
 {
     NavigationPage page;
