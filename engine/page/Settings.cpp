@@ -16,7 +16,11 @@ void Settings::setNavigationMode(uint8_t mode)
         return;
     uint8_t old = m_navigationMode;
     m_navigationMode = mode;
-    if (old == NavigationModeUnset || !m_page)
+    if (!m_page)
+        return;
+    // A first value only stores, unless an object was already built while no mode was set:
+    // that one was built for the wrong mode.
+    if (old == NavigationModeUnset && !m_page->navigation())
         return;
     CNavigation::switchMode(m_page->navigation());
 }

@@ -59,6 +59,19 @@ TEST(NavigationModeTest, TheFirstModeOnlyStoresAndAChangeSwitchesToACurrentObjec
     EXPECT_EQ(page.navigation(), nullptr);
 }
 
+TEST(NavigationModeTest, AnObjectBuiltBeforeAnyModeWasSetIsReplacedByTheFirstMode)
+{
+    NavigationPage page;
+    page.show("column.html");
+    installNavigationFactory();
+    CNavigation* scroll = CNavigation::create(page.page);
+    ASSERT_TRUE(dynamic_cast<CScrollNavigation*>(scroll));
+    scroll->setFrame(page.mainFrame);
+    page.page->settings()->setNavigationMode(NavigationModeFourWay);
+    EXPECT_TRUE(dynamic_cast<CFourWayNavigation*>(page.navigation()));
+    EXPECT_EQ(page.navigation()->frame(), page.mainFrame);
+}
+
 TEST(NavigationModeTest, EnablingTakesEffectOnlyInCursorAndFourWayModes)
 {
     NavigationPage page;
