@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, FourWayTest,
         FourWayCase { "grid.html", "a", "rdlurl", { "b", "d", "c", "a", "b", "a" } },
         FourWayCase { "wrapped.html", "wrap", "du", { "after", "wrap" } },
         FourWayCase { "form.html", "name", "dddu", { "pick", "go", "link", "go" } },
+        // One element only: no initial focus, but down still finds it.
+        FourWayCase { "single.html", "", "du", { "only", "only" } },
         FourWayCase { "frames.html", "outer", "ddu", { "inner1", "inner2", "inner1" } }));
 
 TEST(FourWayScrollTest, DownScrollsByHalfAViewUntilTheNextLinkShows)
