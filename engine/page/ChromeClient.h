@@ -4,6 +4,8 @@
 #include "engine/platform/graphics/IntRect.h"
 #include "engine/wtf/String.h"
 
+#include <stdint.h>
+
 namespace WebCore {
 
 class Element;
@@ -55,6 +57,15 @@ public:
     virtual void mouseDidMoveOverElement(Element*, unsigned /*modifierFlags*/) { }
     virtual void setToolTip(const String&) { }
     virtual void print(Frame*) { }
+
+    // The port's view of the page for the navigation modes. Without a backing store the
+    // answers are false and the navigation uses the main frame view itself.
+    virtual float getZoomFactor() { return 1; }
+    virtual bool getBackingStoreViewRect(IntRect&) { return false; }
+    virtual bool scrollBackingStoreBy(int /*dx*/, int /*dy*/) { return false; }
+    virtual void updateBackingStoreRect(const IntRect&) { }
+    // The drawing handle of the control's own window; -1 for none.
+    virtual int32_t getOwnWindow() { return -1; }
 
 protected:
     virtual ~ChromeClient() = default;
