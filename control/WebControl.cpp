@@ -1,5 +1,6 @@
 #include "control/WebControl.h"
 
+#include "control/WebBackingStore.h"
 #include "control/WebControlCallbacks.h"
 #include "control/WebControlOOMNotifier.h"
 #include "control/WebCoreSupport/WebChromeClient.h"
@@ -102,6 +103,9 @@ int32_t WebControl::init(int32_t parentWindow, int32_t x, int32_t y, int32_t wid
     if (FrameView* view = frame->view())
         view->resize(width, height);
     initCacheAndCookie(dataDirectory);
+    m_backingStore = new WebBackingStore(this);
+    if (!m_backingStore)
+        return WEBCONTROL_NO_MEMORY;
     m_securityState[0] = m_securityState[1] = m_securityState[2] = 0;
     return WEBCONTROL_OK;
 }
@@ -159,6 +163,8 @@ void WebControl::releaseEngineObjects()
     bool last = isSingleInstance();
     if (m_instanceId != WMM::WMM_INVALID_INSTANCE) {
         WMM::InstanceScope scope(m_instanceId);
+        delete m_backingStore;
+        m_backingStore = nullptr;
         // The page's frames report their end while it goes: they find no page any more.
         Page* page = m_page;
         m_page = nullptr;
@@ -672,11 +678,28 @@ int32_t WebControl::getContentsSize(int32_t* width, int32_t* height)
     return WEBCONTROL_OK;
 }
 
-// Painting reaches the host window through the backing store, which the control does not
-// have yet: these slots answer that it is missing.
-int32_t WebControl::paintScreen(int32_t, int32_t, int32_t, int32_t) { return WEBCONTROL_MISSING; }
+// Paints what the engine invalidated into the backing store and copies the rectangle (the
+// whole window when it is empty) to the window.
+int32_t WebControl::paintScreen(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (!m_backingStore || m_backingStore->updateBackingStore(false) < 0)
+        return WEBCONTROL_MISSING;
+    if (width <= 0 || height <= 0) {
+        x = 0;
+        y = 0;
+        width = m_width;
+        height = m_height;
+    }
+    m_backingStore->PaintToWindow(x, y, width, height, true, true);
+    return WEBCONTROL_OK;
+}
 
-int32_t WebControl::paintScreenTo(intptr_t, int32_t, int32_t, int32_t, int32_t) { return WEBCONTROL_MISSING; }
+int32_t WebControl::paintScreenTo(intptr_t target, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (!m_backingStore || m_backingStore->updateBackingStore(false) < 0)
+        return WEBCONTROL_MISSING;
+    return m_backingStore->paintToOtherGC(static_cast<QVBalGCHandle>(target), x, y, width, height) > 0 ? WEBCONTROL_OK : WEBCONTROL_MISSING;
+}
 
 int32_t WebControl::resizeScreen(int32_t width, int32_t height) { return rotateScreen(m_x, m_y, width, height); }
 
@@ -693,6 +716,8 @@ int32_t WebControl::rotateScreen(int32_t x, int32_t y, int32_t width, int32_t he
         if (frame->view())
             frame->view()->resize(width, height);
     }
+    if (m_backingStore)
+        m_backingStore->RotateBackingStore(x, y, width, height, false);
     return WEBCONTROL_OK;
 }
 
@@ -705,8 +730,7 @@ int32_t WebControl::showScreen(int32_t x, int32_t y, int32_t width, int32_t heig
     }
     if (!QVBalIsWindowOnTop(parentWindow()))
         return WEBCONTROL_MISSING;
-    // The picture comes from the backing store, which the control does not have yet.
-    return WEBCONTROL_MISSING;
+    return paintScreen(x, y, width, height);
 }
 
 int32_t WebControl::showScreenTo(intptr_t, int32_t x, int32_t y, int32_t width, int32_t height) { return showScreen(x, y, width, height); }
@@ -717,7 +741,7 @@ int32_t WebControl::getWindowGC(int32_t* out)
 {
     if (!out)
         return WEBCONTROL_NULL_POINTER;
-    *out = -1;
+    *out = m_backingStore ? m_backingStore->windowGC() : -1;
     return WEBCONTROL_OK;
 }
 
@@ -725,8 +749,8 @@ int32_t WebControl::getBackingStoreGC(int32_t* out)
 {
     if (!out)
         return WEBCONTROL_NULL_POINTER;
-    *out = -1;
-    return WEBCONTROL_MISSING;
+    *out = m_backingStore ? m_backingStore->gc() : -1;
+    return *out == -1 ? WEBCONTROL_MISSING : WEBCONTROL_OK;
 }
 
 int32_t WebControl::recalcDocumentStyle()
@@ -958,6 +982,20 @@ void WebControl::paintExposedRect(const int32_t*)
     m_paintPending = false;
     if (m_page)
         m_page->setExposeFlags(m_page->exposeFlags() & ~WebChromeClient::ExposePending);
+    if (m_backingStore && !m_hidden)
+        m_backingStore->repaintRequest();
+}
+
+void WebControl::pageLoadStarted()
+{
+    if (m_backingStore)
+        m_backingStore->resetForNewPage();
+}
+
+void WebControl::pageLoadFinished()
+{
+    if (m_backingStore)
+        m_backingStore->loadFinished();
 }
 
 } // namespace WebControl

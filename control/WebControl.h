@@ -18,6 +18,7 @@ class Page;
 
 namespace WebControl {
 
+class WebBackingStore;
 class WebChromeClient;
 class WebFrame;
 class WebPreferences;
@@ -164,6 +165,11 @@ public:
     // Fields the engine clients read and write.
     int32_t parentWindow() const { return m_windowOverride != -1 ? m_windowOverride : m_parentWindow; }
     int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    WebBackingStore* backingStore() const { return m_backingStore; }
+    // A page load starts or has finished: the backing store starts afresh or paints in full.
+    void pageLoadStarted();
+    void pageLoadFinished();
     void setApplicationWindow(int32_t handle) { m_applicationWindow = handle; }
     bool isLoadComplete() const { return m_loadComplete; }
     void setLoadComplete(bool complete) { m_loadComplete = complete; }
@@ -230,6 +236,7 @@ private:
     intptr_t m_hostData { 0 };
     int32_t m_loadGroup { -1 };
     WebPreferences* m_settings { nullptr };
+    WebBackingStore* m_backingStore { nullptr };
     int32_t m_securityState[4] { 0, 0, 0, 0 };
     void* m_reservedListener { nullptr };
     IControlListener* m_controlListener { nullptr };

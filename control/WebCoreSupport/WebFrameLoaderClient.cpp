@@ -346,6 +346,7 @@ void WebFrameLoaderClient::postProgressStartedNotification()
     }
     if (Page* page = owner->page())
         page->setFinished(false);
+    owner->pageLoadStarted();
 }
 
 void WebFrameLoaderClient::postProgressEstimateChangedNotification()
@@ -374,6 +375,7 @@ void WebFrameLoaderClient::postProgressFinishedNotification()
         QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_LOAD_CLEANUP, nullptr, 0, 0, owner);
     }
     owner->setLoadComplete(true);
+    owner->pageLoadFinished();
     Frame* mainFrame = owner->mainFrame();
     if (mainFrame && mainFrame->view())
         mainFrame->view()->repaintAll();

@@ -3,6 +3,7 @@
 #include "qvb/URILoader.h"
 #include "qvb/WebkitModuleInterface.h"
 #include "sim/Platform.h"
+#include "sim/SimGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,8 @@ TEST(ShippedModule, ExportsOnlyItsEntryAndRegistersItsTableOnAttach)
     auto* cookies = static_cast<URILoader::ICookieStorage*>(t->CreateCookieStorage(nullptr));
     ASSERT_NE(cookies, nullptr);
     delete cookies;
-    ASSERT_EQ(t->CreateIControl("Browser", 0, 0, 0, 240, 320, &made, 0, "/User/Br/", nullptr), 1);
+    KrtHandle window = platform.find<krtsim::SimGraphics>()->createWindow(KRT_WINDOW_KIND_APP, { 0, 0, 240, 320 });
+    ASSERT_EQ(t->CreateIControl("Browser", window, 0, 0, 240, 320, &made, 0, "/User/Br/", nullptr), 1);
     EXPECT_NE(made, nullptr);
     EXPECT_EQ(t->ControlCount(), 1);
     EXPECT_EQ(t->DestroyIControl(made, 0), 1);
@@ -130,7 +132,8 @@ TEST(HostProgram, LoadsAttachesFindsTheTableAndDetaches)
     // A folder of this run's own: other build trees may run this test at the same time.
     std::string root = (std::filesystem::temp_directory_path() / ("qvb-host-test-" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(root);
-    RunResult r = run(std::string("'") + QVB_HOST_PATH + "' --root='" + root + "' --window-size=176,208");
+    std::string shot = root + "-shot.png";
+    RunResult r = run(std::string("'") + QVB_HOST_PATH + "' --root='" + root + "' --window-size=176,208 --screenshot='" + shot + "'");
     EXPECT_EQ(r.status, 0) << r.output;
     for (const char* line : { "qvb: loaded ", "qvb: DllBaseInit(module id 1) returned the dispatcher",
              "qvb: attached; interface 0x1000076 registered, version 0x111104, 20 entries", "screen 176x208",
@@ -138,7 +141,9 @@ TEST(HostProgram, LoadsAttachesFindsTheTableAndDetaches)
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n"
                                                           << r.output;
     EXPECT_TRUE(std::filesystem::is_directory(root));
+    EXPECT_TRUE(std::filesystem::is_regular_file(shot)) << r.output;
     std::filesystem::remove_all(root);
+    std::filesystem::remove(shot);
 
     r = run(std::string("'") + QVB_HOST_PATH + "' --module=/nonexistent/libqvbweb.so --root='" + root + "'");
     EXPECT_EQ(r.status, 1);
@@ -146,7 +151,7 @@ TEST(HostProgram, LoadsAttachesFindsTheTableAndDetaches)
     std::filesystem::remove_all(root);
 
     r = run(std::string("'") + QVB_HOST_PATH + "' --window-size=wide");
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 64);
     EXPECT_NE(r.output.find("usage: qvb"), std::string::npos);
 }
 

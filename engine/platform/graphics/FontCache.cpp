@@ -65,6 +65,12 @@ SimpleFontData* FontCache::getCachedFontData(const FontDescription& description)
     return data;
 }
 
+void FontCache::purgeFontData()
+{
+    cache().byDescription.clear();
+    cache().fontData.clear();
+}
+
 SimpleFontData* FontCache::getLastResortFallbackFont(const FontDescription& description)
 {
     static const String* s_lastResort = new String("Times New Roman");
