@@ -169,6 +169,9 @@ IntSize WebBackingStore::maximumBitmapSize() const
 IntSize WebBackingStore::bitmapSizeForZoom(float zoom) const
 {
     IntSize limit = maximumBitmapSize();
+    // A messenger page is laid out long and kept whole.
+    if (m_control->kind() == CONTROL_KIND_MESSENGER)
+        return limit;
     float divisor = m_large ? m_minimumZoom : 1.0f;
     int64_t width = static_cast<int64_t>(m_control->width() / divisor * zoom);
     int64_t height = static_cast<int64_t>(m_control->height() / divisor * zoom);
