@@ -202,9 +202,9 @@ int main(int argc, char** argv)
     settings.traceEnabled = !options->traceOff;
     settings.traceMask = options->traceMask;
     settings.traceToStderr = true;
-    // Static, and made before the module is loaded, so that it outlives the module's own static
-    // destructors, which may still give memory back to the platform heap at exit.
-    static krtsim::Platform platform(settings);
+    // Made before the module is loaded and never destroyed: the module's own statics keep
+    // pointers into the platform heap, and may give memory back to it, until the very end.
+    static krtsim::Platform& platform = *new krtsim::Platform(settings);
     platform.debug().capture = false;
     std::printf("qvb: platform ready (files under %s, screen %dx%d)\n", platform.root().c_str(), options->width,
         options->height);
