@@ -9,6 +9,7 @@
 #include "control/WebCoreSupport/WebEditorClient.h"
 #include "control/WebCoreSupport/WebFrameLoaderClient.h"
 #include "control/WebCoreSupport/WebInspectorClient.h"
+#include "control/WebErrorPage.h"
 #include "control/WebFrame.h"
 #include "control/WebPreferences.h"
 #include "engine/dom/Document.h"
@@ -45,6 +46,7 @@ using namespace WebCore;
 namespace WebControl {
 
 static const char* const closeTimerName = "WebControlWindowClose";
+static const char* const errorPageTimerName = "WebControlErrorPage";
 
 ControlKind WebControl::kindFromString(const char* kind)
 {
@@ -140,6 +142,7 @@ WebControl::~WebControl()
     if (m_magicNumber != WEBCONTROL_MAGIC_NUMBER)
         QVBalAssert(QVBAL_ASSERT_LEVEL_0, "ASSERTION_ASSERT", "m_uiMagicNumber == WEBCONTROL_MAGIC_NUMBER", __FILE__, __LINE__);
     destroyCloseTimer();
+    destroyErrorPageTimer();
     // Destroyed directly or after InstanceExit, a control in teardown calls no listener; a
     // control whose creation failed is no different.
     m_exitState = 1;
@@ -154,6 +157,7 @@ WebControl::~WebControl()
     m_paintPending = false;
     QVBalMemFree(m_userString);
     QVBalMemFree(m_currentURL);
+    QVBalMemFree(m_errorPageURL);
 }
 
 void WebControl::releaseEngineObjects()
@@ -948,6 +952,44 @@ void WebControl::destroyCloseTimer()
     QVBalStopTimer(m_closeTimer);
     QVBalDestroyTimer(m_closeTimer);
     m_closeTimer = -1;
+}
+
+static void errorPageTimerFired(QVBalTimerHandle, void* param)
+{
+    if (WebMultiInstance::contains(param))
+        static_cast<WebControl*>(param)->showErrorPageNow();
+}
+
+void WebControl::showErrorPageSoon(int32_t code, const char* url)
+{
+    QVBalMemFree(m_errorPageURL);
+    m_errorPageURL = QVBalStrDup(url ? url : "");
+    m_errorPageCode = code;
+    if (m_errorPageTimer == -1)
+        m_errorPageTimer = QVBalCreateTimer(errorPageTimerName);
+    if (m_errorPageTimer != -1)
+        QVBalStartTimer(m_errorPageTimer, 1, errorPageTimerFired, this);
+}
+
+void WebControl::showErrorPageNow()
+{
+    destroyErrorPageTimer();
+    if (!m_errorPageURL)
+        return;
+    std::string html = errorPageHTML(m_errorPageCode, m_errorPageURL);
+    char* url = m_errorPageURL;
+    m_errorPageURL = nullptr;
+    loadData(url, html.data(), static_cast<int32_t>(html.size()), "text/html", "utf-8");
+    QVBalMemFree(url);
+}
+
+void WebControl::destroyErrorPageTimer()
+{
+    if (m_errorPageTimer == -1)
+        return;
+    QVBalStopTimer(m_errorPageTimer);
+    QVBalDestroyTimer(m_errorPageTimer);
+    m_errorPageTimer = -1;
 }
 
 void WebControl::closeWindowNow()

@@ -191,6 +191,9 @@ public:
     // Security state: changed flag, current (0 none, 1 secure, 2 mixed) and previous state.
     int32_t* securityState() { return m_securityState; }
 
+    // A main resource failed: the error page replaces it from a 1 ms timer.
+    void showErrorPageSoon(int32_t code, const char* url);
+    void showErrorPageNow();
     // Close-window request of a page: closes from a 1 ms timer.
     void closeWindowSoon();
     void closeWindowNow();
@@ -216,6 +219,7 @@ private:
     void stopLoading();
     bool createPage();
     void destroyCloseTimer();
+    void destroyErrorPageTimer();
 
     uint32_t m_magicNumber { WEBCONTROL_MAGIC_NUMBER };
     int32_t m_userEvent { 0 };
@@ -264,6 +268,9 @@ private:
     bool m_reloadInProgress { false };
     bool m_exitPosted { false };
     QVBalTimerHandle m_closeTimer { -1 };
+    QVBalTimerHandle m_errorPageTimer { -1 };
+    int32_t m_errorPageCode { 0 };
+    char* m_errorPageURL { nullptr };
 };
 
 } // namespace WebControl

@@ -61,18 +61,15 @@ public:
         if (code == WebControl::NOTIFY_LOAD_FINISHED)
             finished = true;
     }
-    void reportError(int32_t code, const char* text, intptr_t) override
+    void reportError(int32_t code, const char*, intptr_t) override
     {
-        if (!errorCode) {
+        if (!errorCode)
             errorCode = code;
-            errorText = text ? text : "";
-        }
     }
     int32_t cookiesEnabled() override { return 1; }
 
     bool finished = false;
     int32_t errorCode = 0;
-    std::string errorText;
 };
 
 // Every page and every navigation is shown.
@@ -161,8 +158,7 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
         std::fprintf(stderr, "qvb: the page did not finish within %d ms; shown as far as it got\n", options.timeout);
         status = 3;
     } else if (listener.errorCode) {
-        std::fprintf(stderr, "qvb: %s cannot be shown: error %d%s%s\n", url.c_str(), listener.errorCode,
-            listener.errorText.empty() ? "" : ": ", listener.errorText.c_str());
+        std::fprintf(stderr, "qvb: %s could not be loaded: the control reported error %d\n", url.c_str(), listener.errorCode);
         status = 2;
     }
     if (graphics->writeScreenPng(options.screenshot)) {

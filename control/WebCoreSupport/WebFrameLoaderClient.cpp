@@ -304,7 +304,12 @@ void WebFrameLoaderClient::reportError(const ResourceError& error, bool provisio
     IControlListener* listener = owner ? owner->controlListener() : nullptr;
     if (!listener || !isMainFrame())
         return;
-    listener->reportError(error.errorCode(), error.failingURL().utf8String().c_str(), 0);
+    std::string url = error.failingURL().utf8String();
+    listener->reportError(error.errorCode(), url.c_str(), 0);
+    // A page that never arrived is replaced by one saying so; a page that failed half way
+    // keeps what it showed.
+    if (provisional)
+        owner->showErrorPageSoon(error.errorCode(), url.c_str());
 }
 
 void WebFrameLoaderClient::dispatchDidFailProvisionalLoad(const ResourceError& error) { reportError(error, true); }
