@@ -1,6 +1,7 @@
 #include "control/WebControl.h"
 
 #include "control/WebBackingStore.h"
+#include "control/WebContentsSender.h"
 #include "control/WebControlCallbacks.h"
 #include "control/WebControlOOMNotifier.h"
 #include "control/WebCoreSupport/WebChromeClient.h"
@@ -143,6 +144,8 @@ WebControl::~WebControl()
         QVBalAssert(QVBAL_ASSERT_LEVEL_0, "ASSERTION_ASSERT", "m_uiMagicNumber == WEBCONTROL_MAGIC_NUMBER", __FILE__, __LINE__);
     destroyCloseTimer();
     destroyErrorPageTimer();
+    // Questions still open are answered by nobody now; late answers find their sender.
+    WebContentsSender::detachAll(this);
     // Destroyed directly or after InstanceExit, a control in teardown calls no listener; a
     // control whose creation failed is no different.
     m_exitState = 1;
@@ -952,6 +955,49 @@ void WebControl::destroyCloseTimer()
     QVBalStopTimer(m_closeTimer);
     QVBalDestroyTimer(m_closeTimer);
     m_closeTimer = -1;
+}
+
+// A URL as traces may show it: without the user name and password of its authority.
+static std::string withoutUserInfo(const char* url)
+{
+    std::string text = url ? url : "";
+    size_t start = text.find("://");
+    if (start == std::string::npos)
+        return text;
+    start += 3;
+    size_t end = text.find_first_of("/?#", start);
+    size_t at = text.rfind('@', end == std::string::npos ? text.size() : end);
+    if (at == std::string::npos || at < start)
+        return text;
+    return text.substr(0, start) + text.substr(at + 1);
+}
+
+bool WebControl::receivedAuthenticationChallenge(int32_t client, int32_t request, const char* realm, const char* url, int32_t flags, QVBRmPasswordContinuation answer)
+{
+    std::string shown = withoutUserInfo(url);
+    QVBalDebug(64, "ReceivedAuthenticationChallenge:RequestedUrl [%s] \n", shown.c_str());
+    IControlListener* listener = controlListener();
+    if (!listener)
+        return false;
+    WebContentsSender* sender = WebContentsSender::create(this, client, request, flags);
+    if (!sender)
+        return false;
+    sender->setAuthentication(answer);
+    listener->authenticate(realm, shown.c_str(), flags, 0, sender);
+    return true;
+}
+
+bool WebControl::confirmCertificate(int32_t client, int32_t request, const char* certificate, int32_t reason, QVBRmCertContinuation answer)
+{
+    IControlListener* listener = controlListener();
+    if (!listener)
+        return false;
+    WebContentsSender* sender = WebContentsSender::create(this, client, request, 0);
+    if (!sender)
+        return false;
+    sender->setCertificate(answer);
+    listener->confirm(CONFIRM_CERTIFICATE, nullptr, certificate, sender, reason);
+    return true;
 }
 
 static void errorPageTimerFired(QVBalTimerHandle, void* param)

@@ -158,6 +158,8 @@ public:
     int32_t requestManagerClient() const override { return m_loadGroup; }
     bool cookiesEnabled() const override;
     int checkURL(const char* url) override;
+    bool receivedAuthenticationChallenge(int32_t client, int32_t request, const char* realm, const char* url, int32_t flags, QVBRmPasswordContinuation) override;
+    bool confirmCertificate(int32_t client, int32_t request, const char* certificate, int32_t reason, QVBRmCertContinuation) override;
     // History steps the features object offers the host.
     int32_t goBack();
     int32_t goForward();

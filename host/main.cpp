@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -67,9 +68,38 @@ public:
             errorCode = code;
     }
     int32_t cookiesEnabled() override { return 1; }
+    // --user answers each realm once; a second question for the realm means the answer was
+    // refused, and the authentication is abandoned.
+    int32_t authenticate(const char* realm, const char* url, intptr_t, intptr_t, WebControl::IContentsSender* sender) override
+    {
+        std::string name = realm ? realm : "";
+        size_t colon = user.find(':');
+        if (colon == std::string::npos || !answeredRealms.insert(name).second) {
+            std::printf("qvb: %s asks for a login (realm \"%s\"); none given\n", url ? url : "", name.c_str());
+            sender->auth(1, nullptr, nullptr);
+            return 1;
+        }
+        std::printf("qvb: logging in to realm \"%s\" as %s\n", name.c_str(), user.substr(0, colon).c_str());
+        sender->auth(0, user.substr(0, colon).c_str(), user.substr(colon + 1).c_str());
+        return 1;
+    }
+    int32_t confirm(int32_t type, const char*, const char*, WebControl::IContentsSender* sender, intptr_t reason) override
+    {
+        if (type != WebControl::CONFIRM_CERTIFICATE) {
+            sender->confirm(type, 0);
+            return 1;
+        }
+        if (!ignoreCertificateErrors)
+            std::printf("qvb: certificate rejected (reason %d); --ignore-certificate-errors accepts it\n", static_cast<int>(reason));
+        sender->confirm(type, ignoreCertificateErrors ? 1 : 0);
+        return 1;
+    }
 
     bool finished = false;
     int32_t errorCode = 0;
+    std::string user;
+    bool ignoreCertificateErrors = false;
+    std::set<std::string> answeredRealms;
 };
 
 // Every page and every navigation is shown.
@@ -143,6 +173,8 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
         services->connections->setAccount(kAccount, krtsim::SimConnections::httpProfile(0));
     control->setNetworkInfo(kAccount);
     HostListener listener;
+    listener.user = options.user;
+    listener.ignoreCertificateErrors = options.ignoreCertificateErrors;
     HostPolicy policy;
     control->setControlListener(&listener);
     control->setPolicyListener(&policy);

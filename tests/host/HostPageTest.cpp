@@ -74,8 +74,10 @@ protected:
 
     HostRun qvb(const std::string& args)
     {
+        // Each run starts from empty platform files: no stored login or cache carries over.
         std::string shot = m_dir + "/shot.png";
         std::filesystem::remove(shot);
+        std::filesystem::remove_all(m_dir + "/root");
         std::string command = std::string("'") + QVB_HOST_PATH + "' --root='" + m_dir + "/root' --screenshot='" + shot + "' " + args + " 2>&1";
         HostRun run;
         FILE* pipe = popen(command.c_str(), "r");
@@ -127,6 +129,34 @@ TEST_F(HostPage, AnHttpPageWithItsStyleSheetFromTheLoopbackServer)
     for (const auto& request : server.requests())
         sheet = sheet || request.target == "/demo/demo.css";
     EXPECT_TRUE(sheet) << "the style sheet was fetched";
+}
+
+TEST_F(HostPage, AProtectedPageWithAndWithoutALogin)
+{
+    qvbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    std::string url = server.url("/basic?user=ann&pass=secret");
+    HostRun in = qvb("--user=ann:secret '" + url + "'");
+    EXPECT_EQ(in.status, 0) << in.output;
+    EXPECT_NE(in.output.find("qvb: logging in to realm \"qvb\" as ann"), std::string::npos) << in.output;
+    bool authorized = false;
+    for (const auto& request : server.requests())
+        authorized = authorized || !request.header("Authorization").empty();
+    EXPECT_TRUE(authorized);
+
+    HostRun wrong = qvb("--user=ann:wrong '" + url + "'");
+    EXPECT_EQ(wrong.status, 0) << "the 401 page is shown\n"
+                               << wrong.output;
+    EXPECT_NE(wrong.output.find("none given"), std::string::npos) << "the refused login is not sent again\n"
+                                                                  << wrong.output;
+
+    HostRun out = qvb("'" + url + "'");
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.output.find("asks for a login (realm \"qvb\"); none given"), std::string::npos) << out.output;
+    ASSERT_TRUE(in.written && out.written);
+    EXPECT_GT(in.shot.inked(0, 0, 240, 40), 20) << "welcome";
+    EXPECT_GT(out.shot.inked(0, 0, 240, 40), 20) << "login needed";
+    EXPECT_NE(in.shot.rgba, out.shot.rgba) << "two different pages";
 }
 
 TEST_F(HostPage, ALocalFileWithoutSchemeIsLoaded)
