@@ -1,7 +1,6 @@
 #include "control/WebContentsSender.h"
 
 #include "platform/QVBalDebug.h"
-#include "platform/QVBalMemory.h"
 
 #include <algorithm>
 #include <new>
@@ -24,13 +23,11 @@ WebContentsSender::WebContentsSender(void* owner, int32_t context, int32_t reque
 
 WebContentsSender* WebContentsSender::create(void* owner, int32_t context, int32_t request, intptr_t value)
 {
-    // From the platform heap: a control's own allocator instance goes with the control, and
-    // the sender must outlive it.
-    void* block = QVBalMemAlloc(sizeof(WebContentsSender));
-    if (!block)
-        return nullptr;
-    WebContentsSender* sender = new (block) WebContentsSender(owner, context, request, value);
-    table().push_back(sender);
+    // Not from the control's allocator instance, which goes with the control: the sender must
+    // outlive it.
+    WebContentsSender* sender = new (std::nothrow) WebContentsSender(owner, context, request, value);
+    if (sender)
+        table().push_back(sender);
     return sender;
 }
 
