@@ -933,6 +933,16 @@ int WebControl::checkURL(const char* url)
 
 // Windows
 
+// Stops and destroys a timer of the control, when there is one.
+static void destroyTimer(QVBalTimerHandle& timer)
+{
+    if (timer == -1)
+        return;
+    QVBalStopTimer(timer);
+    QVBalDestroyTimer(timer);
+    timer = -1;
+}
+
 static void closeTimerFired(QVBalTimerHandle, void* param)
 {
     if (WebMultiInstance::contains(param))
@@ -948,14 +958,7 @@ void WebControl::closeWindowSoon()
         QVBalStartTimer(m_closeTimer, 1, closeTimerFired, this);
 }
 
-void WebControl::destroyCloseTimer()
-{
-    if (m_closeTimer == -1)
-        return;
-    QVBalStopTimer(m_closeTimer);
-    QVBalDestroyTimer(m_closeTimer);
-    m_closeTimer = -1;
-}
+void WebControl::destroyCloseTimer() { destroyTimer(m_closeTimer); }
 
 // A URL as traces may show it: without the user name and password of its authority.
 static std::string withoutUserInfo(const char* url)
@@ -1029,14 +1032,7 @@ void WebControl::showErrorPageNow()
     QVBalMemFree(url);
 }
 
-void WebControl::destroyErrorPageTimer()
-{
-    if (m_errorPageTimer == -1)
-        return;
-    QVBalStopTimer(m_errorPageTimer);
-    QVBalDestroyTimer(m_errorPageTimer);
-    m_errorPageTimer = -1;
-}
+void WebControl::destroyErrorPageTimer() { destroyTimer(m_errorPageTimer); }
 
 void WebControl::closeWindowNow()
 {

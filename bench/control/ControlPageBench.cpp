@@ -2,6 +2,7 @@
 // store, through a browser control in one process, against litehtml's own parse, layout at
 // 240 px and paint of the same HTML through the engine's container (same fonts and drawing).
 // Also the peak platform memory of the control's allocator instance while it shows the page.
+#include "bench/engine/HandsetPage.h"
 #include "control/WebBackingStore.h"
 #include "control/WebControl.h"
 #include "control/WebControlModule.h"
@@ -30,24 +31,6 @@ using namespace WebCore;
 
 static const int benchWidth = 240;
 static const int benchHeight = 320;
-
-static std::string handsetPage(size_t bytes)
-{
-    std::string page = "<html><head><title>News</title><style>.nav a { margin-right: 4px } .item { border-bottom: 1px solid #ccc; padding: 2px }"
-                       " .price { color: #a00; font-weight: bold } td { padding: 1px }</style></head><body>"
-                       "<div class=nav><a href=/>Home</a><a href=/news>News</a><a href=/sport>Sport</a><a href=/mail>Mail</a></div>";
-    for (int i = 0; page.size() < bytes; ++i) {
-        std::string n = std::to_string(i);
-        page += "<h3>Headline number " + n + "</h3><div class=item><p>Short story text about item " + n + " with a <a href=/story/" + n
-            + ">link to the story</a>, some <b>bold</b> and <i>italic</i> words that wrap over several lines on a narrow handset"
-              " screen.</p><span class=price>"
-            + n + ".99</span></div><ul><li>First point " + n + "</li><li>Second point</li></ul><table><tr><td>Key</td><td>Value " + n
-            + "</td></tr></table>";
-        if (i % 10 == 0)
-            page += "<form action=/search><input name=q size=12><input type=submit value=Go></form>";
-    }
-    return page + "</body></html>";
-}
 
 static double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -108,7 +91,6 @@ int main()
     control->setPolicyListener(&host);
 
     WebControl::WebControl* impl = static_cast<WebControl::WebControl*>(control);
-    RenderContainer* container = nullptr;
     litehtml::context context;
     context.load_master_stylesheet(userAgentStyleSheet());
 
@@ -117,9 +99,9 @@ int main()
     size_t peak = 0;
     for (int round = 0; round < 5; ++round) {
         controlBest = std::min(controlBest, controlPath(platform, control, host, peak));
-        if (!container)
-            container = &impl->mainFrame()->document()->renderView()->container();
-        litehtmlBest = std::min(litehtmlBest, litehtmlPath(html, *container, context));
+        // The container of the document just shown: the next load replaces it.
+        RenderContainer& container = impl->mainFrame()->document()->renderView()->container();
+        litehtmlBest = std::min(litehtmlBest, litehtmlPath(html, container, context));
     }
     std::printf("control: load to painted backing store %.2f ms; litehtml %.2f ms\n", controlBest * 1000, litehtmlBest * 1000);
     std::printf("memory control_peak_kb %zu\n", peak / 1024);

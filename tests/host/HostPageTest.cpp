@@ -1,5 +1,6 @@
 // The host program end to end: qvb loads pages through the shipped module and writes the
 // screen; the PNG it writes is read back and probed.
+#include "tests/host/HostRun.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -78,17 +79,10 @@ protected:
         std::string shot = m_dir + "/shot.png";
         std::filesystem::remove(shot);
         std::filesystem::remove_all(m_dir + "/root");
-        std::string command = std::string("'") + QVB_HOST_PATH + "' --root='" + m_dir + "/root' --screenshot='" + shot + "' " + args + " 2>&1";
+        hosttest::CommandResult result = hosttest::runCommand(std::string("'") + QVB_HOST_PATH + "' --root='" + m_dir + "/root' --screenshot='" + shot + "' " + args);
         HostRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return run;
-        std::array<char, 4096> buffer;
-        size_t n;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            run.output.append(buffer.data(), n);
-        int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.status = result.status;
+        run.output = result.output;
         run.written = run.shot.load(shot);
         return run;
     }

@@ -4,6 +4,7 @@
 #include "qvb/WebkitModuleInterface.h"
 #include "sim/Platform.h"
 #include "sim/SimGraphics.h"
+#include "tests/host/HostRun.h"
 
 #include <gtest/gtest.h>
 
@@ -107,25 +108,7 @@ TEST(ShippedModule, ExportsOnlyItsEntryAndRegistersItsTableOnAttach)
         ADD_FAILURE() << report.kind << " " << report.expression << " " << report.file << ":" << report.line;
 }
 
-struct RunResult {
-    int status;
-    std::string output;
-};
-
-RunResult run(const std::string& command)
-{
-    RunResult result { -1, {} };
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using hosttest::runCommand;
 
 TEST(HostProgram, LoadsAttachesFindsTheTableAndDetaches)
 {
@@ -133,7 +116,7 @@ TEST(HostProgram, LoadsAttachesFindsTheTableAndDetaches)
     std::string root = (std::filesystem::temp_directory_path() / ("qvb-host-test-" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(root);
     std::string shot = root + "-shot.png";
-    RunResult r = run(std::string("'") + QVB_HOST_PATH + "' --root='" + root + "' --window-size=176,208 --screenshot='" + shot + "'");
+    hosttest::CommandResult r = runCommand(std::string("'") + QVB_HOST_PATH + "' --root='" + root + "' --window-size=176,208 --screenshot='" + shot + "'");
     EXPECT_EQ(r.status, 0) << r.output;
     for (const char* line : { "qvb: loaded ", "qvb: DllBaseInit(module id 1) returned the dispatcher",
              "qvb: attached; interface 0x1000076 registered, version 0x111104, 20 entries", "screen 176x208",
@@ -145,12 +128,12 @@ TEST(HostProgram, LoadsAttachesFindsTheTableAndDetaches)
     std::filesystem::remove_all(root);
     std::filesystem::remove(shot);
 
-    r = run(std::string("'") + QVB_HOST_PATH + "' --module=/nonexistent/libqvbweb.so --root='" + root + "'");
+    r = runCommand(std::string("'") + QVB_HOST_PATH + "' --module=/nonexistent/libqvbweb.so --root='" + root + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("qvb: cannot load /nonexistent/libqvbweb.so"), std::string::npos) << r.output;
     std::filesystem::remove_all(root);
 
-    r = run(std::string("'") + QVB_HOST_PATH + "' --window-size=wide");
+    r = runCommand(std::string("'") + QVB_HOST_PATH + "' --window-size=wide");
     EXPECT_EQ(r.status, 64);
     EXPECT_NE(r.output.find("usage: qvb"), std::string::npos);
 }
