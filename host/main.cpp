@@ -178,6 +178,8 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
     HostPolicy policy;
     control->setControlListener(&listener);
     control->setPolicyListener(&policy);
+    if (options.dumpRenderTree || options.memoryStats)
+        std::printf("qvb: --dump-render-tree and --memory-stats are not available in this module yet\n");
     std::printf("qvb: loading %s\n", url.c_str());
     control->loadURL(url.c_str());
     bool done = platform.runUntil([&] { return listener.finished; }, static_cast<uint64_t>(options.timeout));

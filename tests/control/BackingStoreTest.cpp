@@ -107,6 +107,35 @@ TEST_F(BackingStoreTest, ScrollingCopiesTheBitmapAndPaintsOnlyTheNewStrip)
     EXPECT_EQ(bitmapPixel(control, 200, 130), Yellow) << "band 3 copied from below";
 }
 
+TEST_F(BackingStoreTest, RepaintsWhileLoadingAreThrottledToOnePerPeriod)
+{
+    IControl* control = createShown(240, 320);
+    ASSERT_TRUE(control && loadAndWait(control, host, "http://test/bands.html"));
+    WebBackingStore* backing = store(control);
+    // Not loading: every request paints at once.
+    backing->invalidateContentRect(IntRect(0, 0, 10, 10));
+    uint64_t before = backing->paintedPixels();
+    backing->repaintRequest();
+    EXPECT_GT(backing->paintedPixels(), before);
+
+    backing->resetForNewPage();
+    backing->invalidateContentRect(IntRect(0, 0, 10, 10));
+    before = backing->paintedPixels();
+    backing->repaintRequest();
+    uint64_t first = backing->paintedPixels();
+    EXPECT_GT(first, before) << "the first request while loading paints at once";
+    backing->invalidateContentRect(IntRect(0, 20, 10, 10));
+    backing->repaintRequest();
+    backing->invalidateContentRect(IntRect(0, 40, 10, 10));
+    backing->repaintRequest();
+    EXPECT_EQ(backing->paintedPixels(), first) << "later requests wait for the timer";
+    platform().windowManager().runFor(4900);
+    EXPECT_EQ(backing->paintedPixels(), first);
+    platform().windowManager().runFor(200);
+    EXPECT_GT(backing->paintedPixels(), first) << "one update when the timer fires";
+    backing->loadFinished();
+}
+
 TEST_F(BackingStoreTest, SubPixelScrollsCarryTheirRemainder)
 {
     IControl* control = createShown(240, 320);
