@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/history/HistoryItemViewState.h"
 #include "engine/platform/graphics/IntRect.h"
 #include "platform/QVBalClock.h"
 #include "platform/QVBalGraphics.h"
@@ -9,12 +10,29 @@
 class SglRegion;
 
 namespace WebCore {
+class HistoryItem;
 class PlatformGraphicsContext;
 } // namespace WebCore
 
 namespace WebControl {
 
 class WebControl;
+
+// The view position and zoom a history item keeps for its page.
+class WebBackingStoreViewState final : public WebCore::HistoryItemViewState {
+public:
+    WebBackingStoreViewState(int32_t x, int32_t y, float zoom)
+        : viewX(x)
+        , viewY(y)
+        , zoom(zoom)
+    {
+    }
+    std::unique_ptr<WebCore::HistoryItemViewState> clone() const override { return std::make_unique<WebBackingStoreViewState>(*this); }
+
+    int32_t viewX;
+    int32_t viewY;
+    float zoom;
+};
 
 // The control's off-screen bitmap of its page. Three rectangles in page coordinates describe
 // it: the frame (the contents), the backing store (what the bitmap holds) and the view (what
@@ -81,6 +99,12 @@ public:
     bool useMiniBackingStore();
     void restoreFullBackingStore();
 
+    // History: the view position and zoom go with the item left, and come back with it.
+    void saveViewState(WebCore::HistoryItem*);
+    static const WebBackingStoreViewState* viewStateOf(WebCore::HistoryItem*);
+    void restoreViewState(WebCore::HistoryItem*);
+    void applyPendingRestore();
+
     // Page life.
     void resetForNewPage();
     void loadFinished();
@@ -126,6 +150,9 @@ private:
     WebCore::IntPoint m_viewPosition;
     WebCore::IntSize m_bitmapSize;
     WebCore::IntRect m_lastControlRect;
+    bool m_restorePending { false };
+    bool m_zoomKept { false };
+    WebCore::IntPoint m_restorePosition;
     bool m_large { false };
     bool m_updatePending { false };
     QVBalTimerHandle m_hUpdateContentsTimer { -1 };

@@ -1,6 +1,7 @@
 #include "control/WebBackingStore.h"
 
 #include "control/WebControl.h"
+#include "engine/history/HistoryItem.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/platform/graphics/FloatRect.h"
@@ -633,9 +634,44 @@ void WebBackingStore::restoreFullBackingStore()
     scrollView(view.x(), view.y());
 }
 
+void WebBackingStore::saveViewState(HistoryItem* item)
+{
+    if (item)
+        item->setViewState(std::make_unique<WebBackingStoreViewState>(m_viewPosition.x(), m_viewPosition.y(), m_zoom));
+}
+
+const WebBackingStoreViewState* WebBackingStore::viewStateOf(HistoryItem* item)
+{
+    return item ? dynamic_cast<const WebBackingStoreViewState*>(item->viewState()) : nullptr;
+}
+
+void WebBackingStore::restoreViewState(HistoryItem* item)
+{
+    const WebBackingStoreViewState* state = viewStateOf(item);
+    if (!state)
+        return;
+    m_zoomKept = true;
+    m_restorePending = true;
+    m_restorePosition = IntPoint(state->viewX, state->viewY);
+    if (state->zoom != m_zoom)
+        setZoom(state->zoom, -1, -1);
+    applyPendingRestore();
+}
+
+// Once the page is laid out at the saved zoom, the view goes back to where it was.
+void WebBackingStore::applyPendingRestore()
+{
+    if (!m_restorePending || contentsSize().height() <= m_restorePosition.y())
+        return;
+    m_restorePending = false;
+    scrollView(m_restorePosition.x() - m_viewPosition.x(), m_restorePosition.y() - m_viewPosition.y());
+}
+
 void WebBackingStore::resetForNewPage()
 {
     m_loading = true;
+    m_restorePending = false;
+    m_zoomKept = false;
     m_zoom = m_control->kind() == CONTROL_KIND_MESSENGER && m_fitZoom > 0 ? m_fitZoom : defaultZoom;
     m_viewPosition = IntPoint();
     m_backingStorePosition = IntPoint();
@@ -651,11 +687,12 @@ void WebBackingStore::loadFinished()
     m_loading = false;
     destroyUpdateTimer();
     m_updatePending = false;
-    if (m_large)
+    if (m_large && !m_zoomKept)
         fitPageWidth();
     IControlListener* listener = m_control->controlListener();
     if (!listener || !listener->backingStoreQuery())
         updateBackingStore(true);
+    applyPendingRestore();
 }
 
 } // namespace WebControl

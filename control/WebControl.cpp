@@ -1072,8 +1072,13 @@ void WebControl::paintExposedRect(const int32_t*)
 
 void WebControl::pageLoadStarted()
 {
-    if (m_backingStore)
-        m_backingStore->resetForNewPage();
+    if (!m_backingStore)
+        return;
+    // The page being left keeps how it was shown; the loader's own save comes after the
+    // reset, too late.
+    if (Frame* frame = mainFrame())
+        m_backingStore->saveViewState(frame->loader()->currentHistoryItem());
+    m_backingStore->resetForNewPage();
 }
 
 void WebControl::pageLoadFinished()

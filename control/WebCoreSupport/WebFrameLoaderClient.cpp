@@ -1,5 +1,6 @@
 #include "control/WebCoreSupport/WebFrameLoaderClient.h"
 
+#include "control/WebBackingStore.h"
 #include "control/WebControl.h"
 #include "control/WebCoreSupport/WebFrameDecisionSender.h"
 #include "control/WebFrame.h"
@@ -292,6 +293,18 @@ void WebFrameLoaderClient::dispatchDidCommitLoad()
     WebControl* owner = control();
     if (owner && isMainFrame())
         owner->setReloadInProgress(false);
+}
+
+void WebFrameLoaderClient::restoreViewState()
+{
+    WebControl* owner = control();
+    Frame* frame = owner && isMainFrame() ? owner->mainFrame() : nullptr;
+    if (!frame || !owner->backingStore())
+        return;
+    // The backing store scrolls the page; the main frame's view stays at its origin.
+    if (frame->view())
+        frame->view()->setScrollPosition(IntPoint());
+    owner->backingStore()->restoreViewState(frame->loader()->currentHistoryItem());
 }
 
 void WebFrameLoaderClient::reportError(const ResourceError& error, bool provisional)

@@ -162,6 +162,27 @@ TEST_F(BackingStoreTest, ZoomMapsWindowPixelsToContentAndKeepsTheInvariants)
     EXPECT_TRUE(backing->checkInvariants());
 }
 
+TEST_F(BackingStoreTest, AHistoryStepBackRestoresTheScrollPositionAndZoom)
+{
+    page("http://test/other.html", "<html><body>other</body></html>");
+    IControl* control = createShown(240, 320);
+    ASSERT_TRUE(control && loadAndWait(control, host, "http://test/bands.html"));
+    WebBackingStore* backing = store(control);
+    ASSERT_TRUE(backing->setZoom(2.0f, -1, -1));
+    backing->scrollBy(0, 120 - backing->viewRect().y());
+    ASSERT_EQ(backing->viewRect().y(), 120);
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/other.html"));
+    EXPECT_FLOAT_EQ(backing->zoom(), 1.0f) << "a new page starts at the default zoom";
+    EXPECT_EQ(backing->viewRect().y(), 0);
+
+    size_t before = host.linesOf("notify 4").size();
+    ASSERT_EQ(impl(control)->goBack(), WEBCONTROL_OK);
+    ASSERT_TRUE(runUntil([&] { return host.linesOf("notify 4").size() > before; }));
+    EXPECT_FLOAT_EQ(backing->zoom(), 2.0f);
+    EXPECT_EQ(backing->viewRect().y(), 120);
+    EXPECT_TRUE(backing->checkInvariants());
+}
+
 TEST_F(BackingStoreTest, ResizeAndRotationRebuildAtTheNewGeometry)
 {
     IControl* control = createShown(240, 320);
