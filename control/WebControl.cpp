@@ -1,5 +1,7 @@
 #include "control/WebControl.h"
 
+#include "control/WebBackingStore.h"
+#include "control/WebContentsSender.h"
 #include "control/WebControlCallbacks.h"
 #include "control/WebControlOOMNotifier.h"
 #include "control/WebCoreSupport/WebChromeClient.h"
@@ -8,6 +10,7 @@
 #include "control/WebCoreSupport/WebEditorClient.h"
 #include "control/WebCoreSupport/WebFrameLoaderClient.h"
 #include "control/WebCoreSupport/WebInspectorClient.h"
+#include "control/WebErrorPage.h"
 #include "control/WebFrame.h"
 #include "control/WebNavigation.h"
 #include "control/WebPreferences.h"
@@ -46,6 +49,7 @@ using namespace WebCore;
 namespace WebControl {
 
 static const char* const closeTimerName = "WebControlWindowClose";
+static const char* const errorPageTimerName = "WebControlErrorPage";
 
 ControlKind WebControl::kindFromString(const char* kind)
 {
@@ -105,6 +109,9 @@ int32_t WebControl::init(int32_t parentWindow, int32_t x, int32_t y, int32_t wid
         view->resize(width, height);
     createNavigation(frame.get());
     initCacheAndCookie(dataDirectory);
+    m_backingStore = new WebBackingStore(this);
+    if (!m_backingStore)
+        return WEBCONTROL_NO_MEMORY;
     m_securityState[0] = m_securityState[1] = m_securityState[2] = 0;
     return WEBCONTROL_OK;
 }
@@ -168,6 +175,9 @@ WebControl::~WebControl()
     if (m_magicNumber != WEBCONTROL_MAGIC_NUMBER)
         QVBalAssert(QVBAL_ASSERT_LEVEL_0, "ASSERTION_ASSERT", "m_uiMagicNumber == WEBCONTROL_MAGIC_NUMBER", __FILE__, __LINE__);
     destroyCloseTimer();
+    destroyErrorPageTimer();
+    // Questions still open are answered by nobody now; late answers find their sender.
+    WebContentsSender::detachAll(this);
     // Destroyed directly or after InstanceExit, a control in teardown calls no listener; a
     // control whose creation failed is no different.
     m_exitState = 1;
@@ -182,6 +192,7 @@ WebControl::~WebControl()
     m_paintPending = false;
     QVBalMemFree(m_userString);
     QVBalMemFree(m_currentURL);
+    QVBalMemFree(m_errorPageURL);
 }
 
 void WebControl::releaseEngineObjects()
@@ -191,6 +202,8 @@ void WebControl::releaseEngineObjects()
     bool last = isSingleInstance();
     if (m_instanceId != WMM::WMM_INVALID_INSTANCE) {
         WMM::InstanceScope scope(m_instanceId);
+        delete m_backingStore;
+        m_backingStore = nullptr;
         // The page's frames report their end while it goes: they find no page any more.
         Page* page = m_page;
         m_page = nullptr;
@@ -708,11 +721,28 @@ int32_t WebControl::getContentsSize(int32_t* width, int32_t* height)
     return WEBCONTROL_OK;
 }
 
-// Painting reaches the host window through the backing store, which the control does not
-// have yet: these slots answer that it is missing.
-int32_t WebControl::paintScreen(int32_t, int32_t, int32_t, int32_t) { return WEBCONTROL_MISSING; }
+// Paints what the engine invalidated into the backing store and copies the rectangle (the
+// whole window when it is empty) to the window.
+int32_t WebControl::paintScreen(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (!m_backingStore || m_backingStore->updateBackingStore(false) < 0)
+        return WEBCONTROL_MISSING;
+    if (width <= 0 || height <= 0) {
+        x = 0;
+        y = 0;
+        width = m_width;
+        height = m_height;
+    }
+    m_backingStore->PaintToWindow(x, y, width, height, true, true);
+    return WEBCONTROL_OK;
+}
 
-int32_t WebControl::paintScreenTo(intptr_t, int32_t, int32_t, int32_t, int32_t) { return WEBCONTROL_MISSING; }
+int32_t WebControl::paintScreenTo(intptr_t target, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (!m_backingStore || m_backingStore->updateBackingStore(false) < 0)
+        return WEBCONTROL_MISSING;
+    return m_backingStore->paintToOtherGC(static_cast<QVBalGCHandle>(target), x, y, width, height) > 0 ? WEBCONTROL_OK : WEBCONTROL_MISSING;
+}
 
 int32_t WebControl::resizeScreen(int32_t width, int32_t height) { return rotateScreen(m_x, m_y, width, height); }
 
@@ -729,6 +759,8 @@ int32_t WebControl::rotateScreen(int32_t x, int32_t y, int32_t width, int32_t he
         if (frame->view())
             frame->view()->resize(width, height);
     }
+    if (m_backingStore)
+        m_backingStore->RotateBackingStore(x, y, width, height, false);
     return WEBCONTROL_OK;
 }
 
@@ -741,8 +773,7 @@ int32_t WebControl::showScreen(int32_t x, int32_t y, int32_t width, int32_t heig
     }
     if (!QVBalIsWindowOnTop(parentWindow()))
         return WEBCONTROL_MISSING;
-    // The picture comes from the backing store, which the control does not have yet.
-    return WEBCONTROL_MISSING;
+    return paintScreen(x, y, width, height);
 }
 
 int32_t WebControl::showScreenTo(intptr_t, int32_t x, int32_t y, int32_t width, int32_t height) { return showScreen(x, y, width, height); }
@@ -753,7 +784,7 @@ int32_t WebControl::getWindowGC(int32_t* out)
 {
     if (!out)
         return WEBCONTROL_NULL_POINTER;
-    *out = -1;
+    *out = m_backingStore ? m_backingStore->windowGC() : -1;
     return WEBCONTROL_OK;
 }
 
@@ -761,8 +792,8 @@ int32_t WebControl::getBackingStoreGC(int32_t* out)
 {
     if (!out)
         return WEBCONTROL_NULL_POINTER;
-    *out = -1;
-    return WEBCONTROL_MISSING;
+    *out = m_backingStore ? m_backingStore->gc() : -1;
+    return *out == -1 ? WEBCONTROL_MISSING : WEBCONTROL_OK;
 }
 
 int32_t WebControl::recalcDocumentStyle()
@@ -938,6 +969,16 @@ int WebControl::checkURL(const char* url)
 
 // Windows
 
+// Stops and destroys a timer of the control, when there is one.
+static void destroyTimer(QVBalTimerHandle& timer)
+{
+    if (timer == -1)
+        return;
+    QVBalStopTimer(timer);
+    QVBalDestroyTimer(timer);
+    timer = -1;
+}
+
 static void closeTimerFired(QVBalTimerHandle, void* param)
 {
     if (WebMultiInstance::contains(param))
@@ -953,14 +994,81 @@ void WebControl::closeWindowSoon()
         QVBalStartTimer(m_closeTimer, 1, closeTimerFired, this);
 }
 
-void WebControl::destroyCloseTimer()
+void WebControl::destroyCloseTimer() { destroyTimer(m_closeTimer); }
+
+// A URL as traces may show it: without the user name and password of its authority.
+static std::string withoutUserInfo(const char* url)
 {
-    if (m_closeTimer == -1)
-        return;
-    QVBalStopTimer(m_closeTimer);
-    QVBalDestroyTimer(m_closeTimer);
-    m_closeTimer = -1;
+    std::string text = url ? url : "";
+    size_t start = text.find("://");
+    if (start == std::string::npos)
+        return text;
+    start += 3;
+    size_t end = text.find_first_of("/?#", start);
+    size_t at = text.rfind('@', end == std::string::npos ? text.size() : end);
+    if (at == std::string::npos || at < start)
+        return text;
+    return text.substr(0, start) + text.substr(at + 1);
 }
+
+bool WebControl::receivedAuthenticationChallenge(int32_t client, int32_t request, const char* realm, const char* url, int32_t flags, QVBRmPasswordContinuation answer)
+{
+    std::string shown = withoutUserInfo(url);
+    QVBalDebug(64, "ReceivedAuthenticationChallenge:RequestedUrl [%s] \n", shown.c_str());
+    IControlListener* listener = controlListener();
+    if (!listener)
+        return false;
+    WebContentsSender* sender = WebContentsSender::create(this, client, request, flags);
+    if (!sender)
+        return false;
+    sender->setAuthentication(answer);
+    listener->authenticate(realm, shown.c_str(), flags, 0, sender);
+    return true;
+}
+
+bool WebControl::confirmCertificate(int32_t client, int32_t request, const char* certificate, int32_t reason, QVBRmCertContinuation answer)
+{
+    IControlListener* listener = controlListener();
+    if (!listener)
+        return false;
+    WebContentsSender* sender = WebContentsSender::create(this, client, request, 0);
+    if (!sender)
+        return false;
+    sender->setCertificate(answer);
+    listener->confirm(CONFIRM_CERTIFICATE, nullptr, certificate, sender, reason);
+    return true;
+}
+
+static void errorPageTimerFired(QVBalTimerHandle, void* param)
+{
+    if (WebMultiInstance::contains(param))
+        static_cast<WebControl*>(param)->showErrorPageNow();
+}
+
+void WebControl::showErrorPageSoon(int32_t code, const char* url)
+{
+    QVBalMemFree(m_errorPageURL);
+    m_errorPageURL = QVBalStrDup(url ? url : "");
+    m_errorPageCode = code;
+    if (m_errorPageTimer == -1)
+        m_errorPageTimer = QVBalCreateTimer(errorPageTimerName);
+    if (m_errorPageTimer != -1)
+        QVBalStartTimer(m_errorPageTimer, 1, errorPageTimerFired, this);
+}
+
+void WebControl::showErrorPageNow()
+{
+    destroyErrorPageTimer();
+    if (!m_errorPageURL)
+        return;
+    std::string html = errorPageHTML(m_errorPageCode, m_errorPageURL);
+    char* url = m_errorPageURL;
+    m_errorPageURL = nullptr;
+    loadData(url, html.data(), static_cast<int32_t>(html.size()), "text/html", "utf-8");
+    QVBalMemFree(url);
+}
+
+void WebControl::destroyErrorPageTimer() { destroyTimer(m_errorPageTimer); }
 
 void WebControl::closeWindowNow()
 {
@@ -994,6 +1102,25 @@ void WebControl::paintExposedRect(const int32_t*)
     m_paintPending = false;
     if (m_page)
         m_page->setExposeFlags(m_page->exposeFlags() & ~WebChromeClient::ExposePending);
+    if (m_backingStore && !m_hidden)
+        m_backingStore->repaintRequest();
+}
+
+void WebControl::pageLoadStarted()
+{
+    if (!m_backingStore)
+        return;
+    // The page being left keeps how it was shown; the loader's own save comes after the
+    // reset, too late.
+    if (Frame* frame = mainFrame())
+        m_backingStore->saveViewState(frame->loader()->currentHistoryItem());
+    m_backingStore->resetForNewPage();
+}
+
+void WebControl::pageLoadFinished()
+{
+    if (m_backingStore)
+        m_backingStore->loadFinished();
 }
 
 } // namespace WebControl

@@ -18,6 +18,7 @@ class Page;
 
 namespace WebControl {
 
+class WebBackingStore;
 class WebChromeClient;
 class WebFrame;
 class WebNavigation;
@@ -159,6 +160,8 @@ public:
     int32_t requestManagerClient() const override { return m_loadGroup; }
     bool cookiesEnabled() const override;
     int checkURL(const char* url) override;
+    bool receivedAuthenticationChallenge(int32_t client, int32_t request, const char* realm, const char* url, int32_t flags, QVBRmPasswordContinuation) override;
+    bool confirmCertificate(int32_t client, int32_t request, const char* certificate, int32_t reason, QVBRmCertContinuation) override;
     // History steps the features object offers the host.
     int32_t goBack();
     int32_t goForward();
@@ -166,6 +169,11 @@ public:
     // Fields the engine clients read and write.
     int32_t parentWindow() const { return m_windowOverride != -1 ? m_windowOverride : m_parentWindow; }
     int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    WebBackingStore* backingStore() const { return m_backingStore; }
+    // A page load starts or has finished: the backing store starts afresh or paints in full.
+    void pageLoadStarted();
+    void pageLoadFinished();
     void setApplicationWindow(int32_t handle) { m_applicationWindow = handle; }
     bool isLoadComplete() const { return m_loadComplete; }
     void setLoadComplete(bool complete) { m_loadComplete = complete; }
@@ -187,6 +195,9 @@ public:
     // Security state: changed flag, current (0 none, 1 secure, 2 mixed) and previous state.
     int32_t* securityState() { return m_securityState; }
 
+    // A main resource failed: the error page replaces it from a 1 ms timer.
+    void showErrorPageSoon(int32_t code, const char* url);
+    void showErrorPageNow();
     // Close-window request of a page: closes from a 1 ms timer.
     void closeWindowSoon();
     void closeWindowNow();
@@ -213,6 +224,7 @@ private:
     bool createPage();
     void createNavigation(WebCore::Frame*);
     void destroyCloseTimer();
+    void destroyErrorPageTimer();
 
     uint32_t m_magicNumber { WEBCONTROL_MAGIC_NUMBER };
     int32_t m_userEvent { 0 };
@@ -234,6 +246,7 @@ private:
     intptr_t m_hostData { 0 };
     int32_t m_loadGroup { -1 };
     WebPreferences* m_settings { nullptr };
+    WebBackingStore* m_backingStore { nullptr };
     int32_t m_securityState[4] { 0, 0, 0, 0 };
     void* m_reservedListener { nullptr };
     IControlListener* m_controlListener { nullptr };
@@ -261,6 +274,9 @@ private:
     bool m_reloadInProgress { false };
     bool m_exitPosted { false };
     QVBalTimerHandle m_closeTimer { -1 };
+    QVBalTimerHandle m_errorPageTimer { -1 };
+    int32_t m_errorPageCode { 0 };
+    char* m_errorPageURL { nullptr };
 };
 
 } // namespace WebControl

@@ -27,7 +27,12 @@ const char* hostUsage()
     return "usage: qvb [options] [URL]\n"
            "  --module=PATH         the module to load (default: libqvbweb.so of this build)\n"
            "  --window-size=W,H     screen size in pixels (default 240,320)\n"
-           "  --screenshot=FILE     write the screen as PNG when done\n"
+           "  --screenshot[=FILE]   the file the screen is written to as PNG (default screenshot.png)\n"
+           "  --timeout=MS          longest wait for the page and its images (default 10000)\n"
+           "  --user=NAME:PASSWORD  answers an authentication question once per realm\n"
+           "  --ignore-certificate-errors  accepts certificates the platform doubts\n"
+           "  --dump-render-tree    the main frame's render tree on standard output\n"
+           "  --memory-stats        the control's peak and end memory at exit\n"
            "  --trace=MASK|off      trace channel mask (0: errors and key messages only)\n"
            "  --root=DIR            folder that holds the platform's files\n"
            "  --virtual-time        run the platform clock virtually\n"
@@ -65,6 +70,27 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
                 return std::nullopt;
             }
             options.screenshot = *v;
+        } else if (arg == "--screenshot") {
+            options.screenshot = "screenshot.png";
+        } else if (auto v = value("--timeout")) {
+            unsigned long ms = 0;
+            if (!parseUnsigned(*v, 3600000, ms) || !ms) {
+                error = "--timeout needs milliseconds (1 to 3600000)";
+                return std::nullopt;
+            }
+            options.timeout = static_cast<int>(ms);
+        } else if (auto v = value("--user")) {
+            if (v->find(':') == std::string::npos || v->front() == ':') {
+                error = "--user needs NAME:PASSWORD";
+                return std::nullopt;
+            }
+            options.user = *v;
+        } else if (arg == "--ignore-certificate-errors") {
+            options.ignoreCertificateErrors = true;
+        } else if (arg == "--dump-render-tree") {
+            options.dumpRenderTree = true;
+        } else if (arg == "--memory-stats") {
+            options.memoryStats = true;
         } else if (auto v = value("--trace")) {
             unsigned long mask = 0;
             if (*v == "off") {

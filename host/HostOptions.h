@@ -12,7 +12,12 @@ struct HostOptions {
     std::string modulePath; // --module=PATH (default: the build's libqvbweb.so)
     int width = 240; // --window-size=W,H
     int height = 320;
-    std::string screenshot; // --screenshot=FILE
+    std::string screenshot = "screenshot.png"; // --screenshot[=FILE]
+    int timeout = 10000; // --timeout=MS
+    bool dumpRenderTree = false; // --dump-render-tree
+    bool memoryStats = false; // --memory-stats
+    std::string user; // --user=NAME:PASSWORD
+    bool ignoreCertificateErrors = false; // --ignore-certificate-errors
     uint32_t traceMask = 0; // --trace=MASK (channel mask; 0 prints only channel 184)
     bool traceOff = false; // --trace=off
     std::string root; // --root=DIR (sandbox of the platform's files)

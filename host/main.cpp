@@ -1,15 +1,21 @@
 // qvb: loads the module, attaches it to the simulated platform, finds its exported interface
-// table through the debug service's registry, runs the platform loop until the module is idle,
-// and detaches it.
+// table through the debug service's registry, makes a browser control at the window size,
+// loads a page (the bundled demo site without a URL), writes the screen as PNG and detaches.
 #include "host/HostOptions.h"
+#include "qvb/WebControl.h"
+#include "qvb/WebControlListener.h"
 #include "qvb/WebkitModuleInterface.h"
 #include "sim/Platform.h"
+#include "sim/SimConnections.h"
+#include "sim/SimGraphics.h"
+#include "sim/SimNetworkGroups.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -18,6 +24,7 @@ namespace {
 using DllBaseInitFunction = WebkitDispatchFunction (*)(const KrtServiceTable*, int32_t);
 
 constexpr int32_t kModuleId = 1;
+constexpr int32_t kAccount = 1;
 
 std::string executableDirectory()
 {
@@ -45,6 +52,90 @@ std::string findModule(const std::string& option)
     return QVB_MODULE_BUILD_PATH;
 }
 
+// Answers the control: records the end of the load and the errors it reports.
+class HostListener final : public WebControl::IControlListener {
+public:
+    void notify(int32_t code, int32_t, intptr_t) override
+    {
+        if (code == WebControl::NOTIFY_LOAD_STARTED)
+            finished = false;
+        if (code == WebControl::NOTIFY_LOAD_FINISHED)
+            finished = true;
+    }
+    void reportError(int32_t code, const char*, intptr_t) override
+    {
+        if (!errorCode)
+            errorCode = code;
+    }
+    int32_t cookiesEnabled() override { return 1; }
+    // --user answers each realm once; a second question for the realm means the answer was
+    // refused, and the authentication is abandoned.
+    int32_t authenticate(const char* realm, const char* url, intptr_t, intptr_t, WebControl::IContentsSender* sender) override
+    {
+        std::string name = realm ? realm : "";
+        size_t colon = user.find(':');
+        if (colon == std::string::npos || !answeredRealms.insert(name).second) {
+            std::printf("qvb: %s asks for a login (realm \"%s\"); none given\n", url ? url : "", name.c_str());
+            sender->auth(1, nullptr, nullptr);
+            return 1;
+        }
+        std::printf("qvb: logging in to realm \"%s\" as %s\n", name.c_str(), user.substr(0, colon).c_str());
+        sender->auth(0, user.substr(0, colon).c_str(), user.substr(colon + 1).c_str());
+        return 1;
+    }
+    int32_t confirm(int32_t type, const char*, const char*, WebControl::IContentsSender* sender, intptr_t reason) override
+    {
+        if (type != WebControl::CONFIRM_CERTIFICATE) {
+            sender->confirm(type, 0);
+            return 1;
+        }
+        if (!ignoreCertificateErrors)
+            std::printf("qvb: certificate rejected (reason %d); --ignore-certificate-errors accepts it\n", static_cast<int>(reason));
+        sender->confirm(type, ignoreCertificateErrors ? 1 : 0);
+        return 1;
+    }
+
+    bool finished = false;
+    int32_t errorCode = 0;
+    std::string user;
+    bool ignoreCertificateErrors = false;
+    std::set<std::string> answeredRealms;
+};
+
+// Every page and every navigation is shown.
+class HostPolicy final : public WebControl::IPolicyListener {
+public:
+    void decideMimePolicy(const char*, const char*, int32_t, WebControl::IDecisionSender* sender, int32_t) override { sender->use(); }
+    void decideNavigationPolicy(const char*, uint8_t, WebControl::IDecisionSender* sender) override { sender->use(); }
+};
+
+// Copies the bundled demo site into the platform's files; its start page as a URL, or empty.
+std::string installDemo(const std::string& root)
+{
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::path(root) / "User/Br/demo";
+    std::filesystem::create_directories(target, error);
+    std::filesystem::copy(QVB_DEMO_DIR, target,
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        return {};
+    return "file:///User/Br/demo/index.html";
+}
+
+// A URL without a scheme that names an existing file becomes that file's URL inside the
+// platform's files (copied there); anything else stays as given.
+std::string resolveURL(const std::string& url, const std::string& root)
+{
+    if (url.find("://") != std::string::npos || url.rfind("file:", 0) == 0 || !std::filesystem::is_regular_file(url))
+        return url;
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::path(root) / "User/Br/local";
+    std::filesystem::create_directories(target, error);
+    std::filesystem::path source(url);
+    std::filesystem::copy_file(source, target / source.filename(), std::filesystem::copy_options::overwrite_existing, error);
+    return "file:///User/Br/local/" + source.filename().string();
+}
+
 std::string defaultRoot()
 {
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
@@ -52,6 +143,70 @@ std::string defaultRoot()
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/qvb";
     return "qvb-data";
+}
+
+// Makes a control at the window size, loads the page, waits for it, paints and writes the
+// screen; the exit status: 0 shown, 2 the page could not be loaded, 3 it did not finish in time.
+int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, const qvbhost::HostOptions& options)
+{
+    auto* graphics = platform.find<krtsim::SimGraphics>();
+    graphics->setScreenSize(options.width, options.height);
+    KrtHandle window = graphics->createWindow(KRT_WINDOW_KIND_APP, { 0, 0, options.width, options.height });
+    std::string url = options.url.empty() ? installDemo(platform.root()) : resolveURL(options.url, platform.root());
+    if (url.empty()) {
+        std::fprintf(stderr, "qvb: the demo site could not be copied into %s\n", platform.root().c_str());
+        return 1;
+    }
+    void* out = nullptr;
+    std::string dataDirectory = "/User/Br/qvb";
+    int32_t created = table.CreateIControl("Browser", window, 0, 0, options.width, options.height, &out, 0, dataDirectory.c_str(), nullptr);
+    auto* control = static_cast<WebControl::IControl*>(out);
+    if (created != WebControl::WEBCONTROL_OK || !control) {
+        std::fprintf(stderr, "qvb: no browser control (result %d)\n", created);
+        return 1;
+    }
+    int32_t group = table.CreateRmLoadGroup("Browser");
+    if (group >= 0)
+        control->setLoadGroup(group);
+    // One data account with a direct HTTP profile carries the control's requests.
+    if (auto* services = krtsim::NetworkServices::of(platform))
+        services->connections->setAccount(kAccount, krtsim::SimConnections::httpProfile(0));
+    control->setNetworkInfo(kAccount);
+    HostListener listener;
+    listener.user = options.user;
+    listener.ignoreCertificateErrors = options.ignoreCertificateErrors;
+    HostPolicy policy;
+    control->setControlListener(&listener);
+    control->setPolicyListener(&policy);
+    if (options.dumpRenderTree || options.memoryStats)
+        std::printf("qvb: --dump-render-tree and --memory-stats are not available in this module yet\n");
+    std::printf("qvb: loading %s\n", url.c_str());
+    control->loadURL(url.c_str());
+    bool done = platform.runUntil([&] { return listener.finished; }, static_cast<uint64_t>(options.timeout));
+    // Images and frames of the finished page arrive shortly after.
+    if (done)
+        platform.runUntil([&] { return platform.windowManager().queuedEventCount() == 0; }, 2000);
+    control->paintScreen(0, 0, options.width, options.height);
+    int status = 0;
+    if (!done) {
+        std::fprintf(stderr, "qvb: the page did not finish within %d ms; shown as far as it got\n", options.timeout);
+        status = 3;
+    } else if (listener.errorCode) {
+        std::fprintf(stderr, "qvb: %s could not be loaded: the control reported error %d\n", url.c_str(), listener.errorCode);
+        status = 2;
+    }
+    if (graphics->writeScreenPng(options.screenshot)) {
+        std::printf("qvb: wrote %s (%dx%d)\n", options.screenshot.c_str(), options.width, options.height);
+    } else {
+        std::fprintf(stderr, "qvb: cannot write %s\n", options.screenshot.c_str());
+        status = status ? status : 1;
+    }
+    table.DestroyIControl(control, 0);
+    platform.runUntil([&] { return table.ControlCount() == 0 && platform.windowManager().queuedEventCount() == 0; }, 2000);
+    if (group >= 0)
+        table.DestroyRmLoadGroup(group);
+    graphics->destroyWindow(window);
+    return status;
 }
 
 } // namespace
@@ -64,7 +219,7 @@ int main(int argc, char** argv)
     auto options = qvbhost::parseHostOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
         std::fprintf(stderr, "qvb: %s\n%s", error.c_str(), qvbhost::hostUsage());
-        return 2;
+        return 64;
     }
     if (options->help) {
         std::fputs(qvbhost::hostUsage(), stdout);
@@ -77,9 +232,9 @@ int main(int argc, char** argv)
     settings.traceEnabled = !options->traceOff;
     settings.traceMask = options->traceMask;
     settings.traceToStderr = true;
-    // Static, and made before the module is loaded, so that it outlives the module's own static
-    // destructors, which may still give memory back to the platform heap at exit.
-    static krtsim::Platform platform(settings);
+    // Made before the module is loaded and never destroyed: the module's own statics keep
+    // pointers into the platform heap, and may give memory back to it, until the very end.
+    static krtsim::Platform& platform = *new krtsim::Platform(settings);
     platform.debug().capture = false;
     std::printf("qvb: platform ready (files under %s, screen %dx%d)\n", platform.root().c_str(), options->width,
         options->height);
@@ -114,9 +269,7 @@ int main(int argc, char** argv)
         std::printf("qvb: attached; interface 0x%x registered, version 0x%x, %d entries\n", WEBKIT_MODULE_INTERFACE_ID,
             version, WEBKIT_MODULE_INTERFACE_SLOTS);
         object->table->AddRef(object);
-        std::printf("qvb: live browser controls: %d\n", object->table->ControlCount());
-        if (!options->url.empty() || !options->screenshot.empty())
-            std::printf("qvb: browser controls are not part of this module yet; nothing loaded or written\n");
+        status = showPage(platform, *object->table, *options);
         object->table->Release(object);
     }
 

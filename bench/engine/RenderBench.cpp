@@ -3,6 +3,7 @@
 // (createFromString, render and draw through a container with the same fonts and drawing), on a
 // handset-style page of 50 KB and on HTML pages from the Debian documentation.
 #include "bench/engine/DocumentationPages.h"
+#include "bench/engine/HandsetPage.h"
 #include "engine/dom/Document.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
@@ -25,28 +26,6 @@ using namespace WebCore;
 
 static const int benchWidth = 240;
 static const int maximumPaintHeight = 8192;
-
-static std::string handsetPage(size_t bytes)
-{
-    std::string page = "<html><head><title>News</title><style>.nav a { margin-right: 4px } .item { border-bottom: 1px solid #ccc; padding: 2px }"
-                       " .price { color: #a00; font-weight: bold } td { padding: 1px }</style></head><body>"
-                       "<div class=nav><a href=/>Home</a><a href=/news>News</a><a href=/sport>Sport</a><a href=/mail>Mail</a></div>";
-    for (int i = 0; page.size() < bytes; ++i) {
-        std::string n = std::to_string(i);
-        page += "<h3>Headline number " + n + "</h3><div class=item><img src=t" + n + ".png width=40 height=30 alt=thumb style='float:left'>"
-                                                                                     "<p>Short story text about item "
-            + n + " with a <a href=/story/" + n + ">link to the story</a>, some <b>bold</b> and <i>italic</i> words"
-                                                  " that wrap over several lines on a narrow handset screen.</p><span class=price>"
-            + n + ".99</span></div>"
-                  "<ul><li>First point "
-            + n + "</li><li>Second point</li></ul>"
-                  "<table><tr><td>Key</td><td>Value "
-            + n + "</td></tr></table>";
-        if (i % 10 == 0)
-            page += "<form action=/search><input name=q size=12><input type=submit value=Go></form>";
-    }
-    return page + "</body></html>";
-}
 
 static double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 

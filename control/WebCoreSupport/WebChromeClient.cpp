@@ -1,5 +1,6 @@
 #include "control/WebCoreSupport/WebChromeClient.h"
 
+#include "control/WebBackingStore.h"
 #include "control/WebControl.h"
 #include "control/WebFrame.h"
 #include "engine/page/Frame.h"
@@ -393,6 +394,9 @@ void WebChromeClient::repaint(const IntRect& rect, bool, bool, bool)
     Page* page = m_control->page();
     if (rect.isEmpty() || !page || m_control->isHidden())
         return;
+    // The rectangle is kept even when an expose is already queued: that expose paints it.
+    if (WebBackingStore* store = m_control->backingStore())
+        store->invalidateContentRect(rect);
     if (page->exposeFlags() & (ExposeRefused | ExposePending))
         return;
     int32_t* block = static_cast<int32_t*>(QVBalMemAlloc(4 * sizeof(int32_t)));

@@ -1,5 +1,6 @@
 #include "control/WebCoreSupport/WebFrameLoaderClient.h"
 
+#include "control/WebBackingStore.h"
 #include "control/WebControl.h"
 #include "control/WebCoreSupport/WebFrameDecisionSender.h"
 #include "control/WebFrame.h"
@@ -299,6 +300,18 @@ void WebFrameLoaderClient::dispatchDidCommitLoad()
         navigation->reset();
 }
 
+void WebFrameLoaderClient::restoreViewState()
+{
+    WebControl* owner = control();
+    Frame* frame = owner && isMainFrame() ? owner->mainFrame() : nullptr;
+    if (!frame || !owner->backingStore())
+        return;
+    // The backing store scrolls the page; the main frame's view stays at its origin.
+    if (frame->view())
+        frame->view()->setScrollPosition(IntPoint());
+    owner->backingStore()->restoreViewState(frame->loader()->currentHistoryItem());
+}
+
 void WebFrameLoaderClient::reportError(const ResourceError& error, bool provisional)
 {
     if (error.domain() == "PolicyChangeError" || error.errorCode() == cancelledErrorCode || error.isCancellation())
@@ -309,7 +322,12 @@ void WebFrameLoaderClient::reportError(const ResourceError& error, bool provisio
     IControlListener* listener = owner ? owner->controlListener() : nullptr;
     if (!listener || !isMainFrame())
         return;
-    listener->reportError(error.errorCode(), error.failingURL().utf8String().c_str(), 0);
+    std::string url = error.failingURL().utf8String();
+    listener->reportError(error.errorCode(), url.c_str(), 0);
+    // A page that never arrived is replaced by one saying so; a page that failed half way
+    // keeps what it showed.
+    if (provisional)
+        owner->showErrorPageSoon(error.errorCode(), url.c_str());
 }
 
 void WebFrameLoaderClient::dispatchDidFailProvisionalLoad(const ResourceError& error) { reportError(error, true); }
@@ -351,6 +369,7 @@ void WebFrameLoaderClient::postProgressStartedNotification()
     }
     if (Page* page = owner->page())
         page->setFinished(false);
+    owner->pageLoadStarted();
 }
 
 void WebFrameLoaderClient::postProgressEstimateChangedNotification()
@@ -379,6 +398,7 @@ void WebFrameLoaderClient::postProgressFinishedNotification()
         QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_LOAD_CLEANUP, nullptr, 0, 0, owner);
     }
     owner->setLoadComplete(true);
+    owner->pageLoadFinished();
     Frame* mainFrame = owner->mainFrame();
     if (mainFrame && mainFrame->view())
         mainFrame->view()->repaintAll();

@@ -20,6 +20,8 @@ PassRefPtr<HistoryItem> HistoryItem::copy() const
     item->m_zoomFactor = m_zoomFactor;
     item->m_formData = m_formData;
     item->m_formContentType = m_formContentType;
+    if (m_viewState)
+        item->m_viewState = m_viewState->clone();
     for (const RefPtr<HistoryItem>& child : m_children)
         item->m_children.push_back(child->copy());
     return item.release();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/history/HistoryItemViewState.h"
 #include "engine/platform/KURL.h"
 #include "engine/platform/graphics/IntPoint.h"
 #include "engine/platform/network/FormData.h"
@@ -35,6 +36,8 @@ public:
     void setLastVisitedTime(double time) { m_lastVisitedTime = time; }
 
     // View state.
+    HistoryItemViewState* viewState() const { return m_viewState.get(); }
+    void setViewState(std::unique_ptr<HistoryItemViewState> state) { m_viewState = std::move(state); }
     const IntPoint& scrollPoint() const { return m_scrollPoint; }
     void setScrollPoint(const IntPoint& point) { m_scrollPoint = point; }
     void clearScrollPoint() { m_scrollPoint = IntPoint(); }
@@ -70,6 +73,7 @@ private:
     RefPtr<FormData> m_formData;
     String m_formContentType;
     Vector<RefPtr<HistoryItem>> m_children;
+    std::unique_ptr<HistoryItemViewState> m_viewState;
 };
 
 } // namespace WebCore

@@ -132,6 +132,37 @@ protected:
     ~IDecisionSender() = default;
 };
 
+// Confirmation types of IContentsSender::confirm.
+enum ConfirmType : int32_t {
+    CONFIRM_WLAN_FAILURE = 166,
+    CONFIRM_CERTIFICATE = 301,
+    CONFIRM_PDP_OTHERUSE = 302,
+};
+
+// The host's answer to one question of the control (IControlListener::authenticate,
+// confirmRedirect, confirmCookie, confirm). The first answer counts; later answers, and answers
+// after the control is gone, do nothing. The control frees the object.
+class IContentsSender {
+public:
+    // 0: decision 0 sends the user id and password, any other value abandons.
+    virtual int32_t auth(int32_t decision, const char* userId, const char* password) = 0;
+    // 1: 1 when the redirect is followed.
+    virtual int32_t redirect(int32_t accept) = 0;
+    virtual int32_t cookie(int32_t accept, const char* value) = 0; // 2
+    virtual int32_t reserved3() = 0;
+    virtual int32_t reserved4() = 0;
+    virtual int32_t reserved5() = 0;
+    virtual int32_t reserved6() = 0;
+    virtual int32_t reserved7() = 0;
+    virtual int32_t reserved8() = 0;
+    virtual int32_t confirm(int32_t type, int32_t accept) = 0; // 9
+    virtual int32_t reserved10() = 0;
+    virtual int32_t reserved11() = 0;
+
+protected:
+    ~IContentsSender() = default;
+};
+
 // Loading, painting, window handling and platform flags of a control.
 class IContents {
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "network/RequestMgr/QVBRm.h"
+
 #include <cstdint>
 
 namespace WebCore {
@@ -20,6 +22,12 @@ public:
     // Offers a main-resource URL that no loader takes to the host; -1 when the host refuses it.
     // Answers -1 while the control has no listener (exiting).
     virtual int checkURL(const char*) { return -1; }
+    // The request manager asks for credentials for url in realm; false when nobody will
+    // answer, and the caller abandons the authentication.
+    virtual bool receivedAuthenticationChallenge(int32_t, int32_t, const char* /*realm*/, const char* /*url*/, int32_t /*flags*/, QVBRmPasswordContinuation) { return false; }
+    // The request manager asks whether a doubtful certificate is trusted; false when nobody
+    // will answer, and the caller rejects it.
+    virtual bool confirmCertificate(int32_t, int32_t, const char* /*certificate*/, int32_t /*reason*/, QVBRmCertContinuation) { return false; }
 };
 
 } // namespace WebCore

@@ -125,7 +125,7 @@ TEST_F(ControlTest, ResultCodesOfNullPointersSmallBuffersAndMissingObjects)
         { "getElementByFocus", control->getElementByFocus(&map), WEBCONTROL_NOT_SUPPORTED },
         { "getCurrentImageInfo", control->getCurrentImageInfo(reinterpret_cast<IImage**>(&out)), WEBCONTROL_MISSING },
         { "getImageViewer", control->getImageViewer(&viewer), WEBCONTROL_MISSING },
-        { "getBackingStoreGC", contents->getBackingStoreGC(&gc), WEBCONTROL_MISSING },
+        { "getBackingStoreGC", contents->getBackingStoreGC(&gc), WEBCONTROL_OK },
         { "getWindowGC(null)", contents->getWindowGC(nullptr), WEBCONTROL_NULL_POINTER },
         { "getContentsSize(null)", contents->getContentsSize(nullptr, &value), WEBCONTROL_NULL_POINTER },
         { "getNormalizedURL(null)", contents->getNormalizedURL(nullptr, buffer), WEBCONTROL_NULL_POINTER },
@@ -151,7 +151,7 @@ TEST_F(ControlTest, ResultCodesOfNullPointersSmallBuffersAndMissingObjects)
         EXPECT_EQ(c.result, c.expected) << c.slot;
     EXPECT_EQ(map, nullptr);
     EXPECT_EQ(viewer, nullptr);
-    EXPECT_EQ(gc, -1);
+    EXPECT_NE(gc, -1) << "the backing store's bitmap";
     EXPECT_EQ(WebkitControlCount(), 1) << "a failed creation leaves no control behind";
     EXPECT_TRUE(platform().debug().traced("DestroyIControl : in_pIControl is NULL!\n"));
 }

@@ -3,6 +3,8 @@
 #include "qvb/URILoader.h"
 #include "qvb/WebkitModuleInterface.h"
 #include "sim/Platform.h"
+#include "sim/SimGraphics.h"
+#include "tests/host/HostRun.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +90,8 @@ TEST(ShippedModule, ExportsOnlyItsEntryAndRegistersItsTableOnAttach)
     auto* cookies = static_cast<URILoader::ICookieStorage*>(t->CreateCookieStorage(nullptr));
     ASSERT_NE(cookies, nullptr);
     delete cookies;
-    ASSERT_EQ(t->CreateIControl("Browser", 0, 0, 0, 240, 320, &made, 0, "/User/Br/", nullptr), 1);
+    KrtHandle window = platform.find<krtsim::SimGraphics>()->createWindow(KRT_WINDOW_KIND_APP, { 0, 0, 240, 320 });
+    ASSERT_EQ(t->CreateIControl("Browser", window, 0, 0, 240, 320, &made, 0, "/User/Br/", nullptr), 1);
     EXPECT_NE(made, nullptr);
     EXPECT_EQ(t->ControlCount(), 1);
     EXPECT_EQ(t->DestroyIControl(made, 0), 1);
@@ -105,32 +108,15 @@ TEST(ShippedModule, ExportsOnlyItsEntryAndRegistersItsTableOnAttach)
         ADD_FAILURE() << report.kind << " " << report.expression << " " << report.file << ":" << report.line;
 }
 
-struct RunResult {
-    int status;
-    std::string output;
-};
-
-RunResult run(const std::string& command)
-{
-    RunResult result { -1, {} };
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using hosttest::runCommand;
 
 TEST(HostProgram, LoadsAttachesFindsTheTableAndDetaches)
 {
     // A folder of this run's own: other build trees may run this test at the same time.
     std::string root = (std::filesystem::temp_directory_path() / ("qvb-host-test-" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(root);
-    RunResult r = run(std::string("'") + QVB_HOST_PATH + "' --root='" + root + "' --window-size=176,208");
+    std::string shot = root + "-shot.png";
+    hosttest::CommandResult r = runCommand(std::string("'") + QVB_HOST_PATH + "' --root='" + root + "' --window-size=176,208 --screenshot='" + shot + "'");
     EXPECT_EQ(r.status, 0) << r.output;
     for (const char* line : { "qvb: loaded ", "qvb: DllBaseInit(module id 1) returned the dispatcher",
              "qvb: attached; interface 0x1000076 registered, version 0x111104, 20 entries", "screen 176x208",
@@ -138,15 +124,17 @@ TEST(HostProgram, LoadsAttachesFindsTheTableAndDetaches)
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n"
                                                           << r.output;
     EXPECT_TRUE(std::filesystem::is_directory(root));
+    EXPECT_TRUE(std::filesystem::is_regular_file(shot)) << r.output;
     std::filesystem::remove_all(root);
+    std::filesystem::remove(shot);
 
-    r = run(std::string("'") + QVB_HOST_PATH + "' --module=/nonexistent/libqvbweb.so --root='" + root + "'");
+    r = runCommand(std::string("'") + QVB_HOST_PATH + "' --module=/nonexistent/libqvbweb.so --root='" + root + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("qvb: cannot load /nonexistent/libqvbweb.so"), std::string::npos) << r.output;
     std::filesystem::remove_all(root);
 
-    r = run(std::string("'") + QVB_HOST_PATH + "' --window-size=wide");
-    EXPECT_EQ(r.status, 2);
+    r = runCommand(std::string("'") + QVB_HOST_PATH + "' --window-size=wide");
+    EXPECT_EQ(r.status, 64);
     EXPECT_NE(r.output.find("usage: qvb"), std::string::npos);
 }
 

@@ -372,6 +372,21 @@ def route_validators(req, handler):
     answer(handler, req.arg("code", 200), body, fields)
 
 
+DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "host", "demo")
+DEMO_TYPES = {".html": "text/html", ".css": "text/css", ".png": "image/png", ".jpg": "image/jpeg", ".gif": "image/gif"}
+
+
+def route_demo(req, handler):
+    """/demo/<file>: a file of the host's bundled demo site."""
+    name = os.path.basename(req.path[len("/demo/"):]) or "index.html"
+    path = os.path.join(DEMO, name)
+    if not os.path.isfile(path):
+        answer(handler, 404, b"not found")
+        return
+    with open(path, "rb") as f:
+        answer(handler, 200, f.read(), content_type=DEMO_TYPES.get(os.path.splitext(name)[1], "application/octet-stream"))
+
+
 def route_static(req, handler):
     """/static/<name>/<max-age>/<size>[/<code>[/<cookie>]] without a query, so that the cache may
     keep it: ETag "<name>", Cache-Control max-age (none for "-"), a body of <size> bytes starting
@@ -632,6 +647,8 @@ class Handler(BaseHTTPRequestHandler):
             route = route_static
         if route is None and req.path.startswith("/site/"):
             route = route_site
+        if route is None and req.path.startswith("/demo/"):
+            route = route_demo
         if route is None:
             answer(self, 404, b"not found")
             return

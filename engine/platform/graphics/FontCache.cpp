@@ -65,6 +65,16 @@ SimpleFontData* FontCache::getCachedFontData(const FontDescription& description)
     return data;
 }
 
+void FontCache::purgeFontData()
+{
+    // Fonts made before may still point at the old data: it stays allocated, unused.
+    static std::vector<std::unique_ptr<SimpleFontData>>* s_retired = new std::vector<std::unique_ptr<SimpleFontData>>;
+    for (auto& data : cache().fontData)
+        s_retired->push_back(std::move(data));
+    cache().fontData.clear();
+    cache().byDescription.clear();
+}
+
 SimpleFontData* FontCache::getLastResortFallbackFont(const FontDescription& description)
 {
     static const String* s_lastResort = new String("Times New Roman");

@@ -18,6 +18,9 @@ public:
     static SimpleFontData* fontData(const FontDescription&);
     // The font data for the description, or null when the port finds no typeface.
     static SimpleFontData* getCachedFontData(const FontDescription&);
+    // New lookups make new font data: the faces of the old ones are gone once the system
+    // fonts are given back.
+    static void purgeFontData();
     static SimpleFontData* getLastResortFallbackFont(const FontDescription&);
     static const SimpleFontData* getFontDataForCharacters(const Font&, const UChar*, int length);
 

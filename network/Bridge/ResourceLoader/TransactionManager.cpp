@@ -346,6 +346,32 @@ static void onError(int32_t, int32_t, void* appData, uint8_t code)
     transaction->fail(code);
 }
 
+// Credentials for a request go to its control's host; nobody to ask abandons them at once.
+static void onAuthentication(int32_t client, int32_t request, void* appData, int32_t flags, int32_t, const char*, const char*,
+    const QVBAuthInfo* info, QVBRmPasswordContinuation answer)
+{
+    BaseTransaction* transaction = static_cast<BaseTransaction*>(appData);
+    UrlRequestInfo* requestInfo = transaction ? transaction->request() : nullptr;
+    BridgeControl* control = requestInfo ? requestInfo->m_owningControl : nullptr;
+    const char* realm = info && info->realm ? info->realm : "";
+    if (control && control->receivedAuthenticationChallenge(client, request, realm, requestInfo->url(), flags, answer))
+        return;
+    if (answer)
+        answer(client, request, 1, nullptr, nullptr);
+}
+
+// A doubtful certificate goes to the control's host; nobody to ask rejects it at once.
+static void onCertificate(int32_t client, int32_t request, void* appData, const char* certificate, int32_t reason, QVBRmCertContinuation answer)
+{
+    BaseTransaction* transaction = static_cast<BaseTransaction*>(appData);
+    UrlRequestInfo* requestInfo = transaction ? transaction->request() : nullptr;
+    BridgeControl* control = requestInfo ? requestInfo->m_owningControl : nullptr;
+    if (control && control->confirmCertificate(client, request, certificate, reason, answer))
+        return;
+    if (answer)
+        answer(request, 0);
+}
+
 // The size of a form-data element; -1 for a file that cannot be read.
 static int32_t elementSize(const FormDataElement& element)
 {
@@ -453,6 +479,8 @@ bool TransactionManager::request(BaseTransaction* transaction, uint8_t& result)
     callbacks.headerCallback = onHeaderBlock;
     callbacks.contentCallback = onContent;
     callbacks.errorCallback = onError;
+    callbacks.authCallback = onAuthentication;
+    callbacks.certConfirmCallback = onCertificate;
     CString flattened;
     Vector<char> firstChunk;
     info.method = QVB_RM_METHOD_GET;

@@ -435,6 +435,8 @@ int Sgl_Release_Font_Cache()
     if (!SglFontScaler::releaseCache())
         return 0;
     Sgl_UnLoad_System_Fonts();
+    // The font library lives in platform memory: the next start makes a new one.
+    SglFontScaler::shutdown();
     return 1;
 }
 

@@ -159,8 +159,9 @@ bool FontCache::releaseSystemFonts()
 {
     if (!Sgl_Release_Font_Cache())
         return false;
-    // The variants were faces of the fonts just unloaded.
+    // The variants and the font data were faces of the fonts just unloaded.
     clearLanguageCache();
+    purgeFontData();
     return true;
 }
 

@@ -1,0 +1,199 @@
+// The host program end to end: qvb loads pages through the shipped module and writes the
+// screen; the PNG it writes is read back and probed.
+#include "tests/host/HostRun.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <png.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    bool load(const std::string& path)
+    {
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str()))
+            return false;
+        image.format = PNG_FORMAT_RGBA;
+        rgba.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+            return false;
+        width = static_cast<int>(image.width);
+        height = static_cast<int>(image.height);
+        return true;
+    }
+    uint32_t rgb(int x, int y) const
+    {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+    // Pixels of a rectangle that are neither white nor the given background.
+    int inked(int x0, int y0, int x1, int y1, uint32_t background = 0xFFFFFF) const
+    {
+        int count = 0;
+        for (int y = y0; y < y1 && y < height; ++y) {
+            for (int x = x0; x < x1 && x < width; ++x) {
+                uint32_t c = rgb(x, y);
+                count += c != 0xFFFFFF && c != background;
+            }
+        }
+        return count;
+    }
+};
+
+// The demo's header band colour (#1a56ad) as an RGB565 screen shows it.
+bool isHeaderBlue(uint32_t c) { return ((c >> 16) & 0xFF) < 0x30 && ((c >> 8) & 0xFF) > 0x40 && ((c >> 8) & 0xFF) < 0x70 && (c & 0xFF) > 0x90; }
+
+struct HostRun {
+    int status = -1;
+    std::string output;
+    Screenshot shot;
+    bool written = false;
+};
+
+class HostPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = (std::filesystem::temp_directory_path() / ("qvb-host-page-" + std::to_string(getpid()))).string();
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    HostRun qvb(const std::string& args)
+    {
+        // Each run starts from empty platform files: no stored login or cache carries over.
+        std::string shot = m_dir + "/shot.png";
+        std::filesystem::remove(shot);
+        std::filesystem::remove_all(m_dir + "/root");
+        hosttest::CommandResult result = hosttest::runCommand(std::string("'") + QVB_HOST_PATH + "' --root='" + m_dir + "/root' --screenshot='" + shot + "' " + args);
+        HostRun run;
+        run.status = result.status;
+        run.output = result.output;
+        run.written = run.shot.load(shot);
+        return run;
+    }
+
+    std::string m_dir;
+};
+
+// The demo start page: the header band across the top, the heading and the text below it.
+void expectDemoStartPage(const HostRun& run, int width, int height)
+{
+    ASSERT_TRUE(run.written) << run.output;
+    EXPECT_EQ(run.shot.width, width);
+    EXPECT_EQ(run.shot.height, height);
+    EXPECT_TRUE(isHeaderBlue(run.shot.rgb(width / 2, 8))) << std::hex << run.shot.rgb(width / 2, 8);
+    EXPECT_GT(run.shot.inked(0, 50, width, 80), 50) << "the heading";
+    EXPECT_GT(run.shot.inked(0, 90, width, 140), 200) << "the text";
+}
+
+TEST_F(HostPage, TheDemoStartPageAtTwoWindowSizes)
+{
+    for (auto size : { std::pair<int, int> { 240, 320 }, std::pair<int, int> { 480, 640 } }) {
+        SCOPED_TRACE(size.first);
+        HostRun run = qvb("--window-size=" + std::to_string(size.first) + "," + std::to_string(size.second));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("qvb: wrote "), std::string::npos) << run.output;
+        expectDemoStartPage(run, size.first, size.second);
+    }
+}
+
+TEST_F(HostPage, AnHttpPageWithItsStyleSheetFromTheLoopbackServer)
+{
+    qvbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    HostRun run = qvb(server.url("/demo/index.html"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    expectDemoStartPage(run, 240, 320);
+    bool sheet = false;
+    for (const auto& request : server.requests())
+        sheet = sheet || request.target == "/demo/demo.css";
+    EXPECT_TRUE(sheet) << "the style sheet was fetched";
+}
+
+TEST_F(HostPage, AProtectedPageWithAndWithoutALogin)
+{
+    qvbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    std::string url = server.url("/basic?user=ann&pass=secret");
+    HostRun in = qvb("--user=ann:secret '" + url + "'");
+    EXPECT_EQ(in.status, 0) << in.output;
+    EXPECT_NE(in.output.find("qvb: logging in to realm \"qvb\" as ann"), std::string::npos) << in.output;
+    bool authorized = false;
+    for (const auto& request : server.requests())
+        authorized = authorized || !request.header("Authorization").empty();
+    EXPECT_TRUE(authorized);
+
+    HostRun wrong = qvb("--user=ann:wrong '" + url + "'");
+    EXPECT_EQ(wrong.status, 0) << "the 401 page is shown\n"
+                               << wrong.output;
+    EXPECT_NE(wrong.output.find("none given"), std::string::npos) << "the refused login is not sent again\n"
+                                                                  << wrong.output;
+
+    HostRun out = qvb("'" + url + "'");
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.output.find("asks for a login (realm \"qvb\"); none given"), std::string::npos) << out.output;
+    ASSERT_TRUE(in.written && out.written);
+    EXPECT_GT(in.shot.inked(0, 0, 240, 40), 20) << "welcome";
+    EXPECT_GT(out.shot.inked(0, 0, 240, 40), 20) << "login needed";
+    EXPECT_NE(in.shot.rgba, out.shot.rgba) << "two different pages";
+}
+
+TEST_F(HostPage, ALocalFileWithoutSchemeIsLoaded)
+{
+    std::string page = m_dir + "/page.html";
+    FILE* file = fopen(page.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fputs("<html><body style='margin:0;background:#00ff00'>local</body></html>", file);
+    fclose(file);
+    HostRun run = qvb("'" + page + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(run.written);
+    EXPECT_EQ(run.shot.rgb(200, 300), 0x00FF00u);
+}
+
+TEST_F(HostPage, AnUnreachableHostGivesTheErrorPageAndStatusTwo)
+{
+    HostRun run = qvb("http://127.0.0.1:1/nothing.html");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("qvb: http://127.0.0.1:1/nothing.html could not be loaded: the control reported error "), std::string::npos)
+        << run.output;
+    ASSERT_TRUE(run.written);
+    EXPECT_GT(run.shot.inked(0, 0, 240, 320), 500) << "the error page is drawn";
+}
+
+TEST_F(HostPage, APageThatDoesNotFinishInTimeIsDrawnWithStatusThree)
+{
+    qvbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    HostRun run = qvb("--timeout=300 '" + server.url("/slow?delay=3000") + "'");
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_NE(run.output.find("did not finish within 300 ms"), std::string::npos) << run.output;
+    EXPECT_TRUE(run.written);
+}
+
+TEST_F(HostPage, BadOptionValuesGiveTheUsageAndStatus64)
+{
+    for (const char* bad : { "--window-size=0,10", "--timeout=soon", "--user=nocolon", "--screenshot=", "--frobnicate" }) {
+        HostRun run = qvb(bad);
+        EXPECT_EQ(run.status, 64) << bad << "\n"
+                                  << run.output;
+        EXPECT_NE(run.output.find("usage: qvb"), std::string::npos) << bad;
+    }
+}
+
+} // namespace
