@@ -3,6 +3,7 @@
 #include "sim/Platform.h"
 #include "sim/SimNetworkGroups.h"
 #include "sim/SimFileGraphicsGroups.h"
+#include "sim/SimNativeControls.h"
 
 namespace krtsim {
 
@@ -11,6 +12,7 @@ void installPlatformGroups(Platform& platform)
     installCoreGroups(platform);
     installNetworkGroups(platform);
     installFileGraphicsGroups(platform);
+    installNativeControlGroups(platform);
 }
 
 } // namespace krtsim

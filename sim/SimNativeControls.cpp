@@ -1,0 +1,243 @@
+#include "sim/SimNativeControls.h"
+
+#include "sim/Platform.h"
+#include "sim/SimGraphics.h"
+
+namespace krtsim {
+
+namespace {
+
+    SimGraphics* graphics()
+    {
+        Platform* platform = Platform::current();
+        return platform ? platform->find<SimGraphics>() : nullptr;
+    }
+
+    std::u16string textOf(const uint16_t* text)
+    {
+        std::u16string result;
+        for (; text && *text; ++text)
+            result.push_back(static_cast<char16_t>(*text));
+        return result;
+    }
+
+} // namespace
+
+bool SimNativeControls::failCreation()
+{
+    if (m_failures <= 0)
+        return false;
+    --m_failures;
+    return true;
+}
+
+std::vector<KrtHandle> SimNativeControls::lists()
+{
+    std::vector<KrtHandle> result;
+    for (auto& entry : m_lists) {
+        if (list(entry.first))
+            result.push_back(entry.first);
+    }
+    return result;
+}
+
+SimNativeControls::List* SimNativeControls::list(KrtHandle handle)
+{
+    auto found = m_lists.find(handle);
+    if (found == m_lists.end())
+        return nullptr;
+    SimGraphics* gfx = graphics();
+    if (!gfx || !gfx->window(handle)) {
+        m_lists.erase(found);
+        return nullptr;
+    }
+    return &found->second;
+}
+
+std::u16string SimNativeControls::windowTitle(KrtHandle window) const
+{
+    auto found = m_titles.find(window);
+    return found == m_titles.end() ? std::u16string() : found->second;
+}
+
+SimNativeControls::ListItem* SimNativeControls::item(KrtHandle handle, int32_t index)
+{
+    List* l = list(handle);
+    if (!l || index < 0 || static_cast<size_t>(index) >= l->items.size())
+        return nullptr;
+    return &l->items[index];
+}
+
+bool SimNativeControls::moveTo(KrtHandle handle, int32_t row)
+{
+    return listSelectItem(handle, row) == 1;
+}
+
+bool SimNativeControls::toggle(KrtHandle handle, int32_t row)
+{
+    ListItem* i = item(handle, row);
+    if (!i || !i->selectable)
+        return false;
+    i->checked = !i->checked;
+    return true;
+}
+
+int32_t SimNativeControls::pressKey(KrtHandle handle, int32_t key)
+{
+    List* l = list(handle);
+    if (!l || !l->table)
+        return 0;
+    for (const KrtWmHandlerRange* range = l->table; range->handler; ++range) {
+        if (KRT_UI_EVENT_KEY < range->first || KRT_UI_EVENT_KEY > range->last)
+            continue;
+        KrtWmEvent event = {};
+        event.code = KRT_UI_EVENT_KEY;
+        event.receiver = handle;
+        event.param = key;
+        return range->handler(handle, &event);
+    }
+    return 0;
+}
+
+int32_t SimNativeControls::listSelectItem(KrtHandle handle, int32_t index)
+{
+    List* l = list(handle);
+    ListItem* i = item(handle, index);
+    if (!i || !i->selectable)
+        return 0;
+    l->current = index;
+    return 1;
+}
+
+int32_t SimNativeControls::listItemCount(KrtHandle handle)
+{
+    List* l = list(handle);
+    return l ? static_cast<int32_t>(l->items.size()) : 0;
+}
+
+int32_t SimNativeControls::listCurrentItem(KrtHandle handle)
+{
+    List* l = list(handle);
+    return l ? l->current : -1;
+}
+
+int32_t SimNativeControls::listSetItemCheck(KrtHandle handle, int32_t checked, int32_t index)
+{
+    ListItem* i = item(handle, index);
+    if (!i)
+        return 0;
+    i->checked = checked != 0;
+    return 1;
+}
+
+KrtHandle SimNativeControls::listCreate(KrtHandle window, uint32_t style, int32_t x, int32_t y, int32_t w, int32_t h, const KrtWmHandlerRange* table)
+{
+    SimGraphics* gfx = graphics();
+    if (!gfx || !gfx->window(window) || failCreation())
+        return KRT_INVALID_HANDLE;
+    KrtHandle handle = gfx->createWindow(KRT_WINDOW_KIND_OWNED_POPUP, SimRect { x, y, w, h }, window);
+    List& l = m_lists[handle];
+    l.window = window;
+    l.style = style;
+    l.table = table;
+    return handle;
+}
+
+int32_t SimNativeControls::listAppendItem(KrtHandle handle, const KrtListItem* entry)
+{
+    List* l = list(handle);
+    if (!l || !entry)
+        return -1;
+    ListItem added;
+    added.text = textOf(entry->text);
+    l->items.push_back(added);
+    return static_cast<int32_t>(l->items.size() - 1);
+}
+
+int32_t SimNativeControls::listItemChecked(KrtHandle handle, int32_t index)
+{
+    ListItem* i = item(handle, index);
+    return i && i->checked ? 1 : 0;
+}
+
+int32_t SimNativeControls::listSetItemSelectable(KrtHandle handle, int32_t selectable, int32_t index)
+{
+    ListItem* i = item(handle, index);
+    if (!i)
+        return 0;
+    i->selectable = selectable != 0;
+    return 1;
+}
+
+int32_t SimNativeControls::listSetEmptyText(KrtHandle handle, const uint16_t* text)
+{
+    List* l = list(handle);
+    if (!l)
+        return 0;
+    l->emptyText = textOf(text);
+    return 1;
+}
+
+KrtHandle SimNativeControls::mainWindowCreate(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t style, const KrtWmHandlerRange*)
+{
+    SimGraphics* gfx = graphics();
+    if (!gfx || failCreation())
+        return KRT_INVALID_HANDLE;
+    KrtHandle handle = gfx->createWindow(KRT_WINDOW_KIND_APP_FULL, SimRect { x, y, w, h });
+    gfx->window(handle)->style = style;
+    return handle;
+}
+
+int32_t SimNativeControls::mainWindowSetTitle(KrtHandle window, const uint16_t* title)
+{
+    SimGraphics* gfx = graphics();
+    if (!gfx || !gfx->window(window))
+        return 0;
+    m_titles[window] = textOf(title);
+    return 1;
+}
+
+namespace {
+
+    SimNativeControls& controls()
+    {
+        static SimNativeControls none;
+        Platform* platform = Platform::current();
+        SimNativeControls* live = platform ? platform->find<SimNativeControls>() : nullptr;
+        return live ? *live : none;
+    }
+
+    const KrtUiControlService kTable = [] {
+        KrtUiControlService t = {};
+        t.ListSelectItem = [](KrtHandle l, int32_t, int32_t index) { return controls().listSelectItem(l, index); };
+        t.ListItemCount = [](KrtHandle l) { return controls().listItemCount(l); };
+        t.ListCurrentItem = [](KrtHandle l) { return controls().listCurrentItem(l); };
+        t.ListSetItemCheck = [](KrtHandle l, int32_t checked, int32_t, int32_t index) { return controls().listSetItemCheck(l, checked, index); };
+        t.ListCreate = [](KrtHandle win, uint32_t style, int32_t, int32_t x, int32_t y, int32_t w, int32_t h, const KrtWmHandlerRange* table) {
+            return controls().listCreate(win, style, x, y, w, h, table);
+        };
+        t.ListAppendItem = [](KrtHandle l, const KrtListItem* item) { return controls().listAppendItem(l, item); };
+        t.ListItemChecked = [](KrtHandle l, int32_t, int32_t index) { return controls().listItemChecked(l, index); };
+        t.ListSetItemSelectable = [](KrtHandle l, int32_t selectable, int32_t index) { return controls().listSetItemSelectable(l, selectable, index); };
+        t.ListSetEmptyText = [](KrtHandle l, const uint16_t* text) { return controls().listSetEmptyText(l, text); };
+        t.MainWindowCreate = [](int32_t x, int32_t y, int32_t w, int32_t h, uint32_t style, int32_t, const KrtWmHandlerRange* table) {
+            return controls().mainWindowCreate(x, y, w, h, style, table);
+        };
+        t.MainWindowSetTitle = [](KrtHandle win, const uint16_t* title) { return controls().mainWindowSetTitle(win, title); };
+        return t;
+    }();
+
+} // namespace
+
+const KrtUiControlService* SimNativeControls::serviceTable()
+{
+    return &kTable;
+}
+
+void installNativeControlGroups(Platform& platform)
+{
+    platform.emplace<SimNativeControls>();
+    platform.setGroup(KRT_GROUP_UI_CONTROL, SimNativeControls::serviceTable());
+}
+
+} // namespace krtsim
