@@ -4,6 +4,7 @@
 #include "sim/SimNetworkGroups.h"
 #include "sim/SimFileGraphicsGroups.h"
 #include "sim/SimNativeControls.h"
+#include "sim/SimPluginRegistry.h"
 
 namespace krtsim {
 
@@ -13,6 +14,7 @@ void installPlatformGroups(Platform& platform)
     installNetworkGroups(platform);
     installFileGraphicsGroups(platform);
     installNativeControlGroups(platform);
+    installPluginRegistryGroups(platform);
 }
 
 } // namespace krtsim
