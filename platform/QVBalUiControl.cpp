@@ -18,6 +18,58 @@ static const KrtGraphicsService* qvbalWindows(void)
     return QVBAL_GROUP(KrtGraphicsService, KRT_GROUP_GRAPHICS);
 }
 
+/* Creates an edit control of a family in a window; returns it or -1. */
+QVBalWindowHandle QVBalCreateEdit(int family, QVBalWindowHandle window, uint32_t style, int x, int y, int w, int h,
+    const KrtWmHandlerRange* table)
+{
+    const KrtUiControlService* ui = qvbalUi();
+    if (!ui)
+        return QVBAL_INVALID_WINDOW;
+    return (family == 2 ? ui->SecretEditCreate : ui->EditCreate)(window, style, x, y, w, h, table);
+}
+
+/* Sets an edit control's maximum length; returns 1 on success. */
+int QVBalEditSetMaxLength(int family, QVBalWindowHandle edit, int length)
+{
+    const KrtUiControlService* ui = qvbalUi();
+    return ui ? (family == 2 ? ui->SecretEditSetMaxLength : ui->EditSetMaxLength)(edit, length) : 0;
+}
+
+/* Sets an edit control's text; returns 1 on success. */
+int QVBalEditSetText(int family, QVBalWindowHandle edit, const uint16_t* text)
+{
+    const KrtUiControlService* ui = qvbalUi();
+    return ui ? (family == 2 ? ui->SecretEditSetText : ui->EditSetText)(edit, text) : 0;
+}
+
+/* Returns the length of an edit control's text in UTF-16 units. */
+int QVBalEditTextLength(int family, QVBalWindowHandle edit)
+{
+    const KrtUiControlService* ui = qvbalUi();
+    return ui ? (family == 2 ? ui->SecretEditTextLength : ui->EditTextLength)(edit) : 0;
+}
+
+/* Reads an edit control's text into a buffer of `characters` units; returns the units read. */
+int QVBalEditGetText(int family, QVBalWindowHandle edit, uint16_t* buffer, int characters)
+{
+    const KrtUiControlService* ui = qvbalUi();
+    return ui ? (family == 2 ? ui->SecretEditGetText : ui->EditGetText)(edit, buffer, characters) : 0;
+}
+
+/* Sets an edit control's input mode; returns 1 on success. */
+int QVBalEditSetInputMode(int family, QVBalWindowHandle edit, int mode)
+{
+    const KrtUiControlService* ui = qvbalUi();
+    return ui ? (family == 2 ? ui->SecretEditSetInputMode : ui->EditSetInputMode)(edit, mode) : 0;
+}
+
+/* Switches an allowed-character mask of an edit control on or off; returns 1 on success. */
+int QVBalEditSetMask(int family, QVBalWindowHandle edit, int mask, int on)
+{
+    const KrtUiControlService* ui = qvbalUi();
+    return ui ? (family == 2 ? ui->SecretEditSetMask : ui->EditSetMask)(edit, mask, on) : 0;
+}
+
 /* Creates a main window at the screen's origin; returns it or -1. */
 QVBalWindowHandle QVBalCreateListMainWindow(int w, int h, uint32_t style, const KrtWmHandlerRange* table)
 {

@@ -12,6 +12,16 @@
 extern "C" {
 #endif
 
+/* Edit controls of family 1 (plain) or 2 (secret). */
+QVBalWindowHandle QVBalCreateEdit(int family, QVBalWindowHandle window, uint32_t style, int x, int y, int w, int h,
+    const KrtWmHandlerRange* table);
+int QVBalEditSetMaxLength(int family, QVBalWindowHandle edit, int length);
+int QVBalEditSetText(int family, QVBalWindowHandle edit, const uint16_t* text);
+int QVBalEditTextLength(int family, QVBalWindowHandle edit);
+int QVBalEditGetText(int family, QVBalWindowHandle edit, uint16_t* buffer, int characters);
+int QVBalEditSetInputMode(int family, QVBalWindowHandle edit, int mode);
+int QVBalEditSetMask(int family, QVBalWindowHandle edit, int mask, int on);
+
 QVBalWindowHandle QVBalCreateListMainWindow(int w, int h, uint32_t style, const KrtWmHandlerRange* table);
 int QVBalSetMainWindowTitle(QVBalWindowHandle window, const uint16_t* title);
 QVBalWindowHandle QVBalCreateList(QVBalWindowHandle window, uint32_t style, int rows, int x, int y, int w, int h,

@@ -3,6 +3,8 @@
 #include "sim/Platform.h"
 #include "sim/SimGraphics.h"
 
+#include <algorithm>
+
 namespace krtsim {
 
 namespace {
@@ -82,21 +84,144 @@ bool SimNativeControls::toggle(KrtHandle handle, int32_t row)
     return true;
 }
 
+int32_t SimNativeControls::deliver(const KrtWmHandlerRange* table, KrtHandle receiver, uint16_t code, int32_t param)
+{
+    for (const KrtWmHandlerRange* range = table; range && range->handler; ++range) {
+        if (code < range->first || code > range->last)
+            continue;
+        KrtWmEvent event = {};
+        event.code = code;
+        event.receiver = receiver;
+        event.param = param;
+        return range->handler(receiver, &event);
+    }
+    return 0;
+}
+
 int32_t SimNativeControls::pressKey(KrtHandle handle, int32_t key)
 {
     List* l = list(handle);
-    if (!l || !l->table)
-        return 0;
-    for (const KrtWmHandlerRange* range = l->table; range->handler; ++range) {
-        if (KRT_UI_EVENT_KEY < range->first || KRT_UI_EVENT_KEY > range->last)
-            continue;
-        KrtWmEvent event = {};
-        event.code = KRT_UI_EVENT_KEY;
-        event.receiver = handle;
-        event.param = key;
-        return range->handler(handle, &event);
+    return l ? deliver(l->table, handle, KRT_UI_EVENT_KEY, key) : 0;
+}
+
+std::vector<KrtHandle> SimNativeControls::edits()
+{
+    std::vector<KrtHandle> result;
+    std::vector<KrtHandle> all;
+    for (auto& entry : m_edits)
+        all.push_back(entry.first);
+    for (KrtHandle handle : all) {
+        if (edit(handle))
+            result.push_back(handle);
     }
-    return 0;
+    return result;
+}
+
+SimNativeControls::Edit* SimNativeControls::edit(KrtHandle handle)
+{
+    auto found = m_edits.find(handle);
+    if (found == m_edits.end())
+        return nullptr;
+    SimGraphics* gfx = graphics();
+    if (!gfx || !gfx->window(handle)) {
+        m_edits.erase(found);
+        return nullptr;
+    }
+    return &found->second;
+}
+
+bool SimNativeControls::type(KrtHandle handle, const std::string& utf8)
+{
+    Edit* e = edit(handle);
+    if (!e)
+        return false;
+    std::vector<uint16_t> units(utf8.size() + 1);
+    SimGraphics::utf8ToUcs2(units.data(), static_cast<int32_t>(units.size() * 2), utf8.c_str());
+    for (size_t i = 0; units[i]; ++i) {
+        if (e->maxLength > 0 && e->text.size() >= static_cast<size_t>(e->maxLength))
+            break;
+        e->text.push_back(static_cast<char16_t>(units[i]));
+    }
+    return true;
+}
+
+int32_t SimNativeControls::pressEditKey(KrtHandle handle, int32_t key)
+{
+    Edit* e = edit(handle);
+    return e ? deliver(e->table, handle, KRT_UI_EVENT_KEY, key) : 0;
+}
+
+int32_t SimNativeControls::notifyEdit(KrtHandle handle, int32_t code)
+{
+    Edit* e = edit(handle);
+    return e ? deliver(e->table, handle, KRT_UI_EVENT_EDIT_NOTICE, code) : 0;
+}
+
+KrtHandle SimNativeControls::editCreate(bool secret, KrtHandle window, uint32_t style, int32_t x, int32_t y, int32_t w, int32_t h, const KrtWmHandlerRange* table)
+{
+    SimGraphics* gfx = graphics();
+    if (!gfx || !gfx->window(window) || failCreation())
+        return KRT_INVALID_HANDLE;
+    if (m_editFailures > 0) {
+        --m_editFailures;
+        return KRT_INVALID_HANDLE;
+    }
+    KrtHandle handle = gfx->createWindow(KRT_WINDOW_KIND_OWNED_POPUP, SimRect { x, y, w, h }, window);
+    Edit& e = m_edits[handle];
+    e.window = window;
+    e.secret = secret;
+    e.style = style;
+    e.table = table;
+    return handle;
+}
+
+int32_t SimNativeControls::editSetMaxLength(KrtHandle handle, int32_t length)
+{
+    Edit* e = edit(handle);
+    if (!e || length < 0)
+        return 0;
+    e->maxLength = length;
+    if (length > 0 && e->text.size() > static_cast<size_t>(length))
+        e->text.resize(length);
+    return 1;
+}
+
+int32_t SimNativeControls::editSetText(KrtHandle handle, const uint16_t* text)
+{
+    Edit* e = edit(handle);
+    if (!e)
+        return 0;
+    e->text = textOf(text);
+    if (e->maxLength > 0 && e->text.size() > static_cast<size_t>(e->maxLength))
+        e->text.resize(e->maxLength);
+    return 1;
+}
+
+int32_t SimNativeControls::editGetText(KrtHandle handle, uint16_t* buffer, int32_t characters)
+{
+    Edit* e = edit(handle);
+    if (!e || !buffer || characters < 1)
+        return 0;
+    size_t count = std::min(e->text.size(), static_cast<size_t>(characters - 1));
+    for (size_t i = 0; i < count; ++i)
+        buffer[i] = e->text[i];
+    buffer[count] = 0;
+    return static_cast<int32_t>(count);
+}
+
+int32_t SimNativeControls::editTextLength(KrtHandle handle)
+{
+    Edit* e = edit(handle);
+    return e ? static_cast<int32_t>(e->text.size()) : 0;
+}
+
+int32_t SimNativeControls::editSetInputMode(KrtHandle handle, int32_t mode)
+{
+    Edit* e = edit(handle);
+    if (!e)
+        return 0;
+    e->inputMode = mode;
+    return 1;
 }
 
 int32_t SimNativeControls::listSelectItem(KrtHandle handle, int32_t index)
@@ -197,6 +322,15 @@ int32_t SimNativeControls::mainWindowSetTitle(KrtHandle window, const uint16_t* 
     return 1;
 }
 
+int32_t SimNativeControls::editSetMask(KrtHandle handle, int32_t mask, int32_t on)
+{
+    Edit* e = edit(handle);
+    if (!e)
+        return 0;
+    e->allowedCharacters = on ? mask : 0;
+    return 1;
+}
+
 namespace {
 
     SimNativeControls& controls()
@@ -209,6 +343,18 @@ namespace {
 
     const KrtUiControlService kTable = [] {
         KrtUiControlService t = {};
+        t.EditCreate = [](KrtHandle win, uint32_t style, int32_t x, int32_t y, int32_t w, int32_t h, const KrtWmHandlerRange* table) {
+            return controls().editCreate(false, win, style, x, y, w, h, table);
+        };
+        t.SecretEditCreate = [](KrtHandle win, uint32_t style, int32_t x, int32_t y, int32_t w, int32_t h, const KrtWmHandlerRange* table) {
+            return controls().editCreate(true, win, style, x, y, w, h, table);
+        };
+        t.EditSetMaxLength = t.SecretEditSetMaxLength = [](KrtHandle e, int32_t length) { return controls().editSetMaxLength(e, length); };
+        t.EditSetText = t.SecretEditSetText = [](KrtHandle e, const uint16_t* text) { return controls().editSetText(e, text); };
+        t.EditGetText = t.SecretEditGetText = [](KrtHandle e, uint16_t* buffer, int32_t characters) { return controls().editGetText(e, buffer, characters); };
+        t.EditTextLength = t.SecretEditTextLength = [](KrtHandle e) { return controls().editTextLength(e); };
+        t.EditSetInputMode = t.SecretEditSetInputMode = [](KrtHandle e, int32_t mode) { return controls().editSetInputMode(e, mode); };
+        t.EditSetMask = t.SecretEditSetMask = [](KrtHandle e, int32_t mask, int32_t on) { return controls().editSetMask(e, mask, on); };
         t.ListSelectItem = [](KrtHandle l, int32_t, int32_t index) { return controls().listSelectItem(l, index); };
         t.ListItemCount = [](KrtHandle l) { return controls().listItemCount(l); };
         t.ListCurrentItem = [](KrtHandle l) { return controls().listCurrentItem(l); };

@@ -38,8 +38,21 @@ public:
         std::u16string emptyText;
     };
 
-    // Makes the next `count` list or main-window creations fail.
+    struct Edit {
+        KrtHandle window = KRT_INVALID_HANDLE;
+        bool secret = false;
+        uint32_t style = 0;
+        const KrtWmHandlerRange* table = nullptr;
+        std::u16string text;
+        int32_t maxLength = 0; // 0: no limit
+        int32_t inputMode = 0;
+        int32_t allowedCharacters = 0;
+    };
+
+    // Makes the next `count` edit, list or main-window creations fail.
     void failNextCreations(int count) { m_failures = count; }
+    // Makes the next `count` edit-control creations fail (their windows are still made).
+    void failNextEditCreations(int count) { m_editFailures = count; }
 
     // The live list controls, oldest first (a list whose window was closed is dropped).
     std::vector<KrtHandle> lists();
@@ -51,7 +64,24 @@ public:
     bool toggle(KrtHandle list, int32_t row);
     int32_t pressKey(KrtHandle list, int32_t key);
 
+    // The live edit controls, oldest first.
+    std::vector<KrtHandle> edits();
+    Edit* edit(KrtHandle);
+    // A user typing UTF-8 text at the end of an edit control (kept to its maximum length), and
+    // the edit notifications accept and cancel (event 532). Each answers what the handler
+    // answered, 0 for none.
+    bool type(KrtHandle edit, const std::string& utf8);
+    int32_t pressEditKey(KrtHandle edit, int32_t key);
+    int32_t notifyEdit(KrtHandle edit, int32_t code);
+
     // The service group's calls (see KrtUiControlService.h).
+    KrtHandle editCreate(bool secret, KrtHandle window, uint32_t style, int32_t x, int32_t y, int32_t w, int32_t h, const KrtWmHandlerRange*);
+    int32_t editSetMaxLength(KrtHandle edit, int32_t length);
+    int32_t editSetText(KrtHandle edit, const uint16_t* text);
+    int32_t editGetText(KrtHandle edit, uint16_t* buffer, int32_t characters);
+    int32_t editTextLength(KrtHandle edit);
+    int32_t editSetInputMode(KrtHandle edit, int32_t mode);
+    int32_t editSetMask(KrtHandle edit, int32_t mask, int32_t on);
     int32_t listSelectItem(KrtHandle list, int32_t index);
     int32_t listItemCount(KrtHandle list);
     int32_t listCurrentItem(KrtHandle list);
@@ -70,9 +100,13 @@ private:
     bool failCreation();
     ListItem* item(KrtHandle list, int32_t index);
 
+    static int32_t deliver(const KrtWmHandlerRange*, KrtHandle receiver, uint16_t code, int32_t param);
+
     std::map<KrtHandle, List> m_lists;
+    std::map<KrtHandle, Edit> m_edits;
     std::map<KrtHandle, std::u16string> m_titles;
     int m_failures = 0;
+    int m_editFailures = 0;
 };
 
 void installNativeControlGroups(Platform&);

@@ -1,6 +1,7 @@
 /*
- * Native UI controls (group 59): the full-screen list window and its list control, whose
- * keys go to the handler table given at creation (event 528, the key code in `param`).
+ * Native UI controls (group 59): edit controls, the full-screen list window and its list
+ * control; their keys go to the handler table given at creation (event 528, the key code in
+ * `param`).
  */
 #ifndef KRT_UI_CONTROL_SERVICE_H
 #define KRT_UI_CONTROL_SERVICE_H
@@ -22,8 +23,46 @@ typedef struct KrtListItem {
     const uint16_t* text;
 } KrtListItem;
 
+/* The event code of an edit notification (accept 11009, cancel 11010 in `param`). */
+#define KRT_UI_EVENT_EDIT_NOTICE 532
+#define KRT_UI_EDIT_ACCEPT 11009
+#define KRT_UI_EDIT_CANCEL 11010
+
+/* An edit control's operations; two families of controls (plain and secret) have the same
+ * operations at different slots. */
+typedef KrtHandle (*KrtEditCreateFn)(KrtHandle window, uint32_t style, int32_t x, int32_t y, int32_t w,
+    int32_t h, const KrtWmHandlerRange* table);
+typedef int32_t (*KrtEditSetValueFn)(KrtHandle edit, int32_t value);
+typedef int32_t (*KrtEditSetMaskFn)(KrtHandle edit, int32_t mask, int32_t on);
+typedef int32_t (*KrtEditSetTextFn)(KrtHandle edit, const uint16_t* text);
+typedef int32_t (*KrtEditTextLengthFn)(KrtHandle edit);
+typedef int32_t (*KrtEditGetTextFn)(KrtHandle edit, uint16_t* buffer, int32_t characters);
+
 typedef struct KrtUiControlService {
-    KRT_RESERVED_SLOTS(0, 868);
+    KRT_RESERVED_SLOTS(0, 432);
+    KrtEditCreateFn EditCreate; /* slot 432: a plain edit control; a handle or -1 */
+    KRT_RESERVED_SLOTS(436, 444);
+    KrtEditSetValueFn EditSetMaxLength; /* slot 444 */
+    KrtEditSetTextFn EditSetText; /* slot 448 */
+    KrtEditGetTextFn EditGetText; /* slot 452: at most `characters` - 1 and a zero */
+    KRT_RESERVED_SLOTS(456, 460);
+    KrtEditTextLengthFn EditTextLength; /* slot 460 */
+    KrtEditSetMaskFn EditSetMask; /* slot 464 */
+    KRT_RESERVED_SLOTS(468, 496);
+    KrtEditSetValueFn EditSetInputMode; /* slot 496 */
+    KRT_RESERVED_SLOTS(500, 584);
+    KrtEditCreateFn SecretEditCreate; /* slot 584: an edit control that shows no typed text */
+    KRT_RESERVED_SLOTS(588, 592);
+    KrtEditSetValueFn SecretEditSetMaxLength; /* slot 592 */
+    KRT_RESERVED_SLOTS(596, 604);
+    KrtEditSetTextFn SecretEditSetText; /* slot 604 */
+    KrtEditGetTextFn SecretEditGetText; /* slot 608 */
+    KRT_RESERVED_SLOTS(612, 616);
+    KrtEditTextLengthFn SecretEditTextLength; /* slot 616 */
+    KRT_RESERVED_SLOTS(620, 624);
+    KrtEditSetValueFn SecretEditSetInputMode; /* slot 624 */
+    KrtEditSetMaskFn SecretEditSetMask; /* slot 628 */
+    KRT_RESERVED_SLOTS(632, 868);
     /* Makes item `index` the current one (mode 1); 1 on success. */
     int32_t (*ListSelectItem)(KrtHandle list, int32_t mode, int32_t index); /* slot 868 */
     KRT_RESERVED_SLOTS(872, 888);
@@ -61,6 +100,12 @@ typedef struct KrtUiControlService {
 
 #ifdef __cplusplus
 }
+KRT_CHECK_SLOT(KrtUiControlService, EditCreate, 432);
+KRT_CHECK_SLOT(KrtUiControlService, EditTextLength, 460);
+KRT_CHECK_SLOT(KrtUiControlService, EditSetInputMode, 496);
+KRT_CHECK_SLOT(KrtUiControlService, SecretEditCreate, 584);
+KRT_CHECK_SLOT(KrtUiControlService, SecretEditTextLength, 616);
+KRT_CHECK_SLOT(KrtUiControlService, SecretEditSetMask, 628);
 KRT_CHECK_SLOT(KrtUiControlService, ListSelectItem, 868);
 KRT_CHECK_SLOT(KrtUiControlService, ListSetItemCheck, 912);
 KRT_CHECK_SLOT(KrtUiControlService, ListCreate, 924);

@@ -1,6 +1,6 @@
 // The native editor's attributes: what a field's input-format mask makes of its length, mode
 // letter, input mode and case, and the limits and platform values the edit control is given.
-#include "port/platform/krt/PlatformTextEditorKrt.h"
+#include "engine/platform/PlatformTextEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,9 @@
 // The native editor's attribute record and the input-format rules a field's mask gives it.
-#include "port/platform/krt/PlatformTextEditorKrt.h"
+#include "engine/platform/PlatformTextEditor.h"
+
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalUiControl.h"
+#include "port/platform/krt/EditBoxWindowMgr.h"
 
 #include <algorithm>
 
@@ -10,6 +14,10 @@ namespace {
     const int32_t maxPasswordLength = 1023;
     const int32_t maxSingleLineLength = 1837;
     const int32_t maxMultiLineLength = 2048;
+    const uint32_t mainWindowStyle = 0x4000C0;
+    const uint32_t multiLineStyle = 2;
+    const uint32_t passwordStyle = 0x1402;
+    const uint32_t fieldStyle = 0x1400;
 
     bool isDigit(UChar c)
     {
@@ -227,6 +235,125 @@ int32_t PlatformTextEditor::controlMaxLength(const PlatformTextEditorAttributes&
     if (length < 1)
         return 0;
     return std::min(length, attributes.isMultiLine ? maxMultiLineLength : maxSingleLineLength);
+}
+
+PassRefPtr<PlatformTextEditor> PlatformTextEditor::create(PlatformTextEditorClient* client, bool inlineCapable)
+{
+    return adoptRef(new PlatformTextEditor(client, inlineCapable));
+}
+
+PlatformTextEditor::PlatformTextEditor(PlatformTextEditorClient* client, bool inlineCapable)
+    : m_client(client)
+    , m_inlineCapable(inlineCapable)
+{
+    defaultAttributes(m_attributes, 0);
+}
+
+PlatformTextEditor::~PlatformTextEditor()
+{
+    close();
+}
+
+void PlatformTextEditor::releaseWindowMgr()
+{
+    EditBoxWindowMgr::destroyInstance();
+}
+
+int32_t PlatformTextEditor::createMainWindow()
+{
+    int width = 0;
+    int height = 0;
+    QVBalGetScreenSize(&width, &height);
+    int32_t window = QVBalCreateListMainWindow(width, height, mainWindowStyle, EditBoxWindowMgr::mainWindowHandlers());
+    if (window == -1)
+        QVBalDebug(QVBAL_TRACE_ERROR, "platform text Edit box createMainWindow:Window creation failed \n");
+    return window;
+}
+
+bool PlatformTextEditor::createSelfWindow(int32_t window)
+{
+    m_family = controlFamily(m_attributes);
+    const KrtWmHandlerRange* table = EditBoxWindowMgr::editControlHandlers();
+    uint32_t style = m_attributes.isPassword ? passwordStyle : fieldStyle;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int32_t rect[4] = { 0, 0, 0, 0 };
+    if (m_attributes.isInline) {
+        table = EditBoxWindowMgr::inlineEditorHandlers();
+        x = m_attributes.x;
+        y = m_attributes.y;
+        width = m_attributes.width;
+        height = m_attributes.height;
+        if (m_attributes.isMultiLine)
+            style = multiLineStyle;
+    } else if (QVBalGetWindowRect(window, rect)) {
+        width = rect[2];
+        height = rect[3];
+    }
+    m_editControl = QVBalCreateEdit(m_family, window, style, x, y, width, height, table);
+    if (m_editControl == -1) {
+        QVBalDebug(QVBAL_TRACE_ERROR, "platform text edit box createSelfWindow:Window creation failed \n");
+        return false;
+    }
+    setUpControl();
+    return true;
+}
+
+void PlatformTextEditor::setUpControl()
+{
+    QVBalEditSetMask(m_family, m_editControl, allowedCharacterMask(m_attributes.characterSet, m_family), 1);
+    QVBalEditSetInputMode(m_family, m_editControl, platformInputMode(m_attributes.inputMode));
+    if (int32_t length = controlMaxLength(m_attributes))
+        QVBalEditSetMaxLength(m_family, m_editControl, length);
+    if (m_attributes.text.isEmpty())
+        return;
+    std::u16string text = m_attributes.text.toU16();
+    QVBalEditSetText(m_family, m_editControl, reinterpret_cast<const uint16_t*>(text.c_str()));
+}
+
+int32_t PlatformTextEditor::open(const PlatformTextEditorAttributes& attributes)
+{
+    if (m_mainWindow != -1)
+        return m_mainWindow;
+    m_attributes = attributes;
+    if (!m_attributes.isPassword || !m_inlineCapable)
+        m_attributes.isInline = 0;
+    m_ownsMainWindow = !m_attributes.isInline;
+    int32_t window = m_ownsMainWindow ? createMainWindow() : m_attributes.inlineWindow;
+    if (window == -1)
+        return -1;
+    if (!m_attributes.inputMode)
+        m_attributes.characterSet = 0;
+    m_mainWindow = window;
+    if (!createSelfWindow(window)) {
+        close();
+        return -1;
+    }
+    EditBoxWindowMgr::instance()->addEditor(this);
+    QVBalSetTopWindow(m_editControl);
+    QVBalInvalidateWindow(m_ownsMainWindow ? m_mainWindow : m_editControl);
+    if (m_ownsMainWindow)
+        QVBalUpdateWindow(m_mainWindow);
+    return m_mainWindow;
+}
+
+void PlatformTextEditor::close()
+{
+    EditBoxWindowMgr::instance()->removeEditor(this);
+    if (QVBalIsWindowValid(m_editControl))
+        QVBalCloseWindow(m_editControl, __FILE__, __LINE__);
+    if (m_ownsMainWindow && QVBalIsWindowValid(m_mainWindow))
+        QVBalCloseWindow(m_mainWindow, __FILE__, __LINE__);
+    m_editControl = -1;
+    m_mainWindow = -1;
+    m_ownsMainWindow = false;
+}
+
+void PlatformTextEditor::commitText()
+{
+    EditBoxWindowMgr::instance()->sendTextToClient(m_editControl);
 }
 
 } // namespace WebCore
