@@ -33,27 +33,47 @@ bool SimNativeControls::failCreation()
     return true;
 }
 
+namespace {
+
+    // A control whose window was closed is gone: it is dropped when next looked up.
+    template <typename Control>
+    Control* liveControl(std::map<KrtHandle, Control>& controls, KrtHandle handle)
+    {
+        auto found = controls.find(handle);
+        if (found == controls.end())
+            return nullptr;
+        SimGraphics* gfx = graphics();
+        if (!gfx || !gfx->window(handle)) {
+            controls.erase(found);
+            return nullptr;
+        }
+        return &found->second;
+    }
+
+    template <typename Control>
+    std::vector<KrtHandle> liveHandles(std::map<KrtHandle, Control>& controls)
+    {
+        std::vector<KrtHandle> all;
+        for (const auto& entry : controls)
+            all.push_back(entry.first);
+        std::vector<KrtHandle> live;
+        for (KrtHandle handle : all) {
+            if (liveControl(controls, handle))
+                live.push_back(handle);
+        }
+        return live;
+    }
+
+} // namespace
+
 std::vector<KrtHandle> SimNativeControls::lists()
 {
-    std::vector<KrtHandle> result;
-    for (auto& entry : m_lists) {
-        if (list(entry.first))
-            result.push_back(entry.first);
-    }
-    return result;
+    return liveHandles(m_lists);
 }
 
 SimNativeControls::List* SimNativeControls::list(KrtHandle handle)
 {
-    auto found = m_lists.find(handle);
-    if (found == m_lists.end())
-        return nullptr;
-    SimGraphics* gfx = graphics();
-    if (!gfx || !gfx->window(handle)) {
-        m_lists.erase(found);
-        return nullptr;
-    }
-    return &found->second;
+    return liveControl(m_lists, handle);
 }
 
 std::u16string SimNativeControls::windowTitle(KrtHandle window) const
@@ -106,28 +126,12 @@ int32_t SimNativeControls::pressKey(KrtHandle handle, int32_t key)
 
 std::vector<KrtHandle> SimNativeControls::edits()
 {
-    std::vector<KrtHandle> result;
-    std::vector<KrtHandle> all;
-    for (auto& entry : m_edits)
-        all.push_back(entry.first);
-    for (KrtHandle handle : all) {
-        if (edit(handle))
-            result.push_back(handle);
-    }
-    return result;
+    return liveHandles(m_edits);
 }
 
 SimNativeControls::Edit* SimNativeControls::edit(KrtHandle handle)
 {
-    auto found = m_edits.find(handle);
-    if (found == m_edits.end())
-        return nullptr;
-    SimGraphics* gfx = graphics();
-    if (!gfx || !gfx->window(handle)) {
-        m_edits.erase(found);
-        return nullptr;
-    }
-    return &found->second;
+    return liveControl(m_edits, handle);
 }
 
 bool SimNativeControls::type(KrtHandle handle, const std::string& utf8)

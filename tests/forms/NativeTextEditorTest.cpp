@@ -8,7 +8,7 @@
 #include "engine/html/HTMLTextAreaElement.h"
 #include "engine/rendering/RenderTextControl.h"
 #include "sim/SimNativeControls.h"
-#include "tests/support/PlatformFixture.h"
+#include "tests/forms/FormPageTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,45 +17,27 @@ using krtsim::SimNativeControls;
 
 namespace {
 
-class CountingListener : public EventListener {
-public:
-    explicit CountingListener(int& count)
-        : m_count(count)
-    {
-    }
-    void handleEvent(Event*, bool) override { ++m_count; }
+using formstest::CountingListener;
 
-private:
-    int& m_count;
-};
-
-class NativeTextEditorTest : public qvbtest::PlatformTest {
+class NativeTextEditorTest : public formstest::FormPageTest {
 protected:
-    void SetUp() override
+    const char* page() const override
     {
-        qvbtest::PlatformTest::SetUp();
-        m_document = DOMImplementation::instance()->createDocument("text/html", nullptr);
-        m_document->open();
-        m_document->write("<form><input id=name name=name value=old><input id=pin type=password name=pin>"
-                          "<textarea id=notes name=notes maxlength=12></textarea><input id=code format=NNN name=code>"
-                          "<input id=fixed readonly value=same></form>");
-        m_document->close();
+        return "<form><input id=name name=name value=old><input id=pin type=password name=pin>"
+               "<textarea id=notes name=notes maxlength=12></textarea><input id=code format=NNN name=code>"
+               "<input id=fixed readonly value=same></form>";
     }
     void TearDown() override
     {
-        m_document = nullptr;
         PlatformTextEditor::releaseWindowMgr();
-        qvbtest::PlatformTest::TearDown();
+        formstest::FormPageTest::TearDown();
     }
     HTMLFormControlElement* element(const char* id) { return static_cast<HTMLFormControlElement*>(m_document->getElementById(id)); }
-    SimNativeControls& controls() { return *platform().find<SimNativeControls>(); }
     KrtHandle openEdit()
     {
         std::vector<KrtHandle> edits = controls().edits();
         return edits.empty() ? KRT_INVALID_HANDLE : edits.back();
     }
-
-    RefPtr<Document> m_document;
 };
 
 TEST_F(NativeTextEditorTest, AcceptedTextBecomesTheValueWithOneChange)

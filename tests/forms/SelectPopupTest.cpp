@@ -9,7 +9,7 @@
 #include "engine/platform/text/TextEncoding.h"
 #include "engine/rendering/RenderListBox.h"
 #include "sim/SimNativeControls.h"
-#include "tests/support/PlatformFixture.h"
+#include "tests/forms/FormPageTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,37 +18,17 @@ using krtsim::SimNativeControls;
 
 namespace {
 
-class CountingListener : public EventListener {
-public:
-    explicit CountingListener(int& count)
-        : m_count(count)
-    {
-    }
-    void handleEvent(Event*, bool) override { ++m_count; }
+using formstest::CountingListener;
 
-private:
-    int& m_count;
-};
-
-class SelectPopupTest : public qvbtest::PlatformTest {
+class SelectPopupTest : public formstest::FormPageTest {
 protected:
-    void SetUp() override
+    const char* page() const override
     {
-        qvbtest::PlatformTest::SetUp();
-        m_document = DOMImplementation::instance()->createDocument("text/html", nullptr);
-        m_document->open();
-        m_document->write("<form><select id=one name=colour><optgroup label=Warm><option value=r>Red<option value=o disabled>Orange</optgroup>"
-                          "<option value=b selected>Blue</select>"
-                          "<select id=many name=sizes multiple><option value=s selected>Small<option value=m>Medium<option value=l>Large</select></form>");
-        m_document->close();
-    }
-    void TearDown() override
-    {
-        m_document = nullptr;
-        qvbtest::PlatformTest::TearDown();
+        return "<form><select id=one name=colour><optgroup label=Warm><option value=r>Red<option value=o disabled>Orange</optgroup>"
+               "<option value=b selected>Blue</select>"
+               "<select id=many name=sizes multiple><option value=s selected>Small<option value=m>Medium<option value=l>Large</select></form>";
     }
     HTMLSelectElement* select(const char* id) { return static_cast<HTMLSelectElement*>(m_document->getElementById(id)); }
-    SimNativeControls& controls() { return *platform().find<SimNativeControls>(); }
     KrtHandle shownList()
     {
         std::vector<KrtHandle> lists = controls().lists();
@@ -63,8 +43,6 @@ protected:
             out += item.data.toStdString() + ";";
         return out;
     }
-
-    RefPtr<Document> m_document;
 };
 
 TEST_F(SelectPopupTest, ChoiceInTheListSelectsTheOptionAndFiresOneChange)
