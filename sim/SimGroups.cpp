@@ -3,6 +3,8 @@
 #include "sim/Platform.h"
 #include "sim/SimNetworkGroups.h"
 #include "sim/SimFileGraphicsGroups.h"
+#include "sim/SimNativeControls.h"
+#include "sim/SimPluginRegistry.h"
 
 namespace krtsim {
 
@@ -11,6 +13,8 @@ void installPlatformGroups(Platform& platform)
     installCoreGroups(platform);
     installNetworkGroups(platform);
     installFileGraphicsGroups(platform);
+    installNativeControlGroups(platform);
+    installPluginRegistryGroups(platform);
 }
 
 } // namespace krtsim

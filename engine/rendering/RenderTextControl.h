@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/platform/PlatformTextEditor.h"
+#include "engine/wtf/RefPtr.h"
+
+namespace WebCore {
+
+class HTMLFormControlElement;
+
+// A text field or text area edited in the platform's native editor: the editor gets the
+// element's value and rules, and the accepted text becomes the value with one change event.
+class RenderTextControl : public PlatformTextEditorClient {
+public:
+    explicit RenderTextControl(HTMLFormControlElement*);
+    ~RenderTextControl() override;
+
+    HTMLFormControlElement* element() const { return m_element; }
+    bool isEditing() const { return m_editing; }
+    bool isMultiLine() const;
+    // Opens the native editor; a read-only element or one already being edited is left alone.
+    void openNativeTextEditor();
+    PlatformTextEditor* editor() const { return m_editor.get(); }
+
+    void textChanged(const String&) override;
+    void nativeEditingEnded(bool accept, bool reopen) override;
+    void submitKey(int keyCode, bool commit) override;
+
+private:
+    void fillAttributes(PlatformTextEditorAttributes&) const;
+
+    HTMLFormControlElement* m_element;
+    RefPtr<PlatformTextEditor> m_editor;
+    bool m_editing { false };
+    bool m_reopenPending { false };
+};
+
+} // namespace WebCore

@@ -1,0 +1,162 @@
+// A plug-in library for tests: it handles "application/x-qvb-test" (.qvbt), takes its stream's
+// bytes, and records every call it gets in a log the test reads with TestPlugin_Log.
+#include "engine/platform/plugins/npapi.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string s_log;
+NPNetscapeFuncs* s_browser = nullptr;
+int s_failInitialize = 0;
+
+struct Instance {
+    std::string data;
+};
+
+void record(const std::string& line)
+{
+    s_log += line;
+    s_log += "\n";
+}
+
+NPError pluginNew(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, char* argn[], char* argv[], NPSavedData*)
+{
+    std::string line = std::string("new ") + (type ? type : "") + " mode " + std::to_string(mode);
+    for (int16_t i = 0; i < argc; ++i)
+        line += std::string(" ") + argn[i] + "=" + (argv[i] ? argv[i] : "");
+    record(line);
+    instance->pdata = new Instance;
+    return NPERR_NO_ERROR;
+}
+
+NPError pluginDestroy(NPP instance, NPSavedData**)
+{
+    record("destroy");
+    delete static_cast<Instance*>(instance->pdata);
+    instance->pdata = nullptr;
+    return NPERR_NO_ERROR;
+}
+
+NPError pluginSetWindow(NPP, NPWindow* window)
+{
+    record(window ? "window " + std::to_string(window->width) + "x" + std::to_string(window->height) : "window none");
+    return NPERR_NO_ERROR;
+}
+
+NPError pluginNewStream(NPP, NPMIMEType type, NPStream* stream, NPBool, uint16_t* streamType)
+{
+    record(std::string("stream ") + (type ? type : "") + " " + (stream && stream->url ? stream->url : ""));
+    *streamType = NP_NORMAL;
+    return NPERR_NO_ERROR;
+}
+
+NPError pluginDestroyStream(NPP, NPStream*, NPReason reason)
+{
+    record("stream end " + std::to_string(reason));
+    return NPERR_NO_ERROR;
+}
+
+int32_t pluginWriteReady(NPP, NPStream*)
+{
+    return 0x10000;
+}
+
+int32_t pluginWrite(NPP instance, NPStream*, int32_t, int32_t length, void* buffer)
+{
+    Instance* state = static_cast<Instance*>(instance->pdata);
+    if (state && buffer && length > 0)
+        state->data.append(static_cast<const char*>(buffer), static_cast<size_t>(length));
+    record("write " + std::to_string(length));
+    return length;
+}
+
+int16_t pluginHandleEvent(NPP, void* event)
+{
+    const NPEvent* e = static_cast<const NPEvent*>(event);
+    record("event " + std::to_string(e ? e->type : 0));
+    return 1;
+}
+
+NPError pluginGetValue(NPP, NPPVariable variable, void* value)
+{
+    if (variable == NPPVpluginDrawsThroughHost || variable == NPPVpluginKeepsOwnSize) {
+        *static_cast<int32_t*>(value) = variable == NPPVpluginDrawsThroughHost;
+        return NPERR_NO_ERROR;
+    }
+    return NPERR_GENERIC_ERROR;
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) const char* NP_GetMIMEDescription()
+{
+    return "application/x-qvb-test:qvbt,qvbtest:Test pattern;Application/X-QVB-Other:qvbo:Other";
+}
+
+__attribute__((visibility("default"))) NPError NP_GetValue(void*, int32_t variable, void* value)
+{
+    if (variable == NPPVpluginNameString) {
+        *static_cast<const char**>(value) = "QVB test plug-in";
+        return NPERR_NO_ERROR;
+    }
+    if (variable == NPPVpluginDescriptionString) {
+        *static_cast<const char**>(value) = "Draws its stream as a pattern";
+        return NPERR_NO_ERROR;
+    }
+    return NPERR_GENERIC_ERROR;
+}
+
+__attribute__((visibility("default"))) NPError NP_GetEntryPoints(NPPluginFuncs* funcs)
+{
+    if (!funcs || funcs->size < sizeof(NPPluginFuncs))
+        return NPERR_INVALID_FUNCTABLE_ERROR;
+    funcs->version = NP_VERSION_MINOR;
+    funcs->newp = pluginNew;
+    funcs->destroy = pluginDestroy;
+    funcs->setwindow = pluginSetWindow;
+    funcs->newstream = pluginNewStream;
+    funcs->destroystream = pluginDestroyStream;
+    funcs->writeready = pluginWriteReady;
+    funcs->write = pluginWrite;
+    funcs->event = pluginHandleEvent;
+    funcs->getvalue = pluginGetValue;
+    record("entry points");
+    return NPERR_NO_ERROR;
+}
+
+__attribute__((visibility("default"))) NPError NP_Initialize(NPNetscapeFuncs* browser)
+{
+    if (!browser || browser->size < sizeof(NPNetscapeFuncs))
+        return NPERR_INVALID_FUNCTABLE_ERROR;
+    if (s_failInitialize)
+        return NPERR_MODULE_LOAD_FAILED_ERROR;
+    s_browser = browser;
+    record("initialize " + std::to_string(browser->version));
+    return NPERR_NO_ERROR;
+}
+
+__attribute__((visibility("default"))) NPError NP_Shutdown()
+{
+    s_browser = nullptr;
+    record("shutdown");
+    return NPERR_NO_ERROR;
+}
+
+// For tests: the calls so far (cleared with reset), and whether NP_Initialize refuses.
+__attribute__((visibility("default"))) const char* TestPlugin_Log()
+{
+    return s_log.c_str();
+}
+
+__attribute__((visibility("default"))) void TestPlugin_Reset(int failInitialize)
+{
+    s_log.clear();
+    s_failInitialize = failInitialize;
+}
+
+} // extern "C"
