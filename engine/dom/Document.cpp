@@ -26,6 +26,7 @@
 #include "engine/loader/FrameLoader.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameBridge.h"
+#include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
 #include "engine/platform/network/HTTPParsers.h"
 #include "engine/platform/text/TextResourceDecoder.h"
@@ -65,6 +66,8 @@ Document::Document(DOMImplementation* implementation, Frame* frame, Kind kind)
     , m_docLoader(new DocLoader(frame, this))
 {
     setDocumentForNewNode(this);
+    // A document made while its page is in the small-screen rendering mode starts in it.
+    m_smallScreenMode = frame && frame->page() && frame->page()->renderingMode() == 2;
     m_url = KURL(String(""));
     insertedIntoDocument();
 }
@@ -660,6 +663,15 @@ RenderView* Document::renderView()
     if (!m_renderView)
         m_renderView.reset(new RenderView(this));
     return m_renderView.get();
+}
+
+void Document::setSmallScreenMode(int mode)
+{
+    m_smallScreenMode = mode ? 1 : 0;
+    if (m_renderView)
+        m_renderView->setNeedsRebuild();
+    if (m_frame && m_frame->view())
+        m_frame->view()->setNeedsLayout();
 }
 
 void Document::attach() { ContainerNode::attach(); }

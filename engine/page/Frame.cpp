@@ -109,4 +109,12 @@ void Frame::pageDestroyed()
     m_page = nullptr;
 }
 
+void Frame::setSmallScreenMode(int mode)
+{
+    if (Document* document = this->document())
+        document->setSmallScreenMode(mode);
+    for (Frame* child = tree()->firstChild(); child; child = child->tree()->nextSibling())
+        child->setSmallScreenMode(mode);
+}
+
 } // namespace WebCore

@@ -37,6 +37,8 @@ public:
     DOMWindow* domWindow() const;
 
     Document* document() const;
+    // Shows this frame's document and those of its child frames in the small-screen mode (1) or not (0).
+    void setSmallScreenMode(int);
     void setDocument(PassRefPtr<Document>);
     FrameView* view() const { return m_view.get(); }
     // Takes the view; null removes it.
