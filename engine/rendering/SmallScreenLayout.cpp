@@ -5,6 +5,7 @@
 #include "engine/html/HTMLNames.h"
 #include "engine/rendering/RenderView.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,17 +22,36 @@ static bool isTablePart(const Element& element)
 
 static bool isBlockDisplay(const char* display) { return display && (!strcmp(display, "block") || !strcmp(display, "list-item")); }
 
-// Whether a horizontal margin or padding is wider than a narrow screen can give: more than
-// 24 pixels (or 10 percent).
-static bool isWideSpacing(const char* value)
+// The number of a CSS length and its unit; false when the value is no number.
+static bool parseLength(const char* value, double& length, const char*& unit)
 {
     if (!value)
         return false;
     char* end = nullptr;
-    double length = strtod(value, &end);
-    if (end == value)
+    length = strtod(value, &end);
+    unit = end;
+    return end != value;
+}
+
+// A length given in pixels (or without a unit), or -1.
+static double pixelLength(const char* value)
+{
+    double length = 0;
+    const char* unit = nullptr;
+    if (!parseLength(value, length, unit) || (*unit && strcmp(unit, "px")))
+        return -1;
+    return length;
+}
+
+// Whether a horizontal margin or padding is wider than a narrow screen can give: more than
+// 24 pixels (or 10 percent).
+static bool isWideSpacing(const char* value)
+{
+    double length = 0;
+    const char* unit = nullptr;
+    if (!parseLength(value, length, unit))
         return false;
-    return strcmp(end, "%") ? length > 24 : length > 10;
+    return strcmp(unit, "%") ? length > 24 : length > 10;
 }
 
 static void narrowSpacing(litehtml::element& element)
@@ -51,8 +71,12 @@ static void applyElementStyles(RenderView& view, litehtml::element& element, boo
         return;
     auto* e = static_cast<Element*>(node);
     const char* display = element.get_style_property("display", false, "inline");
-    if (e->hasTagName(tableTag))
+    if (e->hasTagName(tableTag)) {
+        // A table given a width of the screen or more is known to be too wide before its layout.
+        if (e->rememberedDisplay() == Element::RememberedDisplayNone && pixelLength(element.get_style_property("width", false, nullptr)) >= view.layoutWidth())
+            e->setRememberedDisplay(Element::RememberedDisplayBlock);
         inBlockTable = e->rememberedDisplay() == Element::RememberedDisplayBlock;
+    }
     bool replaced = renderer->kind() != RenderObject::Block;
     if ((inBlockTable && (e->hasTagName(tableTag) || isTablePart(*e))) || (!strcmp(display, "none") && !e->hasTagName(iframeTag)))
         element.add_style("display: block; width: auto; min-width: 0", "");
@@ -77,7 +101,11 @@ bool SmallScreenLayout::rememberWideTables(Document& document, int width)
         auto* table = static_cast<Element*>(n);
         if (table->rememberedDisplay() != Element::RememberedDisplayNone)
             continue;
-        if (n->renderer()->element()->get_placement().width < width)
+        // A table that takes all the room its container gives would be wider with more.
+        litehtml::element* element = n->renderer()->element();
+        litehtml::element::ptr container = element->parent();
+        int room = container ? std::min(width, container->get_placement().width) : width;
+        if (element->get_placement().width < room)
             continue;
         table->setRememberedDisplay(Element::RememberedDisplayBlock);
         remembered = true;

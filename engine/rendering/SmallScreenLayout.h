@@ -22,8 +22,8 @@ public:
     // Applies the rules to the styles of a built tree, after the author styles and before the
     // styles are parsed.
     static void applyStyles(RenderView&, litehtml::element& root);
-    // Makes every table laid out at least as wide as width remember the block display; true
-    // when one did (the tree must be built again).
+    // Makes every table laid out as wide as the screen or its container remember the block
+    // display; true when one did (the tree must be built again).
     static bool rememberWideTables(Document&, int width);
     // Sizes a replaced box for the screen: small decorations disappear, wide images shrink.
     static void fitReplaced(const Element&, RenderObject::Kind, litehtml::position& box, int maxWidth);

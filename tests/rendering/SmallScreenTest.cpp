@@ -69,6 +69,17 @@ TEST_F(SmallScreen, LayoutModeKeepsEveryBoxOnTheScreenInReadingOrder)
     EXPECT_EQ(page.renderView()->treeAsText(), normal);
 }
 
+TEST_F(SmallScreen, ATableWideByItsContentFlowsAsBlocksAfterItsFirstLayout)
+{
+    page.show("<table id=t><tr><td id=a>one two three four five six</td><td id=b>seven eight nine ten eleven</td></tr></table>");
+    EXPECT_EQ(box("a").y(), box("b").y());
+    setMode(1);
+    EXPECT_GT(box("b").y(), box("a").y());
+    EXPECT_LE(box("t").right(), 240);
+    setMode(0);
+    EXPECT_EQ(box("a").y(), box("b").y());
+}
+
 TEST_F(SmallScreen, DecorationImagesDisappearUnlessLinkedOrDescribed)
 {
     page.show("<body><img id=spacer width=1 height=1><img id=icon width=20 height=20 alt=Mail>"
