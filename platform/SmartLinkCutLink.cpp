@@ -212,7 +212,8 @@ static int SmartLinkLooksLikeDateOrPrice(const char* text, int32_t p, int32_t en
     /* Currency signs in UTF-8: the euro (E2 82 AC), the pound (C2 A3) and the yen (C2 A5). */
     if (p >= 3 && (unsigned char)text[p - 3] == 0xE2 && (unsigned char)text[p - 2] == 0x82 && before == 0xAC)
         return 1;
-    if (p >= 2 && (unsigned char)text[p - 2] == 0xC2 && (before == 0xA3 || before == 0xA5))
+    /* The pound and the yen as single Latin-1 bytes or in UTF-8 (C2 A3, C2 A5). */
+    if (before == 0xA3 || before == 0xA5)
         return 1;
     if (after == 0xE2 || after == 0xC2)
         return 1;

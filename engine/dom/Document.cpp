@@ -28,6 +28,7 @@
 #include "engine/page/FrameBridge.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
+#include "engine/page/SmartLinkMap.h"
 #include "engine/platform/network/HTTPParsers.h"
 #include "engine/platform/text/TextResourceDecoder.h"
 #include "engine/rendering/RenderView.h"
@@ -579,6 +580,8 @@ void Document::unregisterNodeObserver(NodeObserver* observer)
 void Document::nodeWillBeRemoved(Node* node)
 {
     clearFocusAndHover(node);
+    if (m_frame && m_frame->document() == this)
+        m_frame->smartLinkMap()->removeItemsForNode(node);
     Vector<NodeObserver*> observers = m_nodeObservers;
     for (NodeObserver* observer : observers)
         observer->nodeWillBeRemoved(node);

@@ -4,6 +4,8 @@
 #include "engine/platform/graphics/IntRect.h"
 #include "engine/wtf/String.h"
 
+#include <cstdint>
+
 namespace WebCore {
 
 class Element;
@@ -53,6 +55,9 @@ public:
     virtual void mouseDidMoveOverElement(Element*, unsigned /*modifierFlags*/) { }
     virtual void setToolTip(const String&) { }
     virtual void print(Frame*) { }
+    // Asks the host whether to follow a number found in the page (type 0 call, 1 mail), showing
+    // its whole text; non-zero when the host was asked.
+    virtual int32_t confirmSmartLink(int32_t /*type*/, intptr_t /*linkText*/) { return 0; }
 
 protected:
     virtual ~ChromeClient() = default;

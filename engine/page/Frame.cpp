@@ -8,6 +8,7 @@
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
 #include "engine/page/Settings.h"
+#include "engine/page/SmartLinkMap.h"
 
 namespace WebCore {
 
@@ -23,6 +24,7 @@ Frame::Frame(Page* page, HTMLFrameOwnerElement* ownerElement, FrameLoaderClient*
     , m_tree(this, nullptr)
     , m_loader(new FrameLoader(this, client))
     , m_eventHandler(new EventHandler(this))
+    , m_smartLinkMap(SmartLinkMap::create(this))
 {
     if (ownerElement)
         ownerElement->setContentFrame(this);
@@ -57,6 +59,8 @@ void Frame::setDocument(PassRefPtr<Document> document)
     m_document = document;
     if (m_document)
         m_document->setFrame(this);
+    // The numbers found belong to the old document.
+    m_smartLinkMap->clear();
     // The old document's timers end with it.
     if (m_domWindow) {
         m_domWindow->disconnectFrame();

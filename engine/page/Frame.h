@@ -2,10 +2,14 @@
 
 #include "engine/page/FrameTree.h"
 #include "engine/wtf/OwnPtr.h"
+
+#include <memory>
 #include "engine/wtf/RefCounted.h"
 #include "engine/wtf/RefPtr.h"
 
 namespace WebCore {
+
+class SmartLinkMap;
 
 class DOMWindow;
 class Document;
@@ -33,6 +37,8 @@ public:
     FrameBridge* bridge() const { return m_bridge; }
     Settings* settings() const;
     EventHandler* eventHandler() const { return m_eventHandler.get(); }
+    // The telephone numbers found in this frame's text.
+    SmartLinkMap* smartLinkMap() const { return m_smartLinkMap.get(); }
     // The window of the current document (made on first use; a new document gets a new one).
     DOMWindow* domWindow() const;
 
@@ -74,6 +80,7 @@ private:
     mutable FrameTree m_tree;
     OwnPtr<FrameLoader> m_loader;
     OwnPtr<EventHandler> m_eventHandler;
+    std::unique_ptr<SmartLinkMap> m_smartLinkMap;
     OwnPtr<FrameView> m_view;
     RefPtr<Document> m_document;
     mutable RefPtr<DOMWindow> m_domWindow;

@@ -16,8 +16,8 @@ class SmallScreenLayout {
 public:
     // Words longer than this are cut into pieces of wordPiece characters, so that a line can
     // break inside them.
-    static const unsigned longWord = 16;
-    static const unsigned wordPiece = 8;
+    static constexpr unsigned longWord = 16;
+    static constexpr unsigned wordPiece = 8;
 
     // Applies the rules to the styles of a built tree, after the author styles and before the
     // styles are parsed.

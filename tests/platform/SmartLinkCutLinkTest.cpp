@@ -52,6 +52,11 @@ TEST_F(SmartLinkCutLinkTest, TextsGiveTheExpectedNumbers)
         { "*** no digit", {} },
         { "due 26.12.2026 or 2026-12-26", {} },
         { "costs $19.99, 12.50 EUR or 1,299", {} },
+        { "\xA3"
+          "250 or \xC2\xA3"
+          "250 or \xE2\x82\xAC"
+          "250",
+            {} },
         { "(555) 123-4567)", { "5551234567" } },
     };
     for (const Case& c : cases) {
