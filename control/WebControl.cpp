@@ -9,12 +9,14 @@
 #include "control/WebCoreSupport/WebFrameLoaderClient.h"
 #include "control/WebCoreSupport/WebInspectorClient.h"
 #include "control/WebFrame.h"
+#include "control/WebNavigation.h"
 #include "control/WebPreferences.h"
 #include "engine/dom/Document.h"
 #include "engine/history/BackForwardList.h"
 #include "engine/loader/Cache.h"
 #include "engine/loader/FrameLoader.h"
 #include "engine/loader/SubstituteData.h"
+#include "engine/page/CNavigation.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
@@ -101,6 +103,7 @@ int32_t WebControl::init(int32_t parentWindow, int32_t x, int32_t y, int32_t wid
         return WEBCONTROL_NO_MEMORY;
     if (FrameView* view = frame->view())
         view->resize(width, height);
+    createNavigation(frame.get());
     initCacheAndCookie(dataDirectory);
     m_securityState[0] = m_securityState[1] = m_securityState[2] = 0;
     return WEBCONTROL_OK;
@@ -129,6 +132,35 @@ bool WebControl::createPage()
     if (chrome)
         chrome->chromeDestroyed();
     return false;
+}
+
+// The page's navigation object for its mode, attached to the main frame and made current, and
+// the navigation input that feeds it.
+void WebControl::createNavigation(Frame* frame)
+{
+    CNavigation::initStatics();
+    m_navigationInput = new WebNavigation(this);
+    CNavigation* navigation = CNavigation::create(m_page);
+    if (!navigation)
+        return;
+    navigation->setFrame(frame);
+    navigation->makeCurrent();
+}
+
+INavigation* WebControl::getNavigation() { return m_navigationInput; }
+
+bool WebControl::isSuspended() const { return m_exitState || (m_navigationInput && m_navigationInput->getSuspendMode()); }
+
+int32_t WebControl::activateNavigation()
+{
+    CNavigation* navigation = m_page ? m_page->navigation() : nullptr;
+    if (!navigation)
+        return WEBCONTROL_MISSING;
+    WMM::InstanceScope scope(m_instanceId);
+    navigation->makeCurrent();
+    navigation->setEnabled(true);
+    navigation->activate();
+    return WEBCONTROL_OK;
 }
 
 WebControl::~WebControl()
@@ -163,6 +195,8 @@ void WebControl::releaseEngineObjects()
         Page* page = m_page;
         m_page = nullptr;
         delete page;
+        delete m_navigationInput;
+        m_navigationInput = nullptr;
         delete m_mainWebFrame;
         m_mainWebFrame = nullptr;
         cache()->evictAllUnused();
@@ -483,6 +517,8 @@ int32_t WebControl::Expose()
         return WEBCONTROL_OK;
     QVBalDebug(184, "WebControl::Expose + plugin expose\n");
     m_page->setExposeFlags(m_page->exposeFlags() & ~WebChromeClient::ExposeRefused);
+    if (CNavigation* navigation = m_page->navigation())
+        navigation->makeCurrent();
     void* rect = QVBalMemCalloc(4, sizeof(int32_t));
     if (rect && QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_BROWSER_EXPOSE, rect, 0, 0, this))
         m_page->setExposeFlags(m_page->exposeFlags() | WebChromeClient::ExposePending);

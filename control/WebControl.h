@@ -20,6 +20,7 @@ namespace WebControl {
 
 class WebChromeClient;
 class WebFrame;
+class WebNavigation;
 class WebPreferences;
 
 const uint32_t WEBCONTROL_MAGIC_NUMBER = 0xebebebeb;
@@ -52,7 +53,7 @@ public:
     int32_t getSetting(ISetting** out) override;
     int32_t setSetting(ISetting*) override;
     IFeatures* getFeatures() override { return nullptr; }
-    INavigation* getNavigation() override { return nullptr; }
+    INavigation* getNavigation() override;
     int32_t getImageViewer(IImageViewer** out) override;
     int32_t setControlListener(IControlListener*) override;
     int32_t getControlListener(IControlListener** out) override;
@@ -116,7 +117,7 @@ public:
     int32_t setScrollbarsVisible(int32_t visible) override;
     int32_t updateBackingStore() override { return WEBCONTROL_MISSING; }
     int32_t resetBackingStore() override { return WEBCONTROL_MISSING; }
-    int32_t activateNavigation() override { return WEBCONTROL_MISSING; }
+    int32_t activateNavigation() override;
     int32_t setNavigationMode(int32_t mode) override;
     int32_t setUserString(const char* text) override;
     int32_t setUserValue(uint8_t value) override;
@@ -142,7 +143,8 @@ public:
     bool isExiting() const { return m_exitState; }
     bool isClosing() const { return m_closing; }
     bool isHidden() const { return m_hidden; }
-    bool isSuspended() const { return m_exitState; }
+    // Exiting, or suspended by the host through the navigation input.
+    bool isSuspended() const;
     WebCore::Page* page() const { return m_page; }
     WebFrame* mainWebFrame() const { return m_mainWebFrame; }
     WebCore::Frame* mainFrame() const;
@@ -209,10 +211,12 @@ private:
     void leaveOutOfMemory();
     void stopLoading();
     bool createPage();
+    void createNavigation(WebCore::Frame*);
     void destroyCloseTimer();
 
     uint32_t m_magicNumber { WEBCONTROL_MAGIC_NUMBER };
     int32_t m_userEvent { 0 };
+    WebNavigation* m_navigationInput { nullptr };
     int32_t m_mainResourceSize { 0 };
     WMM::InstanceId m_instanceId;
     ControlKind m_kind;

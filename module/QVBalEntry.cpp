@@ -5,12 +5,13 @@
 #include "module/QVBalEntry.h"
 
 #include "control/WebControlModule.h"
+#include "navigation/NavigationFactory.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "network/URILoader/URILoaderEntries.h"
 #include "platform/QVBalModule.h"
 
-// Registers the request manager's start and stop, the loader entries and the browser control's
-// entries.
+// Registers the request manager's start and stop, the loader entries, the browser control's
+// entries and the navigation modes' factory.
 void QVBalRegisterModuleEntries()
 {
     QVBalModuleEntries entries = {};
@@ -27,6 +28,7 @@ void QVBalRegisterModuleEntries()
     entries.ControlCount = WebkitControlCount;
     entries.SetFontLanguage = SetFontLanguage;
     QVBalModuleSetEntries(&entries);
+    WebCore::installNavigationFactory();
 }
 
 extern "C" __attribute__((visibility("default"))) WebkitDispatchFunction DllBaseInit(

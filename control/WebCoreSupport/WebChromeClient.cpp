@@ -407,3 +407,9 @@ void WebChromeClient::repaint(const IntRect& rect, bool, bool, bool)
 }
 
 } // namespace WebControl
+
+namespace WebControl {
+
+int32_t WebChromeClient::getOwnWindow() { return m_control ? m_control->parentWindow() : -1; }
+
+} // namespace WebControl

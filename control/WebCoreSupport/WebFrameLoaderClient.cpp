@@ -9,6 +9,7 @@
 #include "engine/loader/FrameLoader.h"
 #include "engine/loader/NavigationAction.h"
 #include "engine/loader/ProgressTracker.h"
+#include "engine/page/CNavigation.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
@@ -290,8 +291,12 @@ void WebFrameLoaderClient::dispatchDidReceiveTitle(const String& title)
 void WebFrameLoaderClient::dispatchDidCommitLoad()
 {
     WebControl* owner = control();
-    if (owner && isMainFrame())
-        owner->setReloadInProgress(false);
+    if (!owner || !isMainFrame())
+        return;
+    owner->setReloadInProgress(false);
+    // The old document is gone: the navigation lets go of its nodes.
+    if (CNavigation* navigation = owner->page() ? owner->page()->navigation() : nullptr)
+        navigation->reset();
 }
 
 void WebFrameLoaderClient::reportError(const ResourceError& error, bool provisional)
@@ -377,6 +382,11 @@ void WebFrameLoaderClient::postProgressFinishedNotification()
     Frame* mainFrame = owner->mainFrame();
     if (mainFrame && mainFrame->view())
         mainFrame->view()->repaintAll();
+    if (CNavigation* navigation = page && mainFrame ? page->navigation() : nullptr) {
+        navigation->setFrame(mainFrame);
+        if (navigation->isEnabled())
+            navigation->activate();
+    }
 }
 
 void WebFrameLoaderClient::setSecureState(Frame* frame, bool secure)

@@ -59,6 +59,15 @@ public:
     // its whole text; non-zero when the host was asked.
     virtual int32_t confirmSmartLink(int32_t /*type*/, intptr_t /*linkText*/) { return 0; }
 
+    // The port's view of the page for the navigation modes. Without a backing store the
+    // answers are false and the navigation uses the main frame view itself.
+    virtual float getZoomFactor() { return 1; }
+    virtual bool getBackingStoreViewRect(IntRect&) { return false; }
+    virtual bool scrollBackingStoreBy(int /*dx*/, int /*dy*/) { return false; }
+    virtual void updateBackingStoreRect(const IntRect&) { }
+    // The drawing handle of the control's own window; -1 for none.
+    virtual int32_t getOwnWindow() { return -1; }
+
 protected:
     virtual ~ChromeClient() = default;
 };

@@ -5,6 +5,7 @@
 #include "engine/history/HistoryItem.h"
 #include "engine/loader/FrameLoader.h"
 #include "engine/loader/ProgressTracker.h"
+#include "engine/page/CNavigation.h"
 #include "engine/page/Chrome.h"
 #include "engine/page/ChromeClient.h"
 #include "engine/page/ContextMenuClient.h"
@@ -33,6 +34,7 @@ Page::Page(ChromeClient* chromeClient, ContextMenuClient* contextMenuClient, Edi
 
 Page::~Page()
 {
+    CNavigation::destroy(m_navigation);
     if (m_mainFrame) {
         m_mainFrame->loader()->stopAllLoaders();
         m_mainFrame->loader()->detachChildren();

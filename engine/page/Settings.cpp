@@ -1,5 +1,6 @@
 #include "engine/page/Settings.h"
 
+#include "engine/page/CNavigation.h"
 #include "engine/page/Page.h"
 
 namespace WebCore {
@@ -7,6 +8,17 @@ namespace WebCore {
 Settings::Settings(Page* page)
     : m_page(page)
 {
+}
+
+void Settings::setNavigationMode(uint8_t mode)
+{
+    if (mode == m_navigationMode)
+        return;
+    uint8_t old = m_navigationMode;
+    m_navigationMode = mode;
+    if (old == NavigationModeUnset || !m_page)
+        return;
+    CNavigation::switchMode(m_page->navigation());
 }
 
 void Settings::setNeedsReapplyStyles()

@@ -53,7 +53,8 @@ public:
     void setPortFlags(uint8_t flags) { m_portFlags = flags; }
     // 1 scroll, 2 virtual cursor, 4 four-way.
     uint8_t navigationMode() const { return m_navigationMode; }
-    void setNavigationMode(uint8_t mode) { m_navigationMode = mode; }
+    // A first value only stores; a different one switches the page's navigation object.
+    void setNavigationMode(uint8_t mode);
 
 private:
     void setNeedsReapplyStyles();
@@ -70,7 +71,7 @@ private:
     int m_minimumFontSize { 0 };
     int m_minimumLogicalFontSize { 8 };
     uint8_t m_portFlags { 0 };
-    uint8_t m_navigationMode { 1 };
+    uint8_t m_navigationMode { 0 };
     bool m_loadsImagesAutomatically { true };
     bool m_shouldPrintBackgrounds { false };
     bool m_isJavaScriptEnabled { true };

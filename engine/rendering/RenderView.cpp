@@ -9,8 +9,10 @@
 #include "engine/html/HTMLStyleElement.h"
 #include "engine/loader/CachedCSSStyleSheet.h"
 #include "engine/loader/DocLoader.h"
+#include "engine/page/CNavigation.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
+#include "engine/page/Page.h"
 #include "engine/page/Settings.h"
 #include "engine/platform/graphics/FloatRect.h"
 #include "engine/platform/graphics/GraphicsContext.h"
@@ -501,6 +503,15 @@ static void appendRect(std::string& out, const IntRect& r)
     out += " " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
 }
 
+// The node the page's navigation has focused, marked in the dump.
+static Node* navigationFocus(Document* document)
+{
+    Frame* frame = document ? document->frame() : nullptr;
+    Page* page = frame ? frame->page() : nullptr;
+    CNavigation* navigation = page ? page->navigation() : nullptr;
+    return navigation ? navigation->focusedNode() : nullptr;
+}
+
 void RenderView::dumpElement(const litehtml::element& element, int depth, std::string& out)
 {
     RenderObject* renderer = rendererFor(&element);
@@ -509,6 +520,8 @@ void RenderView::dumpElement(const litehtml::element& element, int depth, std::s
     std::string indent(2 * depth, ' ');
     out += indent + renderer->node()->nodeName().lower().utf8String();
     appendRect(out, renderer->absoluteBoundingBoxRect());
+    if (renderer->node() == navigationFocus(m_document))
+        out += " [focused]";
     out += "\n";
     RenderObject* lastText = nullptr;
     for (size_t i = 0; i < element.get_children_count(); ++i) {

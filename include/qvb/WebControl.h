@@ -197,6 +197,41 @@ protected:
     ~IContents() = default;
 };
 
+// The host's keys and pen input for a control: keys go to the page's navigation mode, pen
+// points (view coordinates) are hit-tested and delivered as pointer events.
+class INavigation {
+public:
+    virtual int32_t KeyPressed(int32_t key) = 0; // 0
+    virtual int32_t KeyRepeated(int32_t key) = 0; // 1
+    virtual int32_t KeyReleased(int32_t key) = 0; // 2
+    virtual int32_t reservedNavigation3() = 0;
+    virtual int32_t TouchPressed(int32_t x, int32_t y) = 0; // 4
+    virtual int32_t TouchReleased(int32_t x, int32_t y, int32_t checkScroll, int32_t notify) = 0; // 5
+    virtual int32_t TouchLongPressed(int32_t x, int32_t y) = 0; // 6
+    virtual int32_t sendPointerEvent(int32_t x, int32_t y) = 0; // 7
+    virtual int32_t scrollPane(int32_t dx, int32_t dy) = 0; // 8
+    virtual int32_t selectRectAtPoint(int32_t x, int32_t y, int32_t width, int32_t height) = 0; // 9
+    virtual int32_t flickScrollPane(int32_t vx, int32_t vy) = 0; // 10
+    virtual int32_t setSuspendMode(int32_t mode) = 0; // 11
+    virtual int32_t getSuspendMode() = 0; // 12
+    virtual int32_t getSmartTouch() = 0; // 13
+    virtual int32_t setSmartTouch(int32_t on) = 0; // 14
+    virtual int32_t setNavigationValue(int32_t radius) = 0; // 15
+    virtual int32_t isZoomMode() = 0; // 16
+    virtual int32_t setZoomMode(int32_t mode) = 0; // 17
+    virtual int32_t reservedNavigation18() = 0;
+    virtual int32_t isPointOnImage(int32_t x, int32_t y) = 0; // 19
+    virtual int32_t reservedNavigation20() = 0;
+    virtual int32_t reservedNavigation21() = 0;
+    virtual int32_t isSameFormElementAtPoint(int32_t x, int32_t y) = 0; // 22
+    virtual int32_t isFormElementAtPoint(int32_t x, int32_t y) = 0; // 23
+    virtual int32_t scrollBackingStoreTo(int32_t y) = 0; // 24
+    virtual int32_t scrollToFocusedElement() = 0; // 25
+
+protected:
+    ~INavigation() = default;
+};
+
 // Objects and listeners of a control; IContents is the second interface of the same object.
 class IControl : public IUnknown, public IContents {
 public:
