@@ -2,6 +2,8 @@
 
 #include "control/WebControl.h"
 #include "control/WebControlOOMNotifier.h"
+#include "engine/page/Frame.h"
+#include "engine/page/SmartLinkMap.h"
 #include "engine/platform/graphics/FontCache.h"
 #include "memory/Allocator.h"
 #include "network/RequestMgr/QVBRm.h"
@@ -72,7 +74,13 @@ static void handleReloadEvent(void* owner)
         control->reload();
 }
 
-static void handleSmartLinkUpdateEvent(void*, intptr_t) { WebControlOOMNotifier::deliverPending(); }
+// The owner of a smart-link slice is its frame; a frame's map drops its queued slices when it goes.
+static void handleSmartLinkUpdateEvent(void* owner, intptr_t)
+{
+    WebControlOOMNotifier::deliverPending();
+    if (owner)
+        static_cast<WebCore::Frame*>(owner)->smartLinkMap()->update();
+}
 
 static void handleCacheToDiskEvent(void* owner)
 {

@@ -65,7 +65,7 @@ public:
     void clearPendingFlag();
     float zoomFactor() const { return 1; }
     bool isUserEventActive() const;
-    int32_t confirmSmartLink(int32_t kind, intptr_t extra);
+    int32_t confirmSmartLink(int32_t kind, intptr_t extra) override;
     bool isScriptEventBlocked() const;
     bool isWidget() const;
     bool openTextEditor(intptr_t, intptr_t);

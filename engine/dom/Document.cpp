@@ -26,7 +26,9 @@
 #include "engine/loader/FrameLoader.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameBridge.h"
+#include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
+#include "engine/page/SmartLinkMap.h"
 #include "engine/platform/network/HTTPParsers.h"
 #include "engine/platform/text/TextResourceDecoder.h"
 #include "engine/rendering/RenderView.h"
@@ -65,6 +67,8 @@ Document::Document(DOMImplementation* implementation, Frame* frame, Kind kind)
     , m_docLoader(new DocLoader(frame, this))
 {
     setDocumentForNewNode(this);
+    // A document made while its page is in the small-screen rendering mode starts in it.
+    m_smallScreenMode = frame && frame->page() && frame->page()->renderingMode() == 2;
     m_url = KURL(String(""));
     insertedIntoDocument();
 }
@@ -576,6 +580,8 @@ void Document::unregisterNodeObserver(NodeObserver* observer)
 void Document::nodeWillBeRemoved(Node* node)
 {
     clearFocusAndHover(node);
+    if (m_frame && m_frame->document() == this)
+        m_frame->smartLinkMap()->removeItemsForNode(node);
     Vector<NodeObserver*> observers = m_nodeObservers;
     for (NodeObserver* observer : observers)
         observer->nodeWillBeRemoved(node);
@@ -660,6 +666,15 @@ RenderView* Document::renderView()
     if (!m_renderView)
         m_renderView.reset(new RenderView(this));
     return m_renderView.get();
+}
+
+void Document::setSmallScreenMode(int mode)
+{
+    m_smallScreenMode = mode ? 1 : 0;
+    if (m_renderView)
+        m_renderView->setNeedsRebuild();
+    if (m_frame && m_frame->view())
+        m_frame->view()->setNeedsLayout();
 }
 
 void Document::attach() { ContainerNode::attach(); }

@@ -183,6 +183,10 @@ public:
     void updateRendering();
     // The render step of a document shown in a frame view; null otherwise.
     RenderView* renderView();
+    // 1 while the document is shown in the small-screen mode, 0 otherwise.
+    int smallScreenMode() const { return m_smallScreenMode; }
+    // Restyles and lays the document out again for the mode (0 or 1).
+    void setSmallScreenMode(int);
     void attach() override;
     void detach() override;
     unsigned styleRecalcCount() const { return m_styleRecalcCount; }
@@ -242,6 +246,7 @@ private:
     uint64_t m_domTreeVersion { 1 };
     unsigned m_styleRecalcCount { 0 };
     double m_expires { 0 };
+    uint8_t m_smallScreenMode { 0 };
     bool m_parsing { false };
     bool m_closed { false };
     bool m_loadEventFinished { false };

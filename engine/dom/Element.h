@@ -57,6 +57,11 @@ public:
     short tabIndex() const;
     bool supportsFocus() const;
 
+    // The display the small-screen layout chose for this element (RememberedDisplayNone: none).
+    enum { RememberedDisplayBlock = 1, RememberedDisplayNone = 19 };
+    int rememberedDisplay() const { return m_rememberedDisplay; }
+    void setRememberedDisplay(int display) { m_rememberedDisplay = display; }
+
 protected:
     Element(const QualifiedName&, Document*);
 
@@ -64,6 +69,7 @@ private:
     QualifiedName m_tagName;
     OwnPtr<NamedAttrMap> m_attributes;
     AtomicString m_idValue;
+    int m_rememberedDisplay { RememberedDisplayNone };
 };
 
 } // namespace WebCore

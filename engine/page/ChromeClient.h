@@ -4,7 +4,7 @@
 #include "engine/platform/graphics/IntRect.h"
 #include "engine/wtf/String.h"
 
-#include <stdint.h>
+#include <cstdint>
 
 namespace WebCore {
 
@@ -57,6 +57,9 @@ public:
     virtual void mouseDidMoveOverElement(Element*, unsigned /*modifierFlags*/) { }
     virtual void setToolTip(const String&) { }
     virtual void print(Frame*) { }
+    // Asks the host whether to follow a number found in the page (type 0 call, 1 mail), showing
+    // its whole text; non-zero when the host was asked.
+    virtual int32_t confirmSmartLink(int32_t /*type*/, intptr_t /*linkText*/) { return 0; }
 
     // The port's view of the page for the navigation modes. Without a backing store the
     // answers are false and the navigation uses the main frame view itself.

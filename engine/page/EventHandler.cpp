@@ -4,10 +4,12 @@
 #include "engine/dom/EventNames.h"
 #include "engine/dom/KeyboardEvent.h"
 #include "engine/html/HTMLElement.h"
+#include "engine/page/ChromeClient.h"
 #include "engine/page/FocusController.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
+#include "engine/page/SmartLinkMap.h"
 #include "engine/platform/PlatformKeyboardEvent.h"
 #include "engine/platform/PlatformMouseEvent.h"
 #include "engine/rendering/HitTestResult.h"
@@ -157,6 +159,9 @@ bool EventHandler::handleMouseReleaseEvent(const PlatformMouseEvent& event)
         setActiveChain(pressed.get(), false);
     if (Document* document = m_frame->document())
         document->setActiveNode(nullptr);
+    // A number found in the page is the host's to follow once it has been asked.
+    if (confirmSmartLink(event))
+        return true;
     if (!node)
         return false;
     bool handled = dispatchMouseEvent(node.get(), "mouseup", event, point, event.clickCount());
@@ -169,6 +174,20 @@ bool EventHandler::handleMouseReleaseEvent(const PlatformMouseEvent& event)
     if (clickTarget && event.button() == LeftButton)
         handled = dispatchMouseEvent(clickTarget, "click", event, point, event.clickCount()) || handled;
     return handled;
+}
+
+bool EventHandler::confirmSmartLink(const PlatformMouseEvent& event)
+{
+    FrameView* view = m_frame->view();
+    Page* page = m_frame->page();
+    if (!view || !page || !page->chromeClient())
+        return false;
+    IntPoint point = view->windowToContents(event.pos());
+    SmartLinkItem* item = m_frame->smartLinkMap()->hitTest(IntRect(point.x(), point.y(), 1, 1));
+    if (!item)
+        return false;
+    CString linkText = item->linkText.latin1();
+    return page->chromeClient()->confirmSmartLink(item->type, reinterpret_cast<intptr_t>(linkText.data()));
 }
 
 bool EventHandler::handleWheelEvent(int deltaX, int deltaY)

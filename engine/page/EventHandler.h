@@ -30,6 +30,8 @@ public:
     bool handleMousePressEvent(const PlatformMouseEvent&);
     bool handleMouseMoveEvent(const PlatformMouseEvent&);
     bool handleMouseReleaseEvent(const PlatformMouseEvent&);
+    // A release on a number found in the page asks the host first; true when it was asked.
+    bool confirmSmartLink(const PlatformMouseEvent&);
     // Scrolls the view by the wheel's delta in pixels; false when it cannot move.
     bool handleWheelEvent(int deltaX, int deltaY);
     // What lies under a point of the contents: innermost node, link, image.

@@ -10,6 +10,7 @@
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
 #include "engine/page/Settings.h"
+#include "engine/page/SmartLinkMap.h"
 
 namespace WebCore {
 
@@ -25,6 +26,7 @@ Frame::Frame(Page* page, HTMLFrameOwnerElement* ownerElement, FrameLoaderClient*
     , m_tree(this, nullptr)
     , m_loader(new FrameLoader(this, client))
     , m_eventHandler(new EventHandler(this))
+    , m_smartLinkMap(SmartLinkMap::create(this))
 {
     if (ownerElement)
         ownerElement->setContentFrame(this);
@@ -66,6 +68,8 @@ void Frame::setDocument(PassRefPtr<Document> document)
     m_document = document;
     if (m_document)
         m_document->setFrame(this);
+    // The numbers found belong to the old document.
+    m_smartLinkMap->clear();
     // The old document's timers end with it.
     if (m_domWindow) {
         m_domWindow->disconnectFrame();
@@ -123,6 +127,14 @@ void Frame::pageDestroyed()
     for (Frame* child = tree()->firstChild(); child; child = child->tree()->nextSibling())
         child->pageDestroyed();
     m_page = nullptr;
+}
+
+void Frame::setSmallScreenMode(int mode)
+{
+    if (Document* document = this->document())
+        document->setSmallScreenMode(mode);
+    for (Frame* child = tree()->firstChild(); child; child = child->tree()->nextSibling())
+        child->setSmallScreenMode(mode);
 }
 
 } // namespace WebCore

@@ -2,10 +2,14 @@
 
 #include "engine/page/FrameTree.h"
 #include "engine/wtf/OwnPtr.h"
+
+#include <memory>
 #include "engine/wtf/RefCounted.h"
 #include "engine/wtf/RefPtr.h"
 
 namespace WebCore {
+
+class SmartLinkMap;
 
 class DOMWindow;
 class Document;
@@ -36,10 +40,14 @@ public:
     EventHandler* eventHandler() const { return m_eventHandler.get(); }
     // The frame's scripts (made on first use; the window shell itself only when a script runs).
     ScriptController* script() const;
+    // The telephone numbers found in this frame's text.
+    SmartLinkMap* smartLinkMap() const { return m_smartLinkMap.get(); }
     // The window of the current document (made on first use; a new document gets a new one).
     DOMWindow* domWindow() const;
 
     Document* document() const;
+    // Shows this frame's document and those of its child frames in the small-screen mode (1) or not (0).
+    void setSmallScreenMode(int);
     void setDocument(PassRefPtr<Document>);
     FrameView* view() const { return m_view.get(); }
     // Takes the view; null removes it.
@@ -80,6 +88,7 @@ private:
     mutable FrameTree m_tree;
     OwnPtr<FrameLoader> m_loader;
     OwnPtr<EventHandler> m_eventHandler;
+    std::unique_ptr<SmartLinkMap> m_smartLinkMap;
     OwnPtr<FrameView> m_view;
     RefPtr<Document> m_document;
     mutable RefPtr<DOMWindow> m_domWindow;

@@ -67,6 +67,9 @@ bool RenderContainer::isRightToLeft(const UChar* characters, int length)
 
 int RenderContainer::get_default_font_size() const
 {
+    // The small-screen mode sets a smaller default and keeps the host's setting for later.
+    if (m_renderView->document()->smallScreenMode())
+        return 12;
     Settings* settings = m_renderView->document()->settings();
     return settings && settings->defaultFontSize() > 0 ? settings->defaultFontSize() : 16;
 }

@@ -1,11 +1,13 @@
 #include "engine/rendering/RenderReplaced.h"
 
+#include "engine/dom/Document.h"
 #include "engine/html/HTMLFrameSetElement.h"
 #include "engine/html/HTMLInputElement.h"
 #include "engine/html/HTMLNames.h"
 #include "engine/html/HTMLSelectElement.h"
 #include "engine/rendering/RenderContainer.h"
 #include "engine/rendering/RenderView.h"
+#include "engine/rendering/SmallScreenLayout.h"
 
 namespace WebCore {
 
@@ -208,6 +210,8 @@ int RenderReplaced::render(int x, int y, int maxWidth, bool)
         else
             m_pos.width = static_cast<int>(static_cast<int64_t>(intrinsic.width) * m_pos.height / intrinsic.height);
     }
+    if (m_element->document()->smallScreenMode())
+        SmallScreenLayout::fitReplaced(*m_element, m_kind, m_pos, maxWidth);
     calc_auto_margins(maxWidth);
     m_pos.x += content_margins_left();
     m_pos.y += content_margins_top();

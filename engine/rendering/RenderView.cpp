@@ -18,6 +18,8 @@
 #include "engine/platform/graphics/GraphicsContext.h"
 #include "engine/rendering/HitTestResult.h"
 #include "engine/rendering/RenderReplaced.h"
+#include "engine/rendering/SmallScreenLayout.h"
+#include "engine/rendering/SmallScreenStyleSheet.h"
 #include "engine/rendering/UserAgentStyleSheet.h"
 
 #include <litehtml.h>
@@ -29,15 +31,20 @@ namespace WebCore {
 
 using namespace HTMLNames;
 
-// One context for every document: it holds the parsed master sheet.
-static litehtml::context& masterContext()
+// One context for every document of a mode: it holds the parsed master sheet.
+static litehtml::context& masterContext(bool smallScreen)
 {
     static litehtml::context* context = [] {
         auto* created = new litehtml::context;
         created->load_master_stylesheet(userAgentStyleSheet());
         return created;
     }();
-    return *context;
+    static litehtml::context* smallScreenContext = [] {
+        auto* created = new litehtml::context;
+        created->load_master_stylesheet(smallScreenMasterStyleSheet().c_str());
+        return created;
+    }();
+    return smallScreen ? *smallScreenContext : *context;
 }
 
 // Elements that never make a box (their content is data, not text to show).
@@ -215,18 +222,24 @@ void RenderView::buildText(Node* node, const std::shared_ptr<litehtml::element>&
         renderer->addTextPiece(piece, start, count);
         m_byElement[piece.get()] = renderer;
     };
+    // In the small-screen mode long words are cut so that a line may break inside them.
+    auto addWord = [&](unsigned start, unsigned count) {
+        unsigned piece = m_document->smallScreenMode() && count > SmallScreenLayout::longWord ? SmallScreenLayout::wordPiece : count;
+        for (unsigned at = 0; at < count; at += piece)
+            addPiece(start + at, std::min(piece, count - at), false);
+    };
     unsigned wordStart = 0;
     for (unsigned i = 0; i < length; ++i) {
         UChar c = characters[i];
         if (!isCollapsibleSpace(c) && !isIdeograph(c))
             continue;
         if (i > wordStart)
-            addPiece(wordStart, i - wordStart, false);
+            addWord(wordStart, i - wordStart);
         addPiece(i, 1, isCollapsibleSpace(c));
         wordStart = i + 1;
     }
     if (length > wordStart)
-        addPiece(wordStart, length - wordStart, false);
+        addWord(wordStart, length - wordStart);
 }
 
 void RenderView::buildChildren(Node* parent, const std::shared_ptr<litehtml::element>& to)
@@ -243,6 +256,8 @@ void RenderView::buildChildren(Node* parent, const std::shared_ptr<litehtml::ele
         auto* element = static_cast<Element*>(child);
         if (isNeverRendered(*element))
             continue;
+        if (!m_document->smallScreenMode())
+            element->setRememberedDisplay(Element::RememberedDisplayNone);
         litehtml::string_map attributes;
         for (unsigned i = 0; i < element->attributeCount(); ++i) {
             const Attribute* attribute = element->attributes()->attributeItem(i);
@@ -274,7 +289,8 @@ void RenderView::build()
     Element* html = m_document->documentElement();
     if (!html)
         return;
-    m_litehtml = litehtml::document::createFromString("", &m_container, &masterContext());
+    bool smallScreen = m_document->smallScreenMode();
+    m_litehtml = litehtml::document::createFromString("", &m_container, &masterContext(smallScreen));
     std::shared_ptr<litehtml::element> root = m_litehtml ? m_litehtml->root() : nullptr;
     if (!root) {
         m_litehtml.reset();
@@ -302,9 +318,11 @@ void RenderView::build()
     addRenderer(html, RenderObject::Block, root);
     buildChildren(html, root);
 
-    root->apply_stylesheet(masterContext().master_css());
+    root->apply_stylesheet(masterContext(smallScreen).master_css());
     root->parse_attributes();
     root->apply_stylesheet(author);
+    if (smallScreen)
+        SmallScreenLayout::applyStyles(*this, *root);
     root->parse_styles();
     root->init();
     restyleFocus();
@@ -316,6 +334,13 @@ void RenderView::layout()
         return;
     int width = layoutWidth();
     m_litehtml->render(width);
+    // Tables too wide for a small screen are built again as blocks.
+    if (m_document->smallScreenMode() && SmallScreenLayout::rememberWideTables(*m_document, width)) {
+        build();
+        if (!m_litehtml)
+            return;
+        m_litehtml->render(width);
+    }
     m_layoutWidth = width;
     ++m_layoutCount;
     placeChildFrames();
@@ -357,7 +382,7 @@ std::string RenderView::settingsKey() const
     Settings* settings = m_document->settings();
     if (!settings)
         return std::string();
-    return std::to_string(settings->defaultFontSize()) + " " + std::to_string(settings->minimumFontSize()) + " " + settings->standardFontFamily().string().utf8String();
+    return std::to_string(m_document->smallScreenMode()) + " " + std::to_string(settings->defaultFontSize()) + " " + std::to_string(settings->minimumFontSize()) + " " + settings->standardFontFamily().string().utf8String();
 }
 
 bool RenderView::needsRebuild()

@@ -145,6 +145,14 @@ struct TestPageClients : WebCore::ChromeClient, WebCore::EditorClient, WebCore::
     void contextMenuDestroyed() override { destroyed.push_back("context-menu"); }
     void dragControllerDestroyed() override { destroyed.push_back("drag"); }
     void inspectorDestroyed() override { destroyed.push_back("inspector"); }
+    // The numbers the host was asked about, and its answer.
+    std::vector<std::string> smartLinksConfirmed;
+    int32_t smartLinkAnswer { 1 };
+    int32_t confirmSmartLink(int32_t type, intptr_t linkText) override
+    {
+        smartLinksConfirmed.push_back(std::to_string(type) + " " + reinterpret_cast<const char*>(linkText));
+        return smartLinkAnswer;
+    }
 };
 
 // A page with a main frame on the test network and a virtual clock.
