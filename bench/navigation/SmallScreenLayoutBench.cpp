@@ -6,7 +6,6 @@
 #include "engine/page/FrameView.h"
 #include "engine/rendering/RenderView.h"
 #include "tests/engine/support/TestLoader.h"
-#include "tests/support/GlobalModuleSession.h"
 #include "tests/support/PlatformFixture.h"
 
 #include <algorithm>
@@ -56,7 +55,6 @@ static double layout(EngineTest::TestPage& page)
 int main()
 {
     qvbtest::ModuleSession session(qvbtest::testPlatformSettings(), false);
-    qvbtest::globalModuleSession() = &session;
     std::string html = desktopPage(50 * 1024);
     EngineTest::TestPage page;
     page.network.fixtures["http://bench.test/page.html"] = { "text/html", html, "utf-8" };
