@@ -2,6 +2,8 @@
 
 #include "engine/wtf/String.h"
 
+#include <cstdint>
+
 namespace WebCore {
 
 // A key event as the platform delivers it; the port builds it from its native event.
@@ -15,6 +17,7 @@ public:
     PlatformKeyboardEvent(Type type, const String& text, const String& keyIdentifier, int windowsVirtualKeyCode, bool shiftKey = false, bool ctrlKey = false, bool altKey = false, bool metaKey = false, bool isAutoRepeat = false)
         : m_type(type)
         , m_text(text)
+        , m_unmodifiedText(text)
         , m_keyIdentifier(keyIdentifier)
         , m_windowsVirtualKeyCode(windowsVirtualKeyCode)
         , m_shiftKey(shiftKey)
@@ -25,8 +28,17 @@ public:
     {
     }
 
+    // A handset key event (port): texts and virtual key from the handset key code.
+    PlatformKeyboardEvent(uint16_t handsetKeyCode, Type);
+
+    // Turns a key-down into a raw key-down (no text) or a character event (no key identifier,
+    // no virtual key); in backward-compatibility mode only the type changes (port).
+    void disambiguateKeyDownEvent(Type, bool backwardCompatibilityMode = false);
+    static bool currentCapsLockState();
+
     Type type() const { return m_type; }
     const String& text() const { return m_text; }
+    const String& unmodifiedText() const { return m_unmodifiedText; }
     const String& keyIdentifier() const { return m_keyIdentifier; }
     int windowsVirtualKeyCode() const { return m_windowsVirtualKeyCode; }
     bool shiftKey() const { return m_shiftKey; }
@@ -38,6 +50,7 @@ public:
 private:
     Type m_type;
     String m_text;
+    String m_unmodifiedText;
     String m_keyIdentifier;
     int m_windowsVirtualKeyCode;
     bool m_shiftKey;

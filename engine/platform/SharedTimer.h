@@ -17,4 +17,11 @@ public:
 void setSharedTimer(SharedTimer*);
 SharedTimer* sharedTimer();
 
+// The port's shared timer as functions (implemented by the port).
+void setSharedTimerFiredFunction(void (*)());
+void setSharedTimerFireTime(double fireTime);
+// Stops the platform timer; with destroy, also destroys it so that sharedTimerExists answers false.
+void stopSharedTimer(bool destroy = false);
+bool sharedTimerExists();
+
 } // namespace WebCore

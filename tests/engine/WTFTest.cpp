@@ -7,7 +7,7 @@
 #include "engine/platform/text/TextResourceDecoder.h"
 #include "engine/wtf/RefPtr.h"
 #include "engine/wtf/String.h"
-#include "tests/engine/support/TestSharedTimer.h"
+#include "tests/engine/support/PortSharedTimer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -166,7 +166,7 @@ private:
 
 TEST(EngineTimer, OneShotRepeatingAndStopOnTheSharedTimer)
 {
-    EngineTest::TestSharedTimer shared;
+    EngineTest::PortSharedTimer shared;
     std::vector<int> log;
     RecordingTimerOwner a(log, 1), b(log, 2), c(log, 3);
     a.timer().startOneShot(0.5);

@@ -11,7 +11,7 @@
 #include "engine/platform/network/ResourceHandle.h"
 #include "engine/platform/network/ResourceHandleClient.h"
 #include "engine/platform/network/ResourceResponse.h"
-#include "tests/engine/support/TestSharedTimer.h"
+#include "tests/engine/support/PortSharedTimer.h"
 
 #include <functional>
 #include <map>
@@ -160,7 +160,7 @@ public:
     WebCore::Document* document() const;
     std::vector<std::string> logFor(const std::string& prefix) const;
 
-    TestSharedTimer timer;
+    PortSharedTimer timer;
     TestNetwork network;
     std::vector<std::string> log;
     TestPageClients clients;
