@@ -2,6 +2,7 @@
 include_guard(GLOBAL)
 
 set(QVB_ROOT ${CMAKE_SOURCE_DIR})
+include(QvbLayers)
 
 # Adds every sub-folder that has a CMakeLists.txt.
 function(qvb_add_subdirectories)
@@ -62,24 +63,20 @@ function(qvb_add_fuzzer name)
   endif()
 endfunction()
 
-# qvb_add_library(NAME [DIRS dir...]) builds one static library from every .c and .cpp file
-# below the current folder (or below the DIRS given), so that several people can add files
-# to one subsystem without editing its CMakeLists.txt. Test, bench and fuzz folders are not
-# below subsystem folders, so nothing of theirs is picked up.
+# qvb_add_library(NAME) builds one static library from every .c and .cpp file of the folders
+# of its row in the layer table (cmake/QvbLayers.cmake), so that several people can add files
+# to one subsystem without editing its CMakeLists.txt. Its sources see only include/ and the
+# folders of its own and lower layers; it links the libraries right below it that exist.
 function(qvb_add_library name)
-  cmake_parse_arguments(L "" "" "DIRS" ${ARGN})
-  if(NOT L_DIRS)
-    set(L_DIRS .)
-  endif()
-  set(sources)
-  foreach(d ${L_DIRS})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS
-      ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
-    list(APPEND sources ${found})
-  endforeach()
+  qvb_layer_sources(${name} sources)
   if(NOT sources)
     set(sources ${QVB_ROOT}/cmake/empty.c)
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${QVB_ROOT} ${QVB_ROOT}/include)
+  qvb_layer_tree(${name} tree)
+  target_include_directories(${name} PRIVATE ${tree} ${QVB_ROOT}/include)
+  qvb_layer_row(${name} dirs below)
+  foreach(lower ${below})
+    target_link_libraries(${name} PUBLIC $<TARGET_NAME_IF_EXISTS:${lower}>)
+  endforeach()
 endfunction()

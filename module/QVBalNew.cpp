@@ -1,6 +1,9 @@
-// The module's global allocation operators: every C++ allocation inside the module comes from
-// the platform heap. Before the module entry has stored the service table (static
-// construction) and when the platform has no memory service, blocks come from the C library.
+// The module's global allocation operators: the module's own new and delete take blocks from
+// the platform heap, not yet from the memory manager's allocator instance of the current owner
+// (the scripts and memory work routes them there); the engine's fastMalloc family and the
+// Debian libraries inside the module still allocate from the C library. Before the module
+// entry has stored the service table (static construction) and when the platform has no
+// memory service, blocks come from the C library too.
 // A small header before each block records where it came from, so that each block goes back
 // to the allocator that gave it, whenever it is freed. An exhausted platform heap fails the
 // allocation (std::bad_alloc, or null for the nothrow forms).

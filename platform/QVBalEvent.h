@@ -70,8 +70,8 @@ typedef struct BalEvent {
     uint8_t priority;
     uint8_t appId;
     uint8_t sequence;
-    int32_t param1;
-    int32_t param2;
+    intptr_t param1; /* pointer-sized: some events carry a frame or a control */
+    intptr_t param2;
     void* owner;
     int32_t senderContext;
 } BalEvent;
@@ -86,19 +86,19 @@ typedef struct QVBalEventCallbacks {
     void (*collectGarbage)(void); /* 5 */
     void (*event16)(void* owner); /* 6 */
     void (*reload)(void* owner); /* 7 */
-    void (*smartLinkUpdate)(void* owner, int32_t param1); /* 8 */
+    void (*smartLinkUpdate)(void* owner, intptr_t param1); /* 8 */
     void (*reserved9)(void* owner); /* 9: never called */
     void (*exitEngine)(void* owner); /* 10 */
     void (*loadCleanup)(void* owner); /* 11 */
     void (*autotestStep)(void* owner); /* 12 */
     void (*abortLoad)(void* owner); /* 13 */
-    void (*controlNotify)(void* owner, int32_t param1); /* 14 */
+    void (*controlNotify)(void* owner, intptr_t param1); /* 14 */
 } QVBalEventCallbacks;
 
 /* Posts an event; the queue takes ownership of `data` (a platform-heap block, QVBalMemAlloc, or
  * null) in every outcome. Returns 1 when the event was queued, 0 when it was refused (queue
  * full or no memory; `data` is then freed). */
-int32_t QVBalSendEvent(uint8_t appId, uint8_t type, void* data, int32_t param1, int32_t param2, void* owner);
+int32_t QVBalSendEvent(uint8_t appId, uint8_t type, void* data, intptr_t param1, intptr_t param2, void* owner);
 /* Removes and frees every queued event of that application, type and owner. */
 void QVBalRemoveEvent(uint8_t appId, uint8_t type, void* owner);
 /* Removes and frees every queued event of an owner. */

@@ -118,7 +118,7 @@ static void QVBalInsertEvent(BalEvent* event)
 }
 
 /* Posts an event; 1 when queued, 0 when refused (its data is then freed). */
-int32_t QVBalSendEvent(uint8_t appId, uint8_t type, void* data, int32_t param1, int32_t param2, void* owner)
+int32_t QVBalSendEvent(uint8_t appId, uint8_t type, void* data, intptr_t param1, intptr_t param2, void* owner)
 {
     if (g_qvbalQueue.count >= QVBAL_EVENT_QUEUE_LIMIT) {
         QVBalDebug(QVBAL_TRACE_ERROR, "QVBalSendEvent() Event Queue overflow \n");

@@ -24,6 +24,10 @@ enum {
     QVBAL_FILE_MODE_CREATE = KRT_FILE_MODE_CREATE
 };
 
+/* Kinds of a directory entry (QVBalDirEntry.type). */
+enum { QVBAL_DIR_ENTRY_FILE = KRT_DIR_ENTRY_FILE,
+    QVBAL_DIR_ENTRY_DIR = KRT_DIR_ENTRY_DIR };
+
 enum { QVBAL_FILE_SEEK_SET = 0,
     QVBAL_FILE_SEEK_CUR = 1,
     QVBAL_FILE_SEEK_END = 2 };

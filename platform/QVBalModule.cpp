@@ -24,6 +24,9 @@ static int32_t g_qvbalModuleId;
 static WebkitModuleInterface g_webkitInterface;
 static WebkitModuleObject g_webkitObject;
 
+/* The entries of the higher layers, as the module registered them. */
+static QVBalModuleEntries g_qvbalEntries;
+
 /* Stores the table and module id. */
 void QVBalSetServiceTable(const KrtServiceTable* table, int32_t moduleId)
 {
@@ -41,6 +44,13 @@ const KrtServiceTable* QVBalGetServiceTable(void)
 int32_t QVBalGetModuleId(void)
 {
     return g_qvbalModuleId;
+}
+
+/* Copies the registered entries; null clears them. */
+void QVBalModuleSetEntries(const QVBalModuleEntries* entries)
+{
+    static const QVBalModuleEntries none = {};
+    g_qvbalEntries = entries ? *entries : none;
 }
 
 /* The function table of a group, or null. */
@@ -92,11 +102,13 @@ int32_t WebkitDispatchInternal(int32_t code)
     switch (code) {
     case WEBKIT_DISPATCH_ATTACH:
         QVBalInit();
-        QVBRmInit();
+        if (g_qvbalEntries.RmInit)
+            g_qvbalEntries.RmInit();
         return __WebkitConstruct();
     case WEBKIT_DISPATCH_DETACH:
         QVBalExit();
-        QVBRmFinal();
+        if (g_qvbalEntries.RmFinal)
+            g_qvbalEntries.RmFinal();
         return __WebkitDestruct();
     default:
         return 0;
@@ -156,6 +168,63 @@ static struct _xmlNode* WebkitXmlDocGetRootElement(const struct _xmlDoc* doc)
     return xmlDocGetRootElement(doc);
 }
 
+/* Answers of the table entries whose layer registered nothing: "not available". */
+static int32_t WebkitNoURI(const char*, void** out)
+{
+    if (out)
+        *out = 0;
+    return WEBKIT_NOT_AVAILABLE;
+}
+
+static int32_t WebkitNoLoadGroup(const char*, void** out)
+{
+    if (out)
+        *out = 0;
+    return WEBKIT_NOT_AVAILABLE;
+}
+
+static int32_t WebkitNoDestroyLoadGroup(void*)
+{
+    return WEBKIT_NOT_AVAILABLE;
+}
+
+static void* WebkitNoCookieStorage(const char*)
+{
+    return 0;
+}
+
+static int32_t WebkitNoControl(const char*, int32_t, int32_t, int32_t, int32_t, int32_t, void** out, int32_t,
+    const char*, void*)
+{
+    if (out)
+        *out = 0;
+    return WEBKIT_NOT_AVAILABLE;
+}
+
+static int32_t WebkitNoDestroyControl(void*, int32_t)
+{
+    return 0;
+}
+
+static int32_t WebkitNoRmLoadGroup(const char*)
+{
+    return 0;
+}
+
+static int32_t WebkitNoDestroyRmLoadGroup(int32_t)
+{
+    return WEBKIT_NOT_AVAILABLE;
+}
+
+static int32_t WebkitNoControlCount(void)
+{
+    return 0;
+}
+
+static void WebkitNoFontLanguage(int32_t)
+{
+}
+
 /* The exported interface object. */
 WebkitModuleObject* QVBalGetModuleObject(void)
 {
@@ -175,17 +244,18 @@ int32_t __WebkitConstruct(void)
     t->xmlReadDoc = WebkitXmlReadDoc;
     t->xmlFreeDoc = WebkitXmlFreeDoc;
     t->xmlDocGetRootElement = WebkitXmlDocGetRootElement;
-    t->CreateURI = CreateURI;
-    t->CreateLoadGroup = CreateLoadGroup;
-    t->DestroyLoadGroup = DestroyLoadGroup;
-    t->CreateCookieStorage = CreateCookieStorage;
-    t->CreateIControl = CreateIControl;
-    t->DestroyIControl = DestroyIControl;
-    t->CreateRmLoadGroup = CreateRmLoadGroup;
-    t->DestroyRmLoadGroup = DestroyRmLoadGroup;
-    t->ControlCount = WebkitControlCount;
+    const QVBalModuleEntries* e = &g_qvbalEntries;
+    t->CreateURI = e->CreateURI ? e->CreateURI : WebkitNoURI;
+    t->CreateLoadGroup = e->CreateLoadGroup ? e->CreateLoadGroup : WebkitNoLoadGroup;
+    t->DestroyLoadGroup = e->DestroyLoadGroup ? e->DestroyLoadGroup : WebkitNoDestroyLoadGroup;
+    t->CreateCookieStorage = e->CreateCookieStorage ? e->CreateCookieStorage : WebkitNoCookieStorage;
+    t->CreateIControl = e->CreateIControl ? e->CreateIControl : WebkitNoControl;
+    t->DestroyIControl = e->DestroyIControl ? e->DestroyIControl : WebkitNoDestroyControl;
+    t->CreateRmLoadGroup = e->CreateRmLoadGroup ? e->CreateRmLoadGroup : WebkitNoRmLoadGroup;
+    t->DestroyRmLoadGroup = e->DestroyRmLoadGroup ? e->DestroyRmLoadGroup : WebkitNoDestroyRmLoadGroup;
+    t->ControlCount = e->ControlCount ? e->ControlCount : WebkitNoControlCount;
     t->SetMaxQueueExecutionTime = WebkitSetMaxQueueExecutionTime;
-    t->SetFontLanguage = SetFontLanguage;
+    t->SetFontLanguage = e->SetFontLanguage ? e->SetFontLanguage : WebkitNoFontLanguage;
     g_webkitObject.table = t;
     QVBalDebug(QVBAL_TRACE_ERROR, "__WebkitConstruct called. Value assigned to pDllBaseEcomFactory=%d",
         (int)(intptr_t)&g_webkitObject);

@@ -33,25 +33,28 @@ WebkitModuleObject* QVBalGetModuleObject(void);
 void QVBalInit(void);
 void QVBalExit(void);
 
-/* Request-manager start and stop (network/RequestMgr). */
-int QVBRmInit(void);
-int QVBRmFinal(void);
+/* The entries of the higher layers that the platform layer calls on attach and detach and
+ * puts into the exported table. The module registers them before it can be attached; a null
+ * member answers "not available" (WEBKIT_NOT_AVAILABLE, a null object or 0). */
+typedef struct QVBalModuleEntries {
+    int (*RmInit)(void); /* request manager start, step 2 of attach */
+    int (*RmFinal)(void); /* request manager stop, step 2 of detach */
+    int32_t (*CreateURI)(const char* url, void** out);
+    int32_t (*CreateLoadGroup)(const char* appName, void** out);
+    int32_t (*DestroyLoadGroup)(void* group);
+    void* (*CreateCookieStorage)(const char* directory);
+    int32_t (*CreateIControl)(const char* kind, int32_t parentWindow, int32_t x, int32_t y, int32_t width,
+        int32_t height, void** out, int32_t noOwnWindow, const char* dataDirectory, void* parentControl);
+    int32_t (*DestroyIControl)(void* control, int32_t deferred);
+    int32_t (*CreateRmLoadGroup)(const char* appName);
+    int32_t (*DestroyRmLoadGroup)(int32_t handle);
+    int32_t (*ControlCount)(void);
+    void (*SetFontLanguage)(int32_t language);
+} QVBalModuleEntries;
 
-/* Entries of the exported table that other subsystems implement (loader interface, browser
- * control, font cache). Until they are linked, defaults in QVBalDefaults.cpp answer
- * WEBKIT_NOT_AVAILABLE (or null, 0, nothing). */
-int32_t CreateURI(const char* url, void** out);
-int32_t CreateLoadGroup(const char* appName, void** out);
-int32_t DestroyLoadGroup(void* group);
-void* CreateCookieStorage(const char* directory);
-int32_t CreateIControl(const char* kind, int32_t parentWindow, int32_t x, int32_t y, int32_t width, int32_t height,
-    void** out, int32_t noOwnWindow, const char* dataDirectory, void* parentControl);
-int32_t DestroyIControl(void* control, int32_t deferred);
-int32_t CreateRmLoadGroup(const char* appName);
-int32_t DestroyRmLoadGroup(int32_t handle);
-/* The number of live browser controls (WebMultiInstance::count). */
-int32_t WebkitControlCount(void);
-void SetFontLanguage(int32_t language);
+/* Copies the entries the module registers (null clears them all); the exported table takes
+ * them when it is filled on attach. */
+void QVBalModuleSetEntries(const QVBalModuleEntries* entries);
 
 #ifdef __cplusplus
 }

@@ -14,6 +14,9 @@
 
 #include <string.h>
 
+static_assert((int)QVBAL_PROTOCOL_WSP == (int)KRT_PROTOCOL_WSP && (int)QVBAL_PROTOCOL_HTTP == (int)KRT_PROTOCOL_HTTP,
+    "account kinds");
+
 #define QVBAL_LINGER_TICK_MS 1000
 #define QVBAL_LINGER_MIN_SECONDS 60
 #define QVBAL_PROTO_MAX_ACCOUNTS 16

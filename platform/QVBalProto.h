@@ -15,6 +15,10 @@ extern "C" {
 #define QVBAL_PROTO_MAX_CLIENTS 5
 #define QVBAL_PROTO_APPNAME_SIZE 30
 
+/* Protocol kinds of a network account (QVBalProtoGetProtocolType). */
+enum { QVBAL_PROTOCOL_WSP = 2,
+    QVBAL_PROTOCOL_HTTP = 4 };
+
 /* Client states. */
 enum {
     QVBAL_PROTO_STATE_IDLE = 0,

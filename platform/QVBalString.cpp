@@ -32,18 +32,26 @@ char* QVBalStrDup(const char* s)
     return copy;
 }
 
-/* Compares ignoring case; 0 when equal. */
+/* Compares ignoring case; 0 when equal, nonzero (after an assertion report) when the
+ * C-library service is missing. */
 int QVBalStrICmp(const char* a, const char* b)
 {
     const KrtCLibService* clib = QVBalCLib();
-    return clib ? clib->Stricmp(a, b) : 0;
+    QVBAL_ASSERT(clib && clib->Stricmp);
+    if (!clib || !clib->Stricmp)
+        return 1; /* without the service nothing compares equal */
+    return clib->Stricmp(a, b);
 }
 
-/* Compares at most n characters ignoring case; 0 when equal. */
+/* Compares at most n characters ignoring case; 0 when equal, nonzero (after an assertion
+ * report) when the C-library service is missing. */
 int QVBalStrNICmp(const char* a, const char* b, size_t n)
 {
     const KrtCLibService* clib = QVBalCLib();
-    return clib ? clib->Strnicmp(a, b, n) : 0;
+    QVBAL_ASSERT(clib && clib->Strnicmp);
+    if (!clib || !clib->Strnicmp)
+        return 1;
+    return clib->Strnicmp(a, b, n);
 }
 
 /* First occurrence of t in s, or null. */

@@ -8,8 +8,12 @@
 #include "platform/QVBalMemory.h"
 #include "platform/QVBalNetInternal.h"
 #include "platform/QVBalService.h"
+#include "platform/QVBalString.h"
 
 #include <string.h>
+
+static_assert(QVBAL_WSP_ERROR_UNKNOWN_TRANSACTION == KRT_WSP_ERROR_UNKNOWN_TRANSACTION, "the stack's result");
+static_assert(QVBAL_WSP_ERROR_NO_MEMORY == KRT_WSP_ERROR_NO_MEMORY, "the stack's result");
 
 static struct {
     uint8_t state;
@@ -29,18 +33,6 @@ static const KrtWspService* wspService(void)
     return (const KrtWspService*)QVBalGetGroup(KRT_GROUP_WSP);
 }
 
-/* A heap copy of a text, or null (for none, or no memory). */
-static char* wspCopyText(const char* text)
-{
-    if (!text)
-        return NULL;
-    size_t length = strlen(text);
-    char* copy = (char*)QVBalMemAlloc(length + 1);
-    if (copy)
-        memcpy(copy, text, length + 1);
-    return copy;
-}
-
 static void wspOnConnectCnf(int32_t session, const char* text, int32_t capability, void* user)
 {
     (void)user;
@@ -53,7 +45,7 @@ static void wspOnDisconnect(int32_t session, int32_t reason, int32_t redirectSec
 {
     (void)user;
     if (gWsp.disconnect)
-        gWsp.disconnect(session, reason, redirectSecurity, errorCode, reserved, wspCopyText(replyHeaders), wspCopyText(errorText));
+        gWsp.disconnect(session, reason, redirectSecurity, errorCode, reserved, QVBalStrDup(replyHeaders), QVBalStrDup(errorText));
 }
 
 static void wspOnInvokeCnf(int32_t session, int32_t transaction, void* user)
@@ -69,7 +61,7 @@ static void wspOnResult(int32_t session, int32_t transaction, int32_t status, co
     (void)user;
     if (!gWsp.result)
         return;
-    char* headerCopy = wspCopyText(header ? header : "");
+    char* headerCopy = QVBalStrDup(header ? header : "");
     uint8_t* bodyCopy = NULL;
     if (body && bodyLength > 0) {
         bodyCopy = (uint8_t*)QVBalMemAlloc((size_t)bodyLength);
@@ -195,7 +187,7 @@ int32_t QVBalWspDecodeMultipart(const uint8_t* data, int32_t length, QVBalWspPar
         if (copy) {
             *tail = copy;
             tail = &copy->next;
-            copy->header = wspCopyText(part->header ? part->header : "");
+            copy->header = QVBalStrDup(part->header ? part->header : "");
             copy->bodyLength = part->bodyLength;
             if (part->bodyLength > 0) {
                 copy->body = (uint8_t*)QVBalMemAlloc((size_t)part->bodyLength);

@@ -13,6 +13,11 @@ extern "C" {
 
 #define QVBAL_WSP_STATUS_NONE (-3001)
 
+/* Results a response callback gives the stack back: the transaction is unknown, or the
+ * response could not be kept. */
+#define QVBAL_WSP_ERROR_UNKNOWN_TRANSACTION (-3007)
+#define QVBAL_WSP_ERROR_NO_MEMORY (-3009)
+
 /*
  * The request manager's callbacks, called on the host task. Texts and data handed over are
  * new blocks of the platform heap that the receiver owns and frees with QVBalMemFree (the

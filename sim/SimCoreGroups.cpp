@@ -191,6 +191,8 @@ namespace {
         clibVsnprintf,
         clibStrchr,
         clibStrrchr,
+        {},
+        nullptr, // IsAlnum: added by the file group's installer
     };
 
     // ---- group 3: debug ----
@@ -286,6 +288,7 @@ namespace {
         {},
         debugTickCount,
         debugTraceEnabled,
+        nullptr, // GetUserAgent: added by the network groups' installer
     };
 
     // ---- group 5: task ----

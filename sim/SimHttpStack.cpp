@@ -101,11 +101,6 @@ namespace {
         }
     }
 
-    bool startsWithNoCase(const std::string& text, const char* prefix)
-    {
-        return strncasecmp(text.c_str(), prefix, strlen(prefix)) == 0;
-    }
-
     // The value of the first header line called name (without colon), or "" when absent.
     std::string headerValue(const std::string& block, const char* name)
     {

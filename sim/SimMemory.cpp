@@ -70,7 +70,8 @@ void* Heap::realloc(void* block, size_t size)
     void* grown = std::realloc(block, size);
     if (!grown)
         return nullptr;
-    m_blocks.erase(block);
+    // The old address is gone: its entry goes by iterator, never by its value.
+    m_blocks.erase(it);
     m_blocks[grown] = size;
     m_used = m_used - old + size;
     return grown;

@@ -2,7 +2,7 @@
 // manager and through the curl command-line tool (five transfers at a time each, as the request
 // manager runs five transactions), and prints the time of each.
 #include "network/RequestMgr/QVBRmInternal.h"
-#include "tests/network/RmTestEnv.h"
+#include "tests/support/RmTestEnv.h"
 
 #include <chrono>
 #include <cstdio>

@@ -230,6 +230,9 @@ void FrameLoader::loadWithDocumentLoader(DocumentLoader* passedLoader, FrameLoad
         checkNavigationPolicy(loader->request(), [this](const ResourceRequest& request, bool shouldContinue) { continueFragmentScrollAfterNavigationPolicy(request, shouldContinue); });
         return;
     }
+    // The question still open for an earlier load is answered "no" before this load takes
+    // its place, so that answer cannot drop this load's document loader.
+    cancelPolicyCheck();
     m_policyDocumentLoader = loader;
     m_policyLoadType = type;
     checkNavigationPolicy(loader->request(), [this](const ResourceRequest& request, bool shouldContinue) { continueLoadAfterNavigationPolicy(request, shouldContinue); });
@@ -365,7 +368,7 @@ void FrameLoader::continueAfterNewWindowPolicy(PolicyAction policy)
 void FrameLoader::loadInNewWindow(const ResourceRequest& request, const String& frameName)
 {
     Page* page = m_frame->page();
-    Page* newPage = page ? page->chrome()->client()->createWindow(m_frame, request) : nullptr;
+    Page* newPage = page ? page->chrome()->client()->createWindow(m_frame, request, frameName) : nullptr;
     Frame* newFrame = newPage ? newPage->mainFrame() : m_client->dispatchCreatePage();
     if (!newFrame)
         return;
@@ -642,6 +645,8 @@ void FrameLoader::receivedData(DocumentLoader* loader, const char* data, int len
     if (loader == m_provisionalDocumentLoader && !loader->isCommitted())
         commitProvisionalLoad();
     if (loader != m_documentLoader)
+        return;
+    if (m_client && !m_client->committedLoad(loader, data, length))
         return;
     write(data, length);
 }

@@ -44,8 +44,10 @@ public:
 
     virtual bool canShowMIMEType(const String& MIMEType) const;
     virtual bool canHandleRequest(const ResourceRequest&) const { return true; }
-    virtual void download(ResourceHandle*, const ResourceRequest&, const ResourceRequest& initialRequest, const ResourceResponse&) { }
+    virtual void download(ResourceHandle*, const ResourceRequest&, const ResourceRequest&, const ResourceResponse&) { }
     virtual void startDownload(const ResourceRequest&) { }
+    // Data of the frame's document as it arrives; false keeps it out of the document.
+    virtual bool committedLoad(DocumentLoader*, const char* /*data*/, int /*length*/) { return true; }
 
     // Load progress of the frame.
     virtual void dispatchDidStartProvisionalLoad() { }

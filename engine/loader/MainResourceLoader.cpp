@@ -102,6 +102,9 @@ void MainResourceLoader::didReceiveResponse(const ResourceResponse& response)
         return;
     m_pendingResponse = response;
     m_waitingForContentPolicy = true;
+    // The client's policy question may read the response's header fields.
+    if (m_documentLoader)
+        m_documentLoader->setResponse(response);
     loader->checkContentPolicy(response.mimeType(), [protect](PolicyAction action) { protect->continueAfterContentPolicy(action); });
 }
 

@@ -25,8 +25,9 @@ public:
     virtual void unfocus() { }
     virtual bool canTakeFocus(int /*direction*/) { return false; }
     virtual void takeFocus(int /*direction*/) { }
-    // A new window for a link or form with a target that names none; null refuses it.
-    virtual Page* createWindow(Frame*, const ResourceRequest&) { return nullptr; }
+    // A new window for a link or form whose target names no frame of this page; frameName is
+    // that target ("_blank" for none). Null refuses it.
+    virtual Page* createWindow(Frame*, const ResourceRequest&, const String& /*frameName*/) { return nullptr; }
     virtual void show() { }
     virtual bool canRunModal() { return false; }
     virtual void runModal() { }

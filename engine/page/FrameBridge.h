@@ -17,7 +17,7 @@ public:
     // A transfer for request, reporting to client; null when it cannot start.
     virtual PassRefPtr<ResourceHandle> createResourceHandle(const ResourceRequest&, ResourceHandleClient*, Frame*, bool defersLoading, bool shouldContentSniff) = 0;
     virtual String cookies(const KURL&) { return String(""); }
-    virtual void setCookies(const KURL&, const KURL& policyURL, const String&) { }
+    virtual void setCookies(const KURL&, const KURL& /* policyURL */, const String&) { }
     virtual bool cookiesEnabled() const { return true; }
 };
 

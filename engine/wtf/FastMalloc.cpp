@@ -7,8 +7,8 @@
 
 namespace WTF {
 
-// The one place where engine allocations meet the system allocator. The memory manager's
-// routing (allocator instance of the current scope) goes here.
+// The one place where engine allocations meet the system allocator: the C library, until the
+// memory manager's routing (allocator instance of the current scope) is put here.
 static void* systemMalloc(size_t size) { return std::malloc(size ? size : 1); }
 static void* systemRealloc(void* p, size_t size) { return std::realloc(p, size ? size : 1); }
 static void systemFree(void* p) { std::free(p); }

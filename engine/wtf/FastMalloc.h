@@ -9,8 +9,9 @@
 
 namespace WTF {
 
-// Every allocation of the engine layer goes through these entry points so that the memory
-// manager can route them to the allocator instance of the current owner.
+// The allocation entry points of the engine layer. Today they take blocks from the C library;
+// the scripts and memory work routes them to the memory manager's allocator instance of the
+// current owner, which is why engine code allocates only through them.
 void* fastMalloc(size_t);
 void* fastZeroedMalloc(size_t);
 void* fastCalloc(size_t count, size_t size);
@@ -28,7 +29,9 @@ bool isOutOfMemory();
 int32_t currentAllocatorInstance();
 
 // Process-wide tables (atom table, memory cache maps, factories) are created inside this
-// scope so that they are charged to the process, not to the control that happens to run.
+// scope: it makes the process-wide allocator instance current (what currentAllocatorInstance
+// answers), so that they will be charged to the process, not to the control that happens to
+// run, once the entry points above are routed.
 class ProcessWideAllocationScope {
 public:
     ProcessWideAllocationScope()

@@ -72,22 +72,6 @@ static struct {
     int initialised;
 } gQVBAuth;
 
-/* ASCII lower case of one character. */
-static char authLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
-}
-
-/* 1 when text starts with prefix, case ignored. */
-static int authStartsNoCase(const char* text, const char* prefix)
-{
-    while (*prefix) {
-        if (authLower(*text++) != authLower(*prefix++))
-            return 0;
-    }
-    return 1;
-}
-
 /* Frees a record and wipes its secrets. */
 static void authFreeRecord(QVBAuthRecord* record)
 {
@@ -264,7 +248,7 @@ static char* authOrigin(const char* url)
     if (!origin)
         return 0;
     for (size_t i = 0; i < length; ++i)
-        origin[i] = authLower(url[i]);
+        origin[i] = QVBRmLowerAscii(url[i]);
     origin[length] = '\0';
     return origin;
 }
@@ -288,7 +272,7 @@ static char* authDirectoryKey(const char* url)
     if (!key)
         return 0;
     for (size_t i = 0; i < cut; ++i)
-        key[i] = authLower(url[i]);
+        key[i] = QVBRmLowerAscii(url[i]);
     if (addSlash)
         key[cut++] = '/';
     key[cut] = '\0';
@@ -484,7 +468,7 @@ static char* authBuildLine(QVBAuthRecord* record, const QVBRmRequestInfo* reques
    tunnels its header lines to the origin). */
 static int authProxyLinesAllowed(const QVBRmRequestInfo* request)
 {
-    return request && request->szURL && authStartsNoCase(request->szURL, "http://");
+    return request && request->szURL && QVBRmStartsWithNoCase(request->szURL, "http://");
 }
 
 /* Joins the server line and the proxy line with CRLF (either may be null); takes both. */
@@ -559,7 +543,7 @@ static int authNextAttribute(const char** at, AuthAttr* attr)
 /* 1 when the attribute is called name. */
 static int authAttrIs(const AuthAttr* attr, const char* name)
 {
-    return attr->nameLength == strlen(name) && authStartsNoCase(attr->name, name);
+    return attr->nameLength == strlen(name) && QVBRmStartsWithNoCase(attr->name, name);
 }
 
 /* A copy of the attribute's value, or null. */
@@ -586,12 +570,12 @@ static const char* authFindChallenge(const char* header, const char* fieldName, 
     size_t schemeLength = strlen(scheme);
     for (const char* line = header; line && *line;) {
         const char* next = strchr(line, '\n');
-        if (authStartsNoCase(line, fieldName)) {
+        if (QVBRmStartsWithNoCase(line, fieldName)) {
             const char* end = line + strcspn(line, "\r\n");
             for (const char* p = line + fieldLength; p + schemeLength <= end; ++p) {
                 int boundary = p[-1] == ' ' || p[-1] == ',' || p[-1] == ':' || p[-1] == '\t';
                 char after = p[schemeLength];
-                if (boundary && authStartsNoCase(p, scheme) && (after == ' ' || after == '\t' || p + schemeLength == end))
+                if (boundary && QVBRmStartsWithNoCase(p, scheme) && (after == ' ' || after == '\t' || p + schemeLength == end))
                     return p + schemeLength;
             }
         }
@@ -885,7 +869,7 @@ void QVBAuthProcessOkStatus(struct QVBRmEntity* entity)
     if (record->type == QVB_AUTH_PROXY_DIGEST || record->type == QVB_AUTH_SERVER_DIGEST) {
         const char* info = entity->response->szHeader;
         for (const char* line = info; line && *line;) {
-            if (authStartsNoCase(line, "Authentication-Info:") || authStartsNoCase(line, "Proxy-Authentication-Info:")) {
+            if (QVBRmStartsWithNoCase(line, "Authentication-Info:") || QVBRmStartsWithNoCase(line, "Proxy-Authentication-Info:")) {
                 const char* at = strchr(line, ':') + 1;
                 AuthAttr attr;
                 while (authNextAttribute(&at, &attr)) {

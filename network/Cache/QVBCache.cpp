@@ -124,27 +124,11 @@ static const char* const kOperatorDomains[] = { ".quintari.com", ".quintari.net"
     ".quintari.ro", ".quintari.tr", ".quintari.ru", ".quintari.com.au", ".quintari.co.nz", ".quintari.co.jp",
     ".quintari.co.kr", ".quintari.com.br", ".quintari.com.mx", ".quintari.in" };
 
-/* ASCII lower case of one character. */
-static char cacheLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
-}
-
-/* 1 when text starts with prefix, case ignored. */
-static int cacheStartsNoCase(const char* text, const char* prefix)
-{
-    while (*prefix) {
-        if (cacheLower(*text++) != cacheLower(*prefix++))
-            return 0;
-    }
-    return 1;
-}
-
 /* The first occurrence of needle in text, case ignored, or null. */
 static const char* cacheFindNoCase(const char* text, const char* needle)
 {
     for (; text && *text; ++text) {
-        if (cacheStartsNoCase(text, needle))
+        if (QVBRmStartsWithNoCase(text, needle))
             return text;
     }
     return 0;
@@ -156,7 +140,7 @@ static char* cacheFieldValue(const char* header, const char* name)
 {
     size_t nameLength = strlen(name);
     for (const char* line = header; line && *line;) {
-        if (cacheStartsNoCase(line, name)) {
+        if (QVBRmStartsWithNoCase(line, name)) {
             const char* value = line + nameLength;
             while (*value == ' ' || *value == '\t')
                 ++value;
@@ -1149,12 +1133,9 @@ static int cacheValidate(QVBRmEntity* entity, QVBCacheStore* store, QVBCacheEntr
        "cid:" part exists only inside its message and cannot be fetched again. */
     if (mode == QVB_RM_CACHE_HISTORY || mode == QVB_RM_CACHE_ANY
         || (entry->multipart && !strncmp(entry->url, "cid:", 4)) || cacheIsFresh(entry, header, entity->request)) {
-        if (!entity->response) {
-            entity->response = (QVBRmResponseInfo*)QVBalMemCalloc(1, sizeof(QVBRmResponseInfo));
-            if (!entity->response) {
-                QVBalMemFree(header);
-                return -1;
-            }
+        if (!QVBRmEnsureResponse(entity)) {
+            QVBalMemFree(header);
+            return -1;
         }
         QVBalMemFree(entity->response->szHeader);
         entity->response->szHeader = header;
@@ -1263,11 +1244,8 @@ int QVBRequestNextChunk(struct QVBRmEntity* entity, int32_t* lastChunk)
     QVBCacheEntry* entry = cacheOpEntry(op, &store);
     if (!entry || op->kind != OP_READ || entry->state != ENTRY_READING || !cacheLoadBody(entry))
         return 0;
-    if (!entity->response) {
-        entity->response = (QVBRmResponseInfo*)QVBalMemCalloc(1, sizeof(QVBRmResponseInfo));
-        if (!entity->response)
-            return 0;
-    }
+    if (!QVBRmEnsureResponse(entity))
+        return 0;
     int32_t remaining = entry->size - op->readOffset;
     int32_t piece = remaining < op->context->readPiece ? remaining : op->context->readPiece;
     unsigned char* copy = 0;
@@ -1352,7 +1330,7 @@ static int cacheLengthFits(const char* header, int32_t largest)
 /* 1 when the URL uses https or file (never in the normal store). */
 static int cacheIsPrivateScheme(const char* url)
 {
-    return cacheStartsNoCase(url, "https://") || cacheStartsNoCase(url, "file://") || strstr(url, "https://")
+    return QVBRmStartsWithNoCase(url, "https://") || QVBRmStartsWithNoCase(url, "file://") || strstr(url, "https://")
         || strstr(url, "file://");
 }
 
@@ -1431,7 +1409,7 @@ static int cacheIsOperatorHost(const char* url)
         return 0;
     host[0] = '.';
     for (size_t i = 0; i < length; ++i)
-        host[i + 1] = cacheLower(start[i]);
+        host[i + 1] = QVBRmLowerAscii(start[i]);
     host[length + 1] = '\0';
     size_t hostLength = length + 1;
     for (size_t i = 0; i < sizeof(kOperatorDomains) / sizeof(kOperatorDomains[0]); ++i) {

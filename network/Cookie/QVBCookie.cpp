@@ -46,22 +46,6 @@ static struct {
     const psl_ctx_t* psl;
 } gQVBCookie;
 
-/* ASCII lower case of one character. */
-static char cookieLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
-}
-
-/* 1 when text starts with prefix, ASCII case ignored. */
-static int cookieStartsNoCase(const char* text, const char* prefix)
-{
-    while (*prefix) {
-        if (cookieLower(*text++) != cookieLower(*prefix++))
-            return 0;
-    }
-    return 1;
-}
-
 /* A new copy of count bytes of text, or null. */
 static char* cookieCopy(const char* text, size_t count)
 {
@@ -234,7 +218,7 @@ static int cookieUrlHost(const char* url, char* host, size_t size)
     if (!length || length >= size)
         return 0;
     for (size_t i = 0; i < length; ++i)
-        host[i] = cookieLower(start[i]);
+        host[i] = QVBRmLowerAscii(start[i]);
     host[length] = '\0';
     if (host[length - 1] == '.')
         host[length - 1] = '\0';
@@ -326,7 +310,7 @@ static int cookieAttribute(const char* attributes, const char* name, char* value
             ++at;
         const char* end = strchr(at, ';');
         const char* stop = end ? end : at + strlen(at);
-        if (cookieStartsNoCase(at, name)) {
+        if (QVBRmStartsWithNoCase(at, name)) {
             const char* rest = at + nameLength;
             while (rest < stop && (*rest == ' ' || *rest == '\t'))
                 ++rest;
@@ -439,7 +423,7 @@ static int cookieParse(struct QVBCookieContext* ctx, const char* text, size_t te
     int domainFound = cookieAttribute(attributes, "domain", domain, sizeof(domain));
     if (domainFound > 0 && domain[0]) {
         for (char* p = domain; *p; ++p)
-            *p = cookieLower(*p);
+            *p = QVBRmLowerAscii(*p);
     } else
         QVBalStrCopy(domain, sizeof(domain), host);
     char path[QVB_COOKIE_PATH_LIMIT + 1];
@@ -499,7 +483,7 @@ static int cookieHasDayName(const char* text, size_t length)
     static const char* const days[] = { "mon", "tue", "wed", "thu", "fri", "sat", "sun" };
     for (size_t i = 0; i + 3 <= length; ++i) {
         for (int d = 0; d < 7; ++d) {
-            if (cookieStartsNoCase(text + i, days[d]))
+            if (QVBRmStartsWithNoCase(text + i, days[d]))
                 return 1;
         }
     }
@@ -516,7 +500,7 @@ static int cookieCommaInDate(const char* start, const char* comma)
         return 0;
     while (*attribute == ' ' || *attribute == '\t')
         ++attribute;
-    if (!cookieStartsNoCase(attribute, "expires"))
+    if (!QVBRmStartsWithNoCase(attribute, "expires"))
         return 0;
     const char* equals = (const char*)memchr(attribute, '=', (size_t)(comma - attribute));
     if (!equals)
@@ -569,7 +553,7 @@ static int cookieProcessHeader(struct QVBCookieContext* ctx, QVBRmCookieConfirmC
         const char* name = pass ? "Set-Cookie2:" : "Set-Cookie:";
         size_t nameLength = strlen(name);
         for (const char* line = header; line && *line;) {
-            if (!pass && cookieStartsNoCase(line, "Date:")) {
+            if (!pass && QVBRmStartsWithNoCase(line, "Date:")) {
                 char date[64];
                 const char* v = line + 5;
                 size_t n = strcspn(v, "\r\n");
@@ -590,7 +574,7 @@ static int cookieProcessHeader(struct QVBCookieContext* ctx, QVBRmCookieConfirmC
         for (const char* line = header; line && *line;) {
             const char* next = line + strcspn(line, "\n");
             next = *next ? next + 1 : next;
-            if (cookieStartsNoCase(line, name)) {
+            if (QVBRmStartsWithNoCase(line, name)) {
                 const char* value = line + nameLength;
                 while (*value == ' ' || *value == '\t')
                     ++value;
@@ -624,7 +608,7 @@ int QVBSetCookie(QVBRmCookieConfirmCallback confirm, int32_t reqId, int32_t hCli
         return 0;
     int found = 0;
     for (const char* line = header; *line;) {
-        if (cookieStartsNoCase(line, "Set-Cookie:") || cookieStartsNoCase(line, "Set-Cookie2:"))
+        if (QVBRmStartsWithNoCase(line, "Set-Cookie:") || QVBRmStartsWithNoCase(line, "Set-Cookie2:"))
             found = 1;
         const char* next = line + strcspn(line, "\n");
         line = *next ? next + 1 : next;
@@ -644,7 +628,7 @@ static char* cookieBuildPairs(struct QVBCookieContext* ctx, const char* url, con
     if (!cookieUrlHost(url, host, sizeof(host)))
         return 0;
     cookieUrlPath(url, path, sizeof(path));
-    int secure = cookieStartsNoCase(url, "https://");
+    int secure = QVBRmStartsWithNoCase(url, "https://");
     cookieRemoveExpired(ctx);
     uint32_t now = QVBalGetCurrentTime();
     QVBStoreText text = { 0, 0, 0, 0 };
@@ -954,7 +938,7 @@ static int cookieMonth(const char* token)
     static const char* const months[] = { "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov",
         "dec" };
     for (int i = 0; i < 12; ++i) {
-        if (strlen(token) >= 3 && cookieStartsNoCase(token, months[i]))
+        if (strlen(token) >= 3 && QVBRmStartsWithNoCase(token, months[i]))
             return i;
     }
     return -1;

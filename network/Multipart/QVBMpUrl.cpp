@@ -64,16 +64,6 @@ static char* mpTextTake(MpText* text)
     return text->data;
 }
 
-/* Copies a text into platform memory; returns the copy or null. */
-static char* mpDup(const char* s)
-{
-    size_t n = strlen(s);
-    char* copy = (char*)QVBalMemAlloc((int)n + 1);
-    if (copy)
-        memcpy(copy, s, n + 1);
-    return copy;
-}
-
 /* True when `s` starts with `prefix` (compared with case). */
 static int mpStartsWith(const char* s, const char* prefix)
 {
@@ -212,7 +202,7 @@ char* QVBMpMakeAbsURL(const char* reference, const char* base)
     if (!reference)
         return 0;
     if (QVBMpIsAbsoluteUrl(reference)) {
-        char* copy = mpDup(reference);
+        char* copy = QVBalStrDup(reference);
         return copy ? QVBMpRemoveDotSegments(copy) : 0;
     }
     int steps = 0;
@@ -240,8 +230,8 @@ char* QVBMpMakeAbsURL(const char* reference, const char* base)
         return result ? QVBMpRemoveDotSegments(result) : 0;
     }
 
-    char* r = mpDup(reference);
-    char* b = mpDup(base ? base : "");
+    char* r = QVBalStrDup(reference);
+    char* b = QVBalStrDup(base ? base : "");
     if (!r || !b) {
         QVBalMemFree(r);
         QVBalMemFree(b);

@@ -50,6 +50,8 @@ typedef struct QVBRmEntity {
 
 /* The queued request with this id, or null. */
 QVBRmEntity* QVBRmFindEntity(int32_t reqId);
+/* Gives the request its (zeroed) response record when it has none; 0 without memory. */
+int QVBRmEnsureResponse(QVBRmEntity* entity);
 
 #ifdef __cplusplus
 }

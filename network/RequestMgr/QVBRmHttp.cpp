@@ -374,19 +374,6 @@ static void rmTransactionEnded(QVBRmEntity* entity, int32_t status)
         QVBRmStartNextWaiting();
 }
 
-/* Creates the response record when missing; 0 when it cannot be allocated. */
-static int rmEnsureResponse(QVBRmEntity* entity)
-{
-    if (entity->response)
-        return 1;
-    entity->response = (QVBRmResponseInfo*)QVBalMemCalloc(1, sizeof(QVBRmResponseInfo));
-    if (!entity->response) {
-        QVBalDebug(QVBAL_TRACE_ERROR, "Memory Allocation failure reponseInfo\n");
-        return 0;
-    }
-    return 1;
-}
-
 /* A request whose response record cannot be made ends with error 68 after its transaction. */
 static void rmNoResponseMemory(QVBRmEntity* entity)
 {
@@ -399,7 +386,7 @@ static void rmNoResponseMemory(QVBRmEntity* entity)
 /* The response header indication. */
 static void rmHandleHeader(QVBRmEntity* entity, int32_t status, char* header, unsigned char* data, int32_t length)
 {
-    if (!rmEnsureResponse(entity)) {
+    if (!QVBRmEnsureResponse(entity)) {
         QVBalMemFree(header);
         QVBalMemFree(data);
         rmNoResponseMemory(entity);
@@ -587,7 +574,7 @@ static void rmHandleAbort(QVBRmEntity* entity, int32_t reason)
     QVBRmSetRequestCount(0);
     QVBRmStartNextWaiting();
     entity = QVBRmFindEntity(reqId);
-    if (!entity || !rmEnsureResponse(entity))
+    if (!entity || !QVBRmEnsureResponse(entity))
         return;
     entity->response->status = reason;
     QVBalDebug(QVBAL_TRACE_PERF, "QVBRmHandleHTTPResponse QVB_RM_HTTP_ABORT_REQ_IND: ReqId <%d>\n", reqId);

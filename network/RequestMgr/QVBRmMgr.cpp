@@ -12,6 +12,7 @@
 #include "network/RequestMgr/QVBRmPlatform.h"
 #include "network/RequestMgr/QVBRmUtil.h"
 #include "network/RequestMgr/QVBRmWsp.h"
+#include "network/RssViewer/QVBRss.h"
 #include "platform/QVBalClock.h"
 #include "platform/QVBalWsp.h"
 
@@ -39,6 +40,19 @@ QVBRmEntity* QVBRmFindEntity(int32_t reqId)
             return e;
     }
     return 0;
+}
+
+/* Gives the request a zeroed response record when it has none; 1, or 0 without memory. */
+int QVBRmEnsureResponse(QVBRmEntity* entity)
+{
+    if (entity->response)
+        return 1;
+    entity->response = (QVBRmResponseInfo*)QVBalMemCalloc(1, sizeof(QVBRmResponseInfo));
+    if (!entity->response) {
+        QVBalDebug(QVBAL_TRACE_ERROR, "Memory Allocation failure reponseInfo\n");
+        return 0;
+    }
+    return 1;
 }
 
 #define RM_PARKED_LIMIT 512
@@ -290,6 +304,7 @@ void QVBRmRemoveEntity(QVBRmEntity* entity)
     if (entity->cacheOperation)
         QVBCacheCancelResponseOperation(entity);
     QVBMpReleaseRequest(entity->reqId);
+    QVBRssRequestClosed(entity->reqId);
     char traced[512];
     QVBalDebug(QVBAL_TRACE_PERF, "URL request completed <%s> ReqId <%d>",
         QVBalNetTraceUrl(entity->request ? entity->request->szURL : "", traced, sizeof(traced)),
@@ -385,7 +400,7 @@ void QVBRmAbortTransaction(QVBRmEntity* entity)
     if (!entity || entity->trId < 0)
         return;
     QVBRmClient* client = QVBRmGetClient(entity->hClient);
-    if (client && QVBalProtoGetProtocolType(client->hProtoClient) == KRT_PROTOCOL_WSP)
+    if (client && QVBalProtoGetProtocolType(client->hProtoClient) == QVBAL_PROTOCOL_WSP)
         QVBRmWspAbortTransaction(entity->trId);
     else
         QVBRmHttpAbortRequest(entity->trId);
@@ -416,7 +431,7 @@ static int rmSendNextRequest(QVBRmEntity* entity)
         return -1;
     uint8_t protocol = (uint8_t)QVBalProtoGetProtocolType(client->hProtoClient);
     int32_t protoHandle = QVBalProtoGetProtocolHandle(client->hProtoClient);
-    if (protocol == KRT_PROTOCOL_HTTP) {
+    if (protocol == QVBAL_PROTOCOL_HTTP) {
         if (gQVBRm.gHttpResourceFull || gQVBRm.runningCount >= QVB_RM_MAX_HTTP_TRANSACTIONS)
             return 0;
         int result = QVBRmSendHTTPRequest(entity, protoHandle);
@@ -444,7 +459,7 @@ static int rmSendNextRequest(QVBRmEntity* entity)
         QVBRmPostEvent(BAL_EVENT_RM_ABORT_N_PROCESS_NEXT, code, entity->reqId);
         return -1;
     }
-    if (protocol == KRT_PROTOCOL_WSP) {
+    if (protocol == QVBAL_PROTOCOL_WSP) {
         if (gQVBRm.runningCount >= QVB_RM_WSP_TRANSACTION_LIMIT - 1)
             return 0;
         int result = QVBRmSendWSPRequest(entity);
@@ -701,7 +716,7 @@ int QVBRmRequestStopAll(int32_t hClient)
         e = next;
     }
     QVBRmResetRequestCount(hClient);
-    int wsp = QVBalProtoGetProtocolType(client->hProtoClient) == KRT_PROTOCOL_WSP;
+    int wsp = QVBalProtoGetProtocolType(client->hProtoClient) == QVBAL_PROTOCOL_WSP;
     if (!gQVBRm.head) {
         gQVBRm.runningCount = 0;
         if (wsp)
@@ -717,7 +732,7 @@ int QVBRmRequestStopAll(int32_t hClient)
 static int rmIsWspRequest(const QVBRmEntity* entity)
 {
     QVBRmClient* client = QVBRmGetClient(entity->hClient);
-    return client && QVBalProtoGetProtocolType(client->hProtoClient) == KRT_PROTOCOL_WSP;
+    return client && QVBalProtoGetProtocolType(client->hProtoClient) == QVBAL_PROTOCOL_WSP;
 }
 
 /* Pauses the request's transaction. */
@@ -1033,7 +1048,7 @@ static int rmProtoCallback(int32_t hProtoClient, int32_t kind, int32_t value, in
         return 1;
     case QVBAL_PROTOCB_LINGERTIMEOUT:
         QVBalDebug(QVBAL_TRACE_ERROR, "__QVBRmProtoCallback enter, QVBAL_PROTOCB_LINGERTIMEOUT %d\n", value);
-        if (QVBalProtoGetProtocolType(hProtoClient) == KRT_PROTOCOL_WSP)
+        if (QVBalProtoGetProtocolType(hProtoClient) == QVBAL_PROTOCOL_WSP)
             QVBRmWspDisconnectSession();
         QVBalProtoStopNetwork(hProtoClient);
         return 0;

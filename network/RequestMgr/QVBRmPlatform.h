@@ -4,7 +4,6 @@
 #ifndef QVB_RM_PLATFORM_H
 #define QVB_RM_PLATFORM_H
 
-#include "krt/KrtProtoService.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalEvent.h"
 #include "platform/QVBalFile.h"

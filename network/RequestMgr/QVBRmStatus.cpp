@@ -511,12 +511,9 @@ void QVBRmDeliverFromCache(QVBRmEntity* entity)
 {
     QVBalDebug(QVBAL_TRACE_NET, "QVBRmEventHandler: BAL_EVENT_RM_GET_FROM_CACHE  \n");
     int32_t reqId = entity->reqId;
-    if (!entity->response) {
-        entity->response = (QVBRmResponseInfo*)QVBalMemCalloc(1, sizeof(QVBRmResponseInfo));
-        if (!entity->response) {
-            QVBRmMakeErrorCallBack(entity, QVB_RM_ERR_NO_MEMORY);
-            return;
-        }
+    if (!QVBRmEnsureResponse(entity)) {
+        QVBRmMakeErrorCallBack(entity, QVB_RM_ERR_NO_MEMORY);
+        return;
     }
     entity->response->status = 200;
     if (!rmOfferCookies(entity, entity->response->szHeader, entity->request->szURL))
@@ -766,12 +763,9 @@ void QVBRmProcessFile(QVBRmEntity* entity)
         rmFileFailed(entity, file, QVB_RM_ERR_FILE_READ);
         return;
     }
-    if (!entity->response) {
-        entity->response = (QVBRmResponseInfo*)QVBalMemCalloc(1, sizeof(QVBRmResponseInfo));
-        if (!entity->response) {
-            rmFileFailed(entity, file, QVB_RM_ERR_FILE_READ);
-            return;
-        }
+    if (!QVBRmEnsureResponse(entity)) {
+        rmFileFailed(entity, file, QVB_RM_ERR_FILE_READ);
+        return;
     }
     entity->response->status = 200;
     QVBalMemFree(entity->response->szHeader);

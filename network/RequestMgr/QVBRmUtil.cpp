@@ -56,13 +56,19 @@ int QVBRmIsRedirectOrChallenge(int32_t status)
     return (status >= 300 && status <= 308) || status == 401 || status == 407;
 }
 
-/* 1 when text starts with prefix, without case. */
+/* The ASCII lower case of c; other characters unchanged. */
+char QVBRmLowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+}
+
+/* 1 when text starts with prefix, ASCII case ignored; 0 for a null text or prefix. */
 int QVBRmStartsWithNoCase(const char* text, const char* prefix)
 {
     if (!text || !prefix)
         return 0;
     for (; *prefix; ++prefix, ++text) {
-        if (!*text || tolower((unsigned char)*text) != tolower((unsigned char)*prefix))
+        if (!*text || QVBRmLowerAscii(*text) != QVBRmLowerAscii(*prefix))
             return 0;
     }
     return 1;

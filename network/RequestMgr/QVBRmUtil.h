@@ -28,6 +28,8 @@ uint8_t QVBRmRefusedStatusError(int32_t status);
 /* 1 when the status is a redirect or a challenge, whose bodies the manager discards. */
 int QVBRmIsRedirectOrChallenge(int32_t status);
 
+/* The ASCII lower case of one character; other characters are returned as they are. */
+char QVBRmLowerAscii(char c);
 /* 1 when the text starts with prefix, compared without case. */
 int QVBRmStartsWithNoCase(const char* text, const char* prefix);
 /* Length of "http://" or "https://" at the start of url (any case), else 0. */

@@ -6,7 +6,6 @@
  */
 #include "network/RequestMgr/QVBRmWsp.h"
 
-#include "krt/KrtWspService.h"
 #include "network/RequestMgr/QVBRmInternal.h"
 #include "network/RequestMgr/QVBRmPlatform.h"
 #include "network/RequestMgr/QVBRmUtil.h"
@@ -29,17 +28,11 @@ static void rmWspResult(int32_t session, int32_t transaction, int32_t status, ch
 static void rmWspAbort(int32_t session, int32_t transaction, int32_t reason);
 static void rmWspSuspend(int32_t session, int32_t reason);
 
-/* The module-wide capability handle. */
-int32_t QVBRmWspGetCapability(void)
-{
-    return sRmWspCapability;
-}
-
 /* 1 when the request's client speaks WSP. */
 static int rmIsWspEntity(const QVBRmEntity* entity)
 {
     QVBRmClient* client = QVBRmGetClient(entity->hClient);
-    return client && QVBalProtoGetProtocolType(client->hProtoClient) == KRT_PROTOCOL_WSP;
+    return client && QVBalProtoGetProtocolType(client->hProtoClient) == QVBAL_PROTOCOL_WSP;
 }
 
 /* The WSP request whose method transaction this is, or null. */
@@ -187,19 +180,6 @@ static void rmWspSendWaiting(void)
     }
 }
 
-/* Creates the response record when missing; 0 without memory. */
-static int rmWspEnsureResponse(QVBRmEntity* entity)
-{
-    if (entity->response)
-        return 1;
-    entity->response = (QVBRmResponseInfo*)QVBalMemCalloc(1, sizeof(QVBRmResponseInfo));
-    if (!entity->response) {
-        QVBalDebug(QVBAL_TRACE_ERROR, "Memory Allocation failure reponseInfo\n");
-        return 0;
-    }
-    return 1;
-}
-
 /* Ends the method transaction of a request: counts lowered, no transaction id. */
 static void rmWspTransactionEnded(QVBRmEntity* entity)
 {
@@ -238,7 +218,7 @@ static int rmWspHandleResult(int32_t session, int32_t trId, int32_t status, char
         QVBalDebug(QVBAL_TRACE_ERROR, "Can't find RmEntitywith TrID (%d) \n", (int)trId);
         QVBalMemFree(header);
         QVBalMemFree(body);
-        return KRT_WSP_ERROR_UNKNOWN_TRANSACTION;
+        return QVBAL_WSP_ERROR_UNKNOWN_TRANSACTION;
     }
     if (header)
         entity->contentEncoding = QVBRmContentEncoding(header);
@@ -248,10 +228,10 @@ static int rmWspHandleResult(int32_t session, int32_t trId, int32_t status, char
         QVBalMemFree(body);
         return QVBAL_WSP_STATUS_NONE;
     }
-    if (!rmWspEnsureResponse(entity)) {
+    if (!QVBRmEnsureResponse(entity)) {
         QVBalMemFree(header);
         QVBalMemFree(body);
-        return KRT_WSP_ERROR_NO_MEMORY;
+        return QVBAL_WSP_ERROR_NO_MEMORY;
     }
     QVBRmResponseInfo* response = entity->response;
     int32_t reqId = entity->reqId;
@@ -260,11 +240,11 @@ static int rmWspHandleResult(int32_t session, int32_t trId, int32_t status, char
                                     "QVBalRmWspSMethodResultRes() returns error \n");
         QVBalMemFree(header);
         QVBalMemFree(body);
-        response->status = KRT_WSP_ERROR_UNKNOWN_TRANSACTION;
+        response->status = QVBAL_WSP_ERROR_UNKNOWN_TRANSACTION;
         rmWspTransactionEnded(entity);
         QVBRmStartNextWaiting();
         QVBRmPostEvent(BAL_EVENT_RM_HTTP_INDICATION, RM_WSP_IND_HEADER, reqId);
-        return KRT_WSP_ERROR_UNKNOWN_TRANSACTION;
+        return QVBAL_WSP_ERROR_UNKNOWN_TRANSACTION;
     }
     QVBalDebug(QVBAL_TRACE_NET, "QVBRmHandleWspResponse: QVB_RM_WSP_METHOD_RESULT_CNF_IND case status = %d \n",
         (int)status);
@@ -294,7 +274,7 @@ static int rmWspHandleResult(int32_t session, int32_t trId, int32_t status, char
                 QVBRmLeaveCallback(hClient);
             }
             QVBRmStartNextWaiting();
-            return KRT_WSP_ERROR_NO_MEMORY;
+            return QVBAL_WSP_ERROR_NO_MEMORY;
         }
     }
     if (!QVBRmIsRedirectOrChallenge(status))
@@ -333,7 +313,7 @@ int QVBRmHandleWspResponse(int kind, int32_t session, int32_t trId, int32_t stat
         QVBRmEntity* entity = rmWspFindByTransaction(trId);
         if (!entity) {
             QVBalDebug(QVBAL_TRACE_ERROR, "Can't find RmEntitywith TrID (%d) \n", (int)trId);
-            return KRT_WSP_ERROR_UNKNOWN_TRANSACTION;
+            return QVBAL_WSP_ERROR_UNKNOWN_TRANSACTION;
         }
         QVBRmRestartLingerTimer(entity->hClient);
         if (session != QVBalRmGetWspSession()) {
@@ -363,8 +343,8 @@ int QVBRmHandleWspResponse(int kind, int32_t session, int32_t trId, int32_t stat
         QVBalDebug(QVBAL_TRACE_NET, "QVBRmHandleWspResponse: QVB_RM_WSP_METHOD_ABORT_IND abortreason is %d\n",
             (int)status);
         __QVBalRmWspReasonDescription(status);
-        if (!rmWspEnsureResponse(entity))
-            return KRT_WSP_ERROR_NO_MEMORY;
+        if (!QVBRmEnsureResponse(entity))
+            return QVBAL_WSP_ERROR_NO_MEMORY;
         int32_t code = QVBalRmConvertWspErrorToQVB(status) & 0xFF;
         entity->response->status = code;
         rmWspTransactionEnded(entity);

@@ -44,8 +44,6 @@ int QVBRmHandleWspResponse(int kind, int32_t session, int32_t trId, int32_t stat
     unsigned char* body, int32_t bodyLength);
 /* Disconnects the session when one is connected. */
 void QVBRmWspDisconnectSession(void);
-/* The module-wide capability handle (0 before the first connect). */
-int32_t QVBRmWspGetCapability(void);
 
 #ifdef __cplusplus
 }

@@ -259,7 +259,7 @@ int QVBRssExit(void)
         QVBalDirEntry entry;
         while (QVBalDirRead(dir, &entry) == 1) {
             entry.name[sizeof(entry.name) - 1] = '\0';
-            if (entry.type == KRT_DIR_ENTRY_FILE && entry.name[0])
+            if (entry.type == QVBAL_DIR_ENTRY_FILE && entry.name[0])
                 names.push_back(entry.name);
         }
         QVBalDirClose(dir);

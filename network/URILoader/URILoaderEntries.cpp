@@ -2,11 +2,12 @@
  * The loader entries of the module's exported interface table: URIs, load groups and cookie
  * storage for other modules.
  */
+#include "network/URILoader/URILoaderEntries.h"
+
 #include "network/URILoader/CookieStorage.h"
 #include "network/URILoader/LoadGroup.h"
 #include "network/URILoader/URI.h"
 #include "platform/QVBalDebug.h"
-#include "platform/QVBalModule.h"
 
 #include <new>
 

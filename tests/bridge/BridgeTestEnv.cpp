@@ -10,6 +10,7 @@
 #include "network/Cookie/QVBCookie.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalEvent.h"
+#include "port/platform/qvb/SharedTimerQvb.h"
 #include "sim/SimConnections.h"
 #include "sim/SimNetworkGroups.h"
 
@@ -47,6 +48,8 @@ BridgeEnv::BridgeEnv()
 {
     krtsim::PlatformSettings settings = qvbtest::testPlatformSettings();
     session = std::make_unique<qvbtest::ModuleSession>(settings, true);
+    // Engine timers run on the port's shared timer inside the platform loop.
+    WebCore::SharedTimerQvb::install();
     // The bridge's records come from the memory manager's instances.
     WMM::IWMMNotifier* notifiers[WMM::WMM_NOTIFIER_COUNT] = {};
     WMM::Allocator::create(nullptr, notifiers, 0);
@@ -89,6 +92,7 @@ BridgeEnv::~BridgeEnv()
         QVBExitCookie(cookies);
     if (WMM::Allocator::exists())
         WMM::Allocator::destroy();
+    WebCore::SharedTimerQvb::uninstall();
     session.reset();
 }
 
@@ -99,11 +103,10 @@ void BridgeEnv::load(const ResourceRequest& request) { mainFrame->loader()->load
 bool BridgeEnv::runUntil(const std::function<bool()>& condition, int maxMilliseconds)
 {
     for (int elapsed = 0; elapsed < maxMilliseconds; elapsed += 5) {
-        timer.runDue();
+        session->platform().windowManager().runFor(1);
         if (condition())
             return true;
-        session->platform().windowManager().runFor(5);
-        timer.advance(0.005);
+        session->platform().windowManager().runFor(4);
     }
     return condition();
 }

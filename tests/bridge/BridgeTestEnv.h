@@ -78,7 +78,6 @@ public:
     std::unique_ptr<qvbtest::ModuleSession> session;
     TestControl control;
     QVBCookieContext* cookies { nullptr };
-    EngineTest::TestSharedTimer timer;
     EngineTest::TestNetwork unused;
     std::vector<std::string> log;
     EngineTest::TestPageClients clients;

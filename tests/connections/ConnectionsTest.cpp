@@ -187,8 +187,9 @@ TEST_F(ConnectionsTest, LingerTimeoutFollowsProfileAndClientLimits)
         s_callbacks.clear();
         connections.setAccount(0, krtsim::SimConnections::httpProfile(c.profileSeconds));
         int32_t h = registerClient("Browser");
-        if (c.clientSeconds >= 0)
+        if (c.clientSeconds >= 0) {
             EXPECT_EQ(QVBalSetLingerTimer(h, c.clientSeconds), 1);
+        }
         ASSERT_EQ(QVBRmProtoSetupNetwork(h, 0), 1);
         uint32_t started = QVBalGetTickCount();
         ASSERT_TRUE(waitFor(QVBAL_PROTOCB_LINGERTIMEOUT, (c.maximum + 5) * 1000)) << c.maximum;

@@ -87,8 +87,9 @@ TEST(EngineForms, SubmissionBuildsTheRightRequests)
         EXPECT_EQ(request.httpMethod(), c.method) << c.name;
         EXPECT_EQ(request.url().string(), c.url) << c.name;
         EXPECT_EQ(request.httpContentType(), c.contentType) << c.name;
-        if (c.body)
+        if (c.body) {
             EXPECT_EQ(flatten(request.httpBody()), c.body) << c.name;
+        }
         EXPECT_EQ(test.mainClient.navigationTypes.back(), NavigationTypeFormSubmitted) << c.name;
         EXPECT_EQ(request.httpReferrer(), "http://forms.test/dir/page.html") << c.name;
     }

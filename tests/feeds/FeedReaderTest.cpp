@@ -65,13 +65,16 @@ TEST(FeedReader, RealFeedsOfEveryKind)
         EXPECT_EQ(feed.kind, c.kind);
         ASSERT_TRUE(feed.channel);
         EXPECT_FALSE(feed.channel->title.empty());
-        if (c.channelTitle)
+        if (c.channelTitle) {
             EXPECT_EQ(feed.channel->title, c.channelTitle);
+        }
         EXPECT_FALSE(feed.channel->items.empty());
-        if (c.items)
+        if (c.items) {
             EXPECT_EQ(feed.channel->items.size(), c.items);
-        if (c.firstItemTitle)
+        }
+        if (c.firstItemTitle) {
             EXPECT_EQ(feed.channel->items.front().title, c.firstItemTitle);
+        }
         std::string page = QVBRssBuildPage(feed, "http://example.org/feed", 0, "UTF-8");
         EXPECT_TRUE(wellFormed(page)) << page;
         EXPECT_NE(page.find("<meta http-equiv=\"QVB-XML-Type\" content=\"RSS\"/>"), std::string::npos);

@@ -2,7 +2,7 @@
 // the client as an HTML page, a raw request gets the feed itself, and what the feed viewer
 // cannot or must not turn into a page reaches the client byte for byte.
 #include "network/RequestMgr/QVBRmEntity.h"
-#include "tests/network/RmTestEnv.h"
+#include "tests/support/RmTestEnv.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>

@@ -77,8 +77,9 @@ TEST_F(ImageProbe, EveryTruncationStaysInBounds)
         for (size_t length = 0; length <= bytes.size(); ++length) {
             Probed p = probe(bytes, length);
             EXPECT_GE(p.estimate, 0) << c.file << " cut at " << length;
-            if (length < 4)
+            if (length < 4) {
                 EXPECT_EQ(p.estimate, 0) << c.file << " cut at " << length;
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 // The shipped module loaded as a host loads it, and the host program qvb run as a user runs it.
 #include "host/HostOptions.h"
+#include "qvb/URILoader.h"
 #include "qvb/WebkitModuleInterface.h"
 #include "sim/Platform.h"
 
@@ -48,8 +49,9 @@ TEST(ShippedModule, ExportsOnlyItsEntryAndRegistersItsTableOnAttach)
         // finds must not come from the module.
         void* found = dlsym(module, hidden);
         Dl_info info {};
-        if (found && dladdr(found, &info) && info.dli_fname)
+        if (found && dladdr(found, &info) && info.dli_fname) {
             EXPECT_NE(std::filesystem::path(info.dli_fname).filename(), "libqvbweb.so") << hidden;
+        }
     }
 
     krtsim::Platform& platform = platformForModule();
@@ -66,12 +68,41 @@ TEST(ShippedModule, ExportsOnlyItsEntryAndRegistersItsTableOnAttach)
     EXPECT_EQ(object->table->SetMaxQueueExecutionTime(300), 1);
     EXPECT_EQ(object->table->DispatchInternal(2), 0);
     EXPECT_NE(platform.windowManager().handlerByName("QVBalEvent"), -1);
+
+    // The entries the module registers reach their layers' code.
+    const WebkitModuleInterface* t = object->table;
+    void* made = nullptr;
+    ASSERT_EQ(t->CreateURI("http://127.0.0.1/a", &made), 1);
+    auto* uri = static_cast<URILoader::IURI*>(made);
+    const char* spec = nullptr;
+    EXPECT_EQ(uri->GetSpec(&spec), 1);
+    EXPECT_STREQ(spec, "http://127.0.0.1/a");
+    delete uri;
+    EXPECT_EQ(t->CreateURI(nullptr, &made), URILoader::URILOADER_BAD_ARGUMENT);
+    ASSERT_EQ(t->CreateLoadGroup("HostTest", &made), 1);
+    int32_t client = -1;
+    EXPECT_EQ(static_cast<URILoader::ILoadGroup*>(made)->GetClientID(&client), 1);
+    EXPECT_GE(client, 0);
+    EXPECT_EQ(t->DestroyLoadGroup(made), 1);
+    EXPECT_EQ(t->DestroyLoadGroup(made), URILoader::URILOADER_BAD_ARGUMENT);
+    auto* cookies = static_cast<URILoader::ICookieStorage*>(t->CreateCookieStorage(nullptr));
+    ASSERT_NE(cookies, nullptr);
+    delete cookies;
+    ASSERT_EQ(t->CreateIControl("Browser", 0, 0, 0, 240, 320, &made, 0, "/User/Br/", nullptr), 1);
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(t->ControlCount(), 1);
+    EXPECT_EQ(t->DestroyIControl(made, 0), 1);
+    EXPECT_EQ(t->ControlCount(), 0);
+    int32_t group = t->CreateRmLoadGroup("HostTest");
+    EXPECT_GE(group, 0);
+    EXPECT_EQ(t->DestroyRmLoadGroup(group), 0) << "the request manager's result";
     EXPECT_TRUE(platform.debug().traced("Webkit's DllBaseInit called."));
 
     EXPECT_EQ(dispatch(WEBKIT_DISPATCH_DETACH), 1);
     EXPECT_EQ(platform.debug().findInterface(WEBKIT_MODULE_INTERFACE_ID), nullptr);
     EXPECT_EQ(platform.windowManager().handlerByName("QVBalEvent"), -1);
-    EXPECT_TRUE(platform.debug().assertions().empty());
+    for (const auto& report : platform.debug().assertions())
+        ADD_FAILURE() << report.kind << " " << report.expression << " " << report.file << ":" << report.line;
 }
 
 struct RunResult {

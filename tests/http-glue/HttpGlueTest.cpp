@@ -142,8 +142,9 @@ protected:
                 &piece, &length, &state, &stream);
             if (*code == 0 && piece)
                 out.append(reinterpret_cast<char*>(piece), length);
-            if (*code)
+            if (*code) {
                 EXPECT_EQ(piece, nullptr);
+            }
             QVBalMemFree(piece);
         }
         QVBalUnCompressRelease(&state, &stream);

@@ -19,8 +19,8 @@ struct Recorder {
     struct Event {
         std::string kind;
         int32_t value = 0;
-        std::string text;
-        std::string data;
+        std::string text {};
+        std::string data {};
     };
     std::vector<Event> events;
     bool closed = false;
@@ -186,8 +186,9 @@ TEST_F(SimHttpStackTest, BodiesCutShortAbort)
         EXPECT_EQ(recorder.events.back().value, KRT_HTTP_ERROR_PARTIAL) << path;
         for (auto& e : recorder.events)
             EXPECT_FALSE(e.kind == "chunk" && e.value == 0) << path;
-        if (std::string(path).find("truncated") != std::string::npos)
+        if (std::string(path).find("truncated") != std::string::npos) {
             EXPECT_FALSE(recorder.has("response"));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/platform/graphics/BitmapImage.h"
 #include "engine/platform/graphics/GraphicsContext.h"
+#include "sgl/SglTypes.h"
 #include "tests/support/PlatformFixture.h"
 
 #include <memory>

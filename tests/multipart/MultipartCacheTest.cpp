@@ -5,7 +5,7 @@
 #include "network/Multipart/QVBMp.h"
 #include "network/RequestMgr/QVBRmWsp.h"
 #include "sim/SimConnections.h"
-#include "tests/network/RmTestEnv.h"
+#include "tests/support/RmTestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform/QVBalEvent.h"
 #include "platform/QVBalMemory.h"
 #include "sim/SimConnections.h"
-#include "tests/network/RmTestEnv.h"
+#include "tests/support/RmTestEnv.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "network/RequestMgr/QVBRmEntity.h"
 #include "network/RequestMgr/QVBRmUtil.h"
 #include "platform/QVBalMemory.h"
-#include "tests/network/RmTestEnv.h"
+#include "tests/support/RmTestEnv.h"
 
 #include <gtest/gtest.h>
 

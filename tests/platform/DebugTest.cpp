@@ -75,7 +75,8 @@ TEST_P(NullStringTest, StepsOverEachConversionByItsType)
     EXPECT_EQ(lines[2].text, lines[0].text);
 }
 
-const char* const kNull = nullptr;
+// Read at run time, so that the compiler does not see (and warn about) the null it passes.
+const char* volatile kNull = nullptr;
 
 INSTANTIATE_TEST_SUITE_P(Conversions, NullStringTest,
     ::testing::Values(FormatCase { "int", [] { QVBalDebug(184, "%d %s", 0, "ok"); }, "0 ok", 0 },

@@ -301,9 +301,11 @@ TEST_F(EventQueueTest, EachTypeReachesItsCallbackWithItsArguments)
         { BAL_APPID_RESERVED_1, BAL_EVENT_RELOAD, nullptr },
         { 4, BAL_EVENT_RELOAD, nullptr },
     };
+    // A parameter may carry a pointer (a frame): it arrives whole.
+    const intptr_t wide = reinterpret_cast<intptr_t>(&cases[0]);
     for (const Case& c : cases) {
         size_t before = recorder->calls().size();
-        QVBalSendEvent(c.app, c.type, block(), 77, 0, owner(5));
+        QVBalSendEvent(c.app, c.type, block(), wide, 0, owner(5));
         platform().runPending();
         SCOPED_TRACE(::testing::Message() << "app " << int(c.app) << " type " << int(c.type));
         if (!c.entry) {
@@ -313,10 +315,12 @@ TEST_F(EventQueueTest, EachTypeReachesItsCallbackWithItsArguments)
         ASSERT_EQ(recorder->calls().size(), before + 1);
         const qvbtest::RecordedCall& call = recorder->calls().back();
         EXPECT_EQ(call.entry, c.entry);
-        if (c.type != BAL_EVENT_OUT_OF_MEMORY && c.type != BAL_EVENT_JS_COLLECT_GARBAGE)
+        if (c.type != BAL_EVENT_OUT_OF_MEMORY && c.type != BAL_EVENT_JS_COLLECT_GARBAGE) {
             EXPECT_EQ(call.owner, owner(5));
-        if (c.type == BAL_EVENT_SMARTLINK_UPDATE || c.type == BAL_EVENT_CONTROL_NOTIFY)
-            EXPECT_EQ(call.param, 77);
+        }
+        if (c.type == BAL_EVENT_SMARTLINK_UPDATE || c.type == BAL_EVENT_CONTROL_NOTIFY) {
+            EXPECT_EQ(call.param, wide);
+        }
     }
     EXPECT_EQ(platform().heap().used(), baselineUsed);
 }

@@ -6,7 +6,7 @@ namespace {
 
     EventRecorder* g_recorder = nullptr;
 
-    void rec(const char* entry, void* owner, int32_t param = 0)
+    void rec(const char* entry, void* owner, intptr_t param = 0)
     {
         if (g_recorder)
             g_recorder->record(entry, owner, param);
@@ -21,13 +21,13 @@ namespace {
         [] { rec("collectGarbage", nullptr); },
         [](void* owner) { rec("event16", owner); },
         [](void* owner) { rec("reload", owner); },
-        [](void* owner, int32_t p) { rec("smartLinkUpdate", owner, p); },
+        [](void* owner, intptr_t p) { rec("smartLinkUpdate", owner, p); },
         [](void* owner) { rec("reserved9", owner); },
         [](void* owner) { rec("exitEngine", owner); },
         [](void* owner) { rec("loadCleanup", owner); },
         [](void* owner) { rec("autotestStep", owner); },
         [](void* owner) { rec("abortLoad", owner); },
-        [](void* owner, int32_t p) { rec("controlNotify", owner, p); },
+        [](void* owner, intptr_t p) { rec("controlNotify", owner, p); },
     };
 
 } // namespace
@@ -48,7 +48,7 @@ EventRecorder* EventRecorder::current()
     return g_recorder;
 }
 
-void EventRecorder::record(const char* entry, void* owner, int32_t param)
+void EventRecorder::record(const char* entry, void* owner, intptr_t param)
 {
     m_calls.push_back({ entry, owner, param });
     if (onCall)

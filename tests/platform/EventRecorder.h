@@ -12,7 +12,7 @@ namespace qvbtest {
 struct RecordedCall {
     std::string entry;
     void* owner;
-    int32_t param;
+    intptr_t param;
 };
 
 // Registers a full callback table whose entries append to calls(); `onCall` (when set) runs
@@ -26,7 +26,7 @@ public:
     std::function<void(const RecordedCall&)> onCall;
 
     static EventRecorder* current();
-    void record(const char* entry, void* owner, int32_t param);
+    void record(const char* entry, void* owner, intptr_t param);
 
 private:
     std::vector<RecordedCall> m_calls;

@@ -115,6 +115,19 @@ TEST_F(MemoryStringTest, StringWrappers)
     EXPECT_EQ(platform().debug().assertions()[0].kind, "ASSERTION_REQUIRE");
 }
 
+TEST_F(MemoryStringTest, CaseBlindComparisonsWithoutTheCLibraryNeverAnswerEqual)
+{
+    const void* clib = platform().group(KRT_GROUP_CLIB);
+    platform().setGroup(KRT_GROUP_CLIB, nullptr);
+    int equal = QVBalStrICmp("same", "same");
+    int prefix = QVBalStrNICmp("same", "same", 4);
+    platform().setGroup(KRT_GROUP_CLIB, clib);
+    EXPECT_NE(equal, 0);
+    EXPECT_NE(prefix, 0);
+    ASSERT_EQ(platform().debug().assertions().size(), 2u);
+    EXPECT_EQ(platform().debug().assertions()[0].kind, "ASSERTION_ASSERT");
+}
+
 TEST_F(MemoryStringTest, StrDupReturnsNullWhenTheHeapIsExhausted)
 {
     heap().setTotal(heap().used() + 3);

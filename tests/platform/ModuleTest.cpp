@@ -9,6 +9,8 @@
 #include <libxml/parser.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -101,14 +103,83 @@ TEST_F(ModuleTest, TheExportedTableServesItsEntries)
     EXPECT_STREQ(reinterpret_cast<char*>(text), "hi");
     xmlFree(text);
     t->xmlFreeDoc(doc);
+}
 
-    // Entries of subsystems that are not linked here answer "not available".
+// Entries a layer registers, recording what the platform layer calls.
+std::vector<std::string> s_calls;
+
+int recordRmInit()
+{
+    s_calls.push_back("RmInit");
+    return 0;
+}
+
+int recordRmFinal()
+{
+    s_calls.push_back("RmFinal");
+    return 0;
+}
+
+int32_t recordCreateURI(const char* url, void** out)
+{
+    s_calls.push_back(std::string("CreateURI ") + url);
+    *out = &s_calls;
+    return 1;
+}
+
+int32_t recordControlCount()
+{
+    return 5;
+}
+
+TEST_F(ModuleTest, RegisteredEntriesAreCalledOnAttachAndDetachAndFillTheTable)
+{
+    s_calls.clear();
+    QVBalModuleEntries entries = {};
+    entries.RmInit = recordRmInit;
+    entries.RmFinal = recordRmFinal;
+    entries.CreateURI = recordCreateURI;
+    entries.ControlCount = recordControlCount;
+    QVBalModuleSetEntries(&entries);
+    entries.RmInit = nullptr; // the platform layer keeps its own copy
+
+    ASSERT_EQ(session().attach(), 1);
+    EXPECT_EQ(s_calls, std::vector<std::string> { "RmInit" });
+    const WebkitModuleInterface* t = registered()->table;
+    void* out = nullptr;
+    EXPECT_EQ(t->CreateURI("http://a/", &out), 1);
+    EXPECT_EQ(out, &s_calls);
+    EXPECT_EQ(t->ControlCount(), 5);
+    // Members left null answer "not available".
+    out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(t->CreateLoadGroup("App", &out), WEBKIT_NOT_AVAILABLE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(session().detach(), 1);
+    EXPECT_EQ(s_calls, (std::vector<std::string> { "RmInit", "CreateURI http://a/", "RmFinal" }));
+}
+
+TEST_F(ModuleTest, WithoutRegisteredEntriesEveryLayersEntryAnswersNotAvailable)
+{
+    QVBalModuleSetEntries(nullptr);
+    ASSERT_EQ(session().attach(), 1);
+    const WebkitModuleInterface* t = registered()->table;
     void* out = reinterpret_cast<void*>(1);
     EXPECT_EQ(t->CreateURI("http://127.0.0.1/", &out), WEBKIT_NOT_AVAILABLE);
     EXPECT_EQ(out, nullptr);
+    out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(t->CreateLoadGroup("App", &out), WEBKIT_NOT_AVAILABLE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(t->DestroyLoadGroup(&out), WEBKIT_NOT_AVAILABLE);
+    EXPECT_EQ(t->CreateCookieStorage("/User/Br/"), nullptr);
+    out = reinterpret_cast<void*>(1);
     EXPECT_EQ(t->CreateIControl("Browser", 0, 0, 0, 240, 320, &out, 0, "/User/Br/", nullptr), WEBKIT_NOT_AVAILABLE);
-    EXPECT_EQ(t->ControlCount(), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(t->DestroyIControl(&out, 0), 0);
     EXPECT_EQ(t->CreateRmLoadGroup("App"), 0);
+    EXPECT_EQ(t->DestroyRmLoadGroup(1), WEBKIT_NOT_AVAILABLE);
+    EXPECT_EQ(t->ControlCount(), 0);
+    t->SetFontLanguage(1);
+    EXPECT_EQ(session().detach(), 1);
 }
 
 TEST_F(ModuleTest, UnloadRequestRunsInTheModulesTaskContext)

@@ -59,8 +59,9 @@ TEST_F(RenderGeometry, BoxesOfBlocksAndReplacedElements)
         RenderObject* renderer = page.renderer(c.id);
         ASSERT_TRUE(renderer);
         IntRect box = renderer->absoluteBoundingBoxRect();
-        if (c.box.x() || c.box.y())
+        if (c.box.x() || c.box.y()) {
             EXPECT_EQ(box, c.box);
+        }
         EXPECT_EQ(box.size(), c.box.size());
     }
     EXPECT_TRUE(page.renderer("img")->isImage());

@@ -136,13 +136,15 @@ TEST_F(AuthTest, DigestCountsRiseAndVariantsWork)
         std::string line = authorization(logCount() - 1);
         EXPECT_EQ(line.rfind("Digest ", 0), 0u);
         EXPECT_EQ(line.find("nc=") != std::string::npos, c.hasQop);
-        if (c.hasQop)
+        if (c.hasQop) {
             EXPECT_EQ(r.body, "digest welcome 00000001");
+        }
         // Preemptive use of the same record: the count rises, the server accepts it.
         auto again = fetch(url(std::string("/digest2?user=dee&pass=pw&") + c.query));
         EXPECT_EQ(again.status, 200);
-        if (c.hasQop)
+        if (c.hasQop) {
             EXPECT_EQ(again.body, "digest welcome 00000002");
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -61,9 +63,14 @@ TEST_F(CrashTest, SavedStoresSurviveAKillAtAnyMoment)
     QVBAuthExit();
 
     int32_t mostCookies = 0;
-    std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    // QVB_CRASH_SEED=N replays the kill moments of a failed run.
+    const char* given = std::getenv("QVB_CRASH_SEED");
+    unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
+                          : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::printf("crash test seed %u (QVB_CRASH_SEED=%u replays it)\n", seed, seed);
+    std::mt19937 random(seed);
     for (int round = 0; round < 8; ++round) {
-        SCOPED_TRACE(round);
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", QVB_CRASH_SEED=" << seed);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (!child)

@@ -5,7 +5,7 @@
 #include "network/Authentication/QVBAuth.h"
 #include "network/Cache/QVBCache.h"
 #include "network/Cookie/QVBCookie.h"
-#include "tests/network/RmTestEnv.h"
+#include "tests/support/RmTestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -213,4 +213,18 @@ std::vector<LoggedRequest> LoopbackServer::requests() const
 
 void LoopbackServer::clearLog() const { std::ofstream(m_directory + "/requests.log", std::ios::trunc); }
 
+LoopbackServer* sharedLoopbackServer()
+{
+    static LoopbackServer* s = [] {
+        auto* started = new LoopbackServer();
+        if (!started->start()) {
+            delete started;
+            return static_cast<LoopbackServer*>(nullptr);
+        }
+        std::atexit([] { sharedLoopbackServer()->stop(); });
+        return started;
+    }();
+    return s;
+}
+
 } // namespace qvbtest

@@ -59,4 +59,8 @@ private:
     int m_port = 0;
 };
 
+// One plain HTTP server for the whole test program, started on first use and stopped at exit;
+// null when it cannot be started.
+LoopbackServer* sharedLoopbackServer();
+
 } // namespace qvbtest

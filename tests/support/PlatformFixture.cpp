@@ -1,5 +1,6 @@
 #include "tests/support/PlatformFixture.h"
 
+#include "module/QVBalEntry.h"
 #include "platform/QVBalEvent.h"
 #include "platform/QVBalModule.h"
 #include "platform/QVBalService.h"
@@ -26,6 +27,8 @@ krtsim::PlatformSettings testPlatformSettings()
 ModuleSession::ModuleSession(krtsim::PlatformSettings settings, bool attach)
     : m_platform(std::make_unique<krtsim::Platform>(std::move(settings)))
 {
+    // The same entries as the module's own entry registers, so that attach starts the same layers.
+    QVBalRegisterModuleEntries();
     QVBalModuleEntry(m_platform->table(), kTestModuleId);
     if (attach)
         this->attach();
@@ -39,6 +42,7 @@ ModuleSession::~ModuleSession()
     else
         QVBalFlushEventQueue();
     QVBalSetServiceTable(nullptr, 0);
+    QVBalModuleSetEntries(nullptr);
 }
 
 int32_t ModuleSession::attach()

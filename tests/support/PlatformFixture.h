@@ -27,8 +27,8 @@ krtsim::PlatformSettings testPlatformSettings();
 
 class ModuleSession {
 public:
-    // Makes the platform, stores its table in the platform layer (DllBaseInit) and, when asked,
-    // attaches (dispatch code 0).
+    // Makes the platform, registers the module's entries and stores the table in the platform
+    // layer (as DllBaseInit does) and, when asked, attaches (dispatch code 0).
     explicit ModuleSession(krtsim::PlatformSettings settings = testPlatformSettings(), bool attach = true);
     // Detaches when attached (else frees what is still queued), unbinds the platform layer from
     // the platform, then destroys the platform.

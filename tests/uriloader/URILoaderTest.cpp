@@ -29,19 +29,7 @@ namespace {
 
 const int32_t kAccount = 1;
 
-qvbtest::LoopbackServer* server()
-{
-    static qvbtest::LoopbackServer* s = [] {
-        auto* started = new qvbtest::LoopbackServer();
-        if (!started->start()) {
-            delete started;
-            return static_cast<qvbtest::LoopbackServer*>(nullptr);
-        }
-        std::atexit([] { server()->stop(); });
-        return started;
-    }();
-    return s;
-}
+qvbtest::LoopbackServer* server() { return qvbtest::sharedLoopbackServer(); }
 
 std::string pattern(size_t size)
 {
@@ -152,8 +140,9 @@ protected:
     }
     void TearDown() override
     {
-        if (group)
+        if (group) {
             EXPECT_EQ(table->DestroyLoadGroup(group), 1);
+        }
         m_session.reset();
     }
 

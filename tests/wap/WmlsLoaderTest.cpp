@@ -27,8 +27,9 @@ uint16_t loadError(const Bytes& bytes, FakeHost* host = nullptr, const char* url
     QvbWmlsEngine* engine = QvbWmlsEngineCreate(&callbacks);
     QvbWmlsUnit* unit = QvbWmlsLoadWmlsc(engine, bytes.data(), int32_t(bytes.size()), url);
     uint16_t error = unit ? 0 : engine->error;
-    if (unit)
+    if (unit) {
         EXPECT_EQ(engine->error, 0);
+    }
     QvbWmlsFreeUnit(unit);
     QvbWmlsEngineRelease(engine);
     return error;

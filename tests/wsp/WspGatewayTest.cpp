@@ -5,7 +5,7 @@
 #include "sim/SimConnections.h"
 #include "sim/SimWspGateway.h"
 #include "sim/SimWspStack.h"
-#include "tests/network/RmTestEnv.h"
+#include "tests/support/RmTestEnv.h"
 #include "tests/wsp/KannelGateway.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "platform/QVBalWsp.h"
 #include "sim/SimConnections.h"
 #include "sim/SimWspStack.h"
-#include "tests/network/RmTestEnv.h"
+#include "tests/support/RmTestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "wap/wmlscr/WmlsConstants.h"
 #include "wap/wmlscr/WmlsLexer.h"
 #include "wap/wmlscr/WmlsUtils.h"
-#include "wap/wmlsec/WmlsController.h"
+#include "wap/wmlsec/WmlsWebCoreInterface.h"
 #include <string.h>
 
 #define WMLS_VARIABLES_MAX 256

@@ -3,7 +3,7 @@
  */
 #include "wap/wmlscr/WmlsConstants.h"
 
-#include "wap/wmlsec/WmlsController.h"
+#include "wap/wmlsec/WmlsWebCoreInterface.h"
 #include <string.h>
 
 /* Empties the pool, freeing its strings. */

@@ -6,7 +6,7 @@
 #include "wap/wmlscr/WmlsLexer.h"
 
 #include "platform/QVBalString.h"
-#include "wap/wmlsec/WmlsController.h"
+#include "wap/wmlsec/WmlsWebCoreInterface.h"
 #include <charconv>
 #include <stdlib.h>
 #include <string.h>

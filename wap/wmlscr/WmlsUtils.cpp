@@ -4,7 +4,7 @@
  */
 #include "wap/wmlscr/WmlsUtils.h"
 
-#include "wap/wmlsec/WmlsController.h"
+#include "wap/wmlsec/WmlsWebCoreInterface.h"
 #include <string.h>
 
 /* Frees the buffer's storage and leaves it empty. */

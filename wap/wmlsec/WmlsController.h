@@ -11,6 +11,8 @@
 #ifndef WMLS_CONTROLLER_H
 #define WMLS_CONTROLLER_H
 
+#include "wap/wmlsec/WmlsWebCoreInterface.h"
+
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -129,13 +131,6 @@ int WMLSE_CompileAndRun(WMLSEC* context, const WMLSE_REQUEST* source);
 /* Runs a unit held in the context's delivered data as WMLSE_Run does, without the synchronous
    delivery loop; used by WMLSE_CompileAndRun. */
 int WmlsControllerRunBytecode(WMLSEC* context, const WMLSE_REQUEST* request);
-
-/* Engine memory: zero-filled allocation, reallocation, and a free that ignores null. */
-void* WmlsMemCalloc(uint32_t count, uint32_t size);
-void* WmlsMemRealloc(void* block, uint32_t size);
-void WmlsMemFree(void* block);
-/* Makes the allocation after `count` more succeed fail, once (fault tests); -1 turns it off. */
-void WmlsMemFailAfter(int32_t count);
 
 #ifdef __cplusplus
 }

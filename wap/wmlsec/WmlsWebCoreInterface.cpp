@@ -1,7 +1,7 @@
 /*
  * Engine memory of the WMLScript engine, taken from the platform memory service.
  */
-#include "wap/wmlsec/WmlsController.h"
+#include "wap/wmlsec/WmlsWebCoreInterface.h"
 
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalMemory.h"

@@ -6,6 +6,7 @@
 #include "engine/platform/graphics/Generator.h"
 #include "engine/platform/graphics/GraphicsTypes.h"
 
+#include <cstddef>
 #include <vector>
 
 class SglCanvas;

@@ -1,7 +1,6 @@
 #include "engine/platform/graphics/IntRect.h"
 
 #include "engine/platform/graphics/FloatRect.h"
-#include "sgl/SglTypes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,22 +11,6 @@ IntRect::IntRect(const FloatRect& r)
     : m_location(static_cast<int>(r.x()), static_cast<int>(r.y()))
     , m_size(static_cast<int>(r.width()), static_cast<int>(r.height()))
 {
-}
-
-IntRect::IntRect(const SglIRect& r)
-    : m_location(r.fLeft, r.fTop)
-    , m_size(r.fRight - r.fLeft, r.fBottom - r.fTop)
-{
-}
-
-// right and bottom saturate rather than wrap for rectangles at the edge of the integer range.
-IntRect::operator SglIRect() const
-{
-    auto edge = [](int origin, int length) {
-        int64_t v = static_cast<int64_t>(origin) + length;
-        return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
-    };
-    return SglIRect::MakeLTRB(x(), y(), edge(x(), width()), edge(y(), height()));
 }
 
 bool IntRect::contains(const IntRect& other) const

@@ -12,9 +12,9 @@ class ResourceHandleClient {
 public:
     virtual ~ResourceHandleClient() = default;
     // Before each redirect; the client may change the request or cancel the handle.
-    virtual void willSendRequest(ResourceHandle*, ResourceRequest&, const ResourceResponse& redirectResponse) { }
+    virtual void willSendRequest(ResourceHandle*, ResourceRequest&, const ResourceResponse& /* redirectResponse */) { }
     virtual void didReceiveResponse(ResourceHandle*, const ResourceResponse&) { }
-    virtual void didReceiveData(ResourceHandle*, const char*, int, int lengthReceived) { }
+    virtual void didReceiveData(ResourceHandle*, const char*, int, int /* lengthReceived */) { }
     virtual void didFinishLoading(ResourceHandle*) { }
     virtual void didFail(ResourceHandle*, const ResourceError&) { }
     virtual void wasBlocked(ResourceHandle*) { }

@@ -1,23 +1,34 @@
 #include "tests/engine/support/PortSharedTimer.h"
 
 #include "port/platform/qvb/SharedTimerQvb.h"
+#include "tests/support/GlobalModuleSession.h"
 
 #include <cmath>
 
 namespace EngineTest {
 
-PortSharedTimer::PortSharedTimer() { WebCore::SharedTimerQvb::install(); }
+PortSharedTimer::PortSharedTimer()
+{
+    if (!qvbtest::globalModuleSession())
+        m_session = std::make_unique<qvbtest::ModuleSession>();
+    WebCore::SharedTimerQvb::install();
+}
+
+krtsim::Platform& PortSharedTimer::platform()
+{
+    return m_session ? m_session->platform() : qvbtest::globalModuleSession()->platform();
+}
 
 PortSharedTimer::~PortSharedTimer() { WebCore::SharedTimerQvb::uninstall(); }
 
 void PortSharedTimer::advance(double seconds)
 {
-    m_session.platform().windowManager().runFor(static_cast<uint64_t>(std::llround(seconds * 1000)));
+    platform().windowManager().runFor(static_cast<uint64_t>(std::llround(seconds * 1000)));
 }
 
 bool PortSharedTimer::armed()
 {
-    krtsim::WindowManager& windowManager = m_session.platform().windowManager();
+    krtsim::WindowManager& windowManager = platform().windowManager();
     return windowManager.timerRunning(windowManager.timerByName("WebKitSharedTimer"));
 }
 

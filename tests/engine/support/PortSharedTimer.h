@@ -2,10 +2,13 @@
 
 #include "tests/support/PlatformFixture.h"
 
+#include <memory>
+
 namespace EngineTest {
 
 // The engine's timers on the port's shared timer, over a simulated platform whose virtual
-// clock moves only when a test advances it.
+// clock moves only when a test advances it: the program's global session when it has one,
+// else a session of its own.
 class PortSharedTimer {
 public:
     PortSharedTimer();
@@ -21,7 +24,9 @@ public:
     bool armed();
 
 private:
-    qvbtest::ModuleSession m_session;
+    krtsim::Platform& platform();
+
+    std::unique_ptr<qvbtest::ModuleSession> m_session;
 };
 
 } // namespace EngineTest

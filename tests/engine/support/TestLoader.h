@@ -30,11 +30,11 @@ namespace EngineTest {
 // What the test network answers for one address.
 struct Fixture {
     std::string mimeType { "text/html" };
-    std::string body;
-    std::string charset;
+    std::string body {};
+    std::string charset {};
     int status { 200 };
-    std::string redirectTo; // answered with a redirect when set
-    std::map<std::string, std::string> headers;
+    std::string redirectTo {}; // answered with a redirect when set
+    std::map<std::string, std::string> headers {};
 };
 
 class TestNetwork;

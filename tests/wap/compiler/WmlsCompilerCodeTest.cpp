@@ -183,8 +183,8 @@ TEST(WmlsCodeGeneration, JumpFormsSwitchAtTheirDistances)
     for (const Forward& f : forward) {
         Bytes code = codeOf("extern function f(a) { if (a) a; else { " + bodyOf(f.body) + " } }");
         Bytes jump = f.jump;
-        jump[0] = jump.size() == 1 ? uint8_t(0x80 | f.body) : jump.size() == 2 ? WMLS_OP_JUMP_FW
-                                                                               : WMLS_OP_JUMP_FW_W;
+        jump[0] = jump.size() == 1 ? uint8_t(0x80 | f.body) : jump.size() == 2 ? uint8_t(WMLS_OP_JUMP_FW)
+                                                                               : uint8_t(WMLS_OP_JUMP_FW_W);
         EXPECT_EQ(Bytes(code.begin() + 4, code.begin() + 4 + jump.size()), jump) << f.body;
         expectWellFormed(code);
     }

@@ -1,5 +1,5 @@
 // The request-manager test environment over the simulated platform.
-#include "tests/network/RmTestEnv.h"
+#include "tests/support/RmTestEnv.h"
 
 #include "network/RequestMgr/QVBRmInternal.h"
 #include "platform/QVBalEvent.h"
@@ -20,21 +20,7 @@ namespace {
 
     const int32_t kAccount = 1;
 
-    qvbtest::LoopbackServer* server()
-    {
-        static qvbtest::LoopbackServer* s = [] {
-            auto* started = new qvbtest::LoopbackServer();
-            if (!started->start()) {
-                delete started;
-                return static_cast<qvbtest::LoopbackServer*>(nullptr);
-            }
-            std::atexit([] {
-                server()->stop();
-            });
-            return started;
-        }();
-        return s;
-    }
+    qvbtest::LoopbackServer* server() { return qvbtest::sharedLoopbackServer(); }
 
     void onClientEvent(int32_t, QVBRmClientEvent* event)
     {

@@ -1,0 +1,963 @@
+#include "control/WebControl.h"
+
+#include "control/WebControlCallbacks.h"
+#include "control/WebControlOOMNotifier.h"
+#include "control/WebCoreSupport/WebChromeClient.h"
+#include "control/WebCoreSupport/WebContextMenuClient.h"
+#include "control/WebCoreSupport/WebDragClient.h"
+#include "control/WebCoreSupport/WebEditorClient.h"
+#include "control/WebCoreSupport/WebFrameLoaderClient.h"
+#include "control/WebCoreSupport/WebInspectorClient.h"
+#include "control/WebFrame.h"
+#include "control/WebPreferences.h"
+#include "engine/dom/Document.h"
+#include "engine/history/BackForwardList.h"
+#include "engine/loader/Cache.h"
+#include "engine/loader/FrameLoader.h"
+#include "engine/loader/SubstituteData.h"
+#include "engine/page/Frame.h"
+#include "engine/page/FrameView.h"
+#include "engine/page/Page.h"
+#include "engine/page/Settings.h"
+#include "engine/platform/KURL.h"
+#include "engine/platform/SharedBuffer.h"
+#include "engine/platform/SharedTimer.h"
+#include "engine/platform/network/ResourceRequest.h"
+#include "engine/wtf/CurrentTime.h"
+#include "memory/Allocator.h"
+#include "memory/InstanceScope.h"
+#include "network/Bridge/ResourceLoader/TransactionManager.h"
+#include "network/Cache/QVBCache.h"
+#include "network/Cookie/QVBCookie.h"
+#include "network/RequestMgr/QVBRm.h"
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalEvent.h"
+#include "platform/QVBalGraphics.h"
+#include "platform/QVBalMemory.h"
+#include "platform/QVBalProto.h"
+#include "platform/QVBalString.h"
+
+#include <string.h>
+
+using namespace WebCore;
+
+namespace WebControl {
+
+static const char* const closeTimerName = "WebControlWindowClose";
+
+ControlKind WebControl::kindFromString(const char* kind)
+{
+    if (!kind)
+        return CONTROL_KIND_OTHER;
+    if (!strcmp(kind, "Browser"))
+        return CONTROL_KIND_BROWSER;
+    if (!strcmp(kind, "Widget"))
+        return CONTROL_KIND_WIDGET;
+    if (!strcmp(kind, "Messenger"))
+        return CONTROL_KIND_MESSENGER;
+    return CONTROL_KIND_OTHER;
+}
+
+WebControl* WebControl::fromPage(Page* page)
+{
+    if (!page)
+        return nullptr;
+    WebChromeClient* chrome = dynamic_cast<WebChromeClient*>(page->chromeClient());
+    return chrome ? chrome->control() : nullptr;
+}
+
+WebControl::WebControl(WMM::InstanceId instanceId, ControlKind kind)
+    : WebMultiInstance(this)
+    , m_instanceId(instanceId)
+    , m_kind(kind)
+{
+}
+
+Frame* WebControl::mainFrame() const { return m_mainWebFrame ? m_mainWebFrame->frame() : nullptr; }
+
+int32_t WebControl::init(int32_t parentWindow, int32_t x, int32_t y, int32_t width, int32_t height, int32_t noOwnWindow, const char* dataDirectory)
+{
+    m_parentWindow = parentWindow;
+    m_x = x;
+    m_y = y;
+    m_width = width;
+    m_height = height;
+    m_noOwnWindow = noOwnWindow;
+    m_windowOverride = -1;
+    m_closing = false;
+    WMM::InstanceScope scope(m_instanceId);
+    if (isSingleInstance())
+        WebControlCallbacks::startEngine();
+    if (!createPage())
+        return WEBCONTROL_NO_MEMORY;
+    WebPreferences* preferences = WebPreferences::takeGlobal();
+    if (!preferences)
+        return WEBCONTROL_NO_MEMORY;
+    setSetting(preferences);
+    preferences->deref();
+    RefPtr<Frame> frame;
+    m_mainWebFrame = WebFrame::create(this, nullptr, frame);
+    if (!m_mainWebFrame)
+        return WEBCONTROL_NO_MEMORY;
+    if (FrameView* view = frame->view())
+        view->resize(width, height);
+    initCacheAndCookie(dataDirectory);
+    m_securityState[0] = m_securityState[1] = m_securityState[2] = 0;
+    return WEBCONTROL_OK;
+}
+
+bool WebControl::createPage()
+{
+    WebInspectorClient* inspector = new WebInspectorClient;
+    WebDragClient* drag = new WebDragClient;
+    WebEditorClient* editor = new WebEditorClient(this);
+    WebContextMenuClient* contextMenu = new WebContextMenuClient;
+    WebChromeClient* chrome = new WebChromeClient(this);
+    if (inspector && drag && editor && contextMenu && chrome)
+        m_page = new Page(chrome, contextMenu, editor, drag, inspector);
+    if (m_page)
+        return true;
+    // Each client frees itself when told its page is gone; without a page they go here.
+    if (inspector)
+        inspector->inspectorDestroyed();
+    if (drag)
+        drag->dragControllerDestroyed();
+    if (editor)
+        editor->pageDestroyed();
+    if (contextMenu)
+        contextMenu->contextMenuDestroyed();
+    if (chrome)
+        chrome->chromeDestroyed();
+    return false;
+}
+
+WebControl::~WebControl()
+{
+    if (m_magicNumber != WEBCONTROL_MAGIC_NUMBER)
+        QVBalAssert(QVBAL_ASSERT_LEVEL_0, "ASSERTION_ASSERT", "m_uiMagicNumber == WEBCONTROL_MAGIC_NUMBER", __FILE__, __LINE__);
+    destroyCloseTimer();
+    // Destroyed directly or after InstanceExit, a control in teardown calls no listener; a
+    // control whose creation failed is no different.
+    m_exitState = 1;
+    releaseEngineObjects();
+    m_magicNumber = 0;
+    if (m_settings) {
+        m_settings->removeListener(this);
+        m_settings->deref();
+        m_settings = nullptr;
+    }
+    leaveOutOfMemory();
+    m_paintPending = false;
+    QVBalMemFree(m_userString);
+    QVBalMemFree(m_currentURL);
+}
+
+void WebControl::releaseEngineObjects()
+{
+    QVBalMemFree(m_requestedURL);
+    m_requestedURL = nullptr;
+    bool last = isSingleInstance();
+    if (m_instanceId != WMM::WMM_INVALID_INSTANCE) {
+        WMM::InstanceScope scope(m_instanceId);
+        // The page's frames report their end while it goes: they find no page any more.
+        Page* page = m_page;
+        m_page = nullptr;
+        delete page;
+        delete m_mainWebFrame;
+        m_mainWebFrame = nullptr;
+        cache()->evictAllUnused();
+    }
+    closeCacheAndCookie();
+    if (last) {
+        TransactionManager::releaseInstance();
+        WebControlCallbacks::stopEngine();
+    }
+    // What this control still held in its instance goes with it; nothing is freed from there
+    // after this point.
+    if (m_instanceId != WMM::WMM_INVALID_INSTANCE && WMM::Allocator::exists())
+        WMM::Allocator::releaseInstance(m_instanceId);
+    m_instanceId = WMM::WMM_INVALID_INSTANCE;
+    if (last)
+        QVBalFlushEventQueue();
+    else
+        QVBalRemoveEventsByOwner(this);
+}
+
+void WebControl::leaveOutOfMemory()
+{
+    if (WMM::Allocator::exists() && WMM::Allocator::isInOOMState())
+        WMM::Allocator::clearOOMState();
+    // The engine's timers may have been stopped by a shortage: they run again from now.
+    if (SharedTimer* timer = sharedTimer())
+        timer->setFireTime(WTF::currentTime());
+}
+
+void WebControl::release()
+{
+    delete this;
+}
+
+// IControl
+
+int32_t WebControl::getLoadGroup()
+{
+    QVBalDebug(136, "WebControl::setLoadGroup : LoadGroup [%d]\n", (int)m_loadGroup);
+    return m_loadGroup;
+}
+
+int32_t WebControl::setLoadGroup(int32_t handle)
+{
+    if (handle != m_loadGroup)
+        withdrawStores();
+    m_loadGroup = handle;
+    QVBalDebug(136, "WebControl::setLoadGroup : LoadGroup [%d]\n", (int)m_loadGroup);
+    if (m_ownCache && !QVBRmGetCacheHandle(handle))
+        QVBRmSetCacheHandle(handle, m_ownCache);
+    if (m_ownCookies && !QVBRmGetCookieHandle(handle))
+        QVBRmSetCookieHandle(handle, m_ownCookies);
+    return WEBCONTROL_OK;
+}
+
+// The data directory joined with a folder name, without a doubled separator.
+static char* dataFolder(const char* dataDirectory, const char* folder)
+{
+    size_t length = strlen(dataDirectory);
+    while (length && dataDirectory[length - 1] == '/')
+        --length;
+    size_t size = length + strlen(folder) + 1;
+    char* path = static_cast<char*>(QVBalMemAlloc(size));
+    if (!path)
+        return nullptr;
+    memcpy(path, dataDirectory, length);
+    strcpy(path + length, folder);
+    return path;
+}
+
+void WebControl::initCacheAndCookie(const char* dataDirectory)
+{
+    if (!dataDirectory || !*dataDirectory)
+        return;
+    if (char* path = dataFolder(dataDirectory, "/Cache")) {
+        m_ownCache = QVBInitCache(path, nullptr);
+        QVBalMemFree(path);
+    }
+    if (char* path = dataFolder(dataDirectory, "/Cookie")) {
+        m_ownCookies = QVBInitCookie(path, nullptr);
+        QVBalMemFree(path);
+    }
+}
+
+void WebControl::withdrawStores()
+{
+    if (m_loadGroup < 0)
+        return;
+    if (m_ownCache && QVBRmGetCacheHandle(m_loadGroup) == m_ownCache)
+        QVBRmSetCacheHandle(m_loadGroup, nullptr);
+    if (m_ownCookies && QVBRmGetCookieHandle(m_loadGroup) == m_ownCookies)
+        QVBRmSetCookieHandle(m_loadGroup, nullptr);
+}
+
+void WebControl::closeCacheAndCookie()
+{
+    // No load group may keep handles that are closed here.
+    withdrawStores();
+    if (m_ownCache)
+        QVBExitCache(m_ownCache);
+    if (m_ownCookies)
+        QVBExitCookie(m_ownCookies);
+    m_ownCache = nullptr;
+    m_ownCookies = nullptr;
+}
+
+void WebControl::moveCacheToDisk()
+{
+    if (m_loadGroup < 0)
+        return;
+    if (QVBCacheContext* cache = QVBRmGetCacheHandle(m_loadGroup))
+        QVBCacheMemoryToDIsk(cache);
+}
+
+int32_t WebControl::getICertificate(ICertificate** out)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = nullptr;
+    return WEBCONTROL_MISSING;
+}
+
+int32_t WebControl::getSetting(ISetting** out)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = m_settings;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setSetting(ISetting* setting)
+{
+    WebPreferences* preferences = WebPreferences::fromSetting(setting);
+    if (!preferences)
+        return WEBCONTROL_BAD_ARGUMENT;
+    if (preferences == m_settings)
+        return WEBCONTROL_OK;
+    if (m_settings) {
+        m_settings->removeListener(this);
+        m_settings->deref();
+    }
+    m_settings = preferences;
+    preferences->ref();
+    applySettings(preferences);
+    preferences->addListener(this);
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::getImageViewer(IImageViewer** out)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = nullptr;
+    return WEBCONTROL_MISSING;
+}
+
+int32_t WebControl::setControlListener(IControlListener* listener)
+{
+    m_controlListener = listener;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::getControlListener(IControlListener** out)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = controlListener();
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setDownloadListener(IDownloadListener* listener)
+{
+    m_downloadListener = listener;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setPolicyListener(IPolicyListener* listener)
+{
+    m_policyListener = listener;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setReservedListener(void* object)
+{
+    m_reservedListener = object;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::getCurrentImageInfo(IImage** out)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = nullptr;
+    QVBalDebug(184, "WebControl::getCurrentImageInfo : getElementByFocus failed\n");
+    return WEBCONTROL_MISSING;
+}
+
+int32_t WebControl::getCurrentImageInfoByPoint(IImage** out, int32_t x, int32_t y)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = nullptr;
+    IPropertyMap* map = nullptr;
+    if (getElementByPoint(&map, x, y) != WEBCONTROL_OK) {
+        QVBalDebug(184, "WebControl::getCurrentImageInfoByPoint : getElementByPoint failed\n");
+        return WEBCONTROL_MISSING;
+    }
+    return WEBCONTROL_MISSING;
+}
+
+int32_t WebControl::getPageInfo(IPageInfo** out)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = nullptr;
+    return WEBCONTROL_MISSING;
+}
+
+int32_t WebControl::getElementByPoint(IPropertyMap** out, int32_t, int32_t)
+{
+    if (!out) {
+        QVBalDebug(184, "WebControl::getElementByPoint : out_propertyMap == NULL\n");
+        return WEBCONTROL_NULL_POINTER;
+    }
+    *out = nullptr;
+    if (!mainFrame()) {
+        QVBalDebug(184, "WebControl::getElementByPoint : m_pMainWebFrame->GetFrame() == NULL\n");
+        return WEBCONTROL_MISSING;
+    }
+    // Hit tests need the render tree of the main frame.
+    QVBalDebug(184, "WebControl::getElementByPoint : frame->contentRenderer dose not exist\n");
+    return WEBCONTROL_MISSING;
+}
+
+int32_t WebControl::getElementByFocus(IPropertyMap** out)
+{
+    if (!out) {
+        QVBalDebug(184, "WebControl::getElementByFocus : out_propertyMap == NULL\n");
+        return WEBCONTROL_NULL_POINTER;
+    }
+    *out = nullptr;
+    return WEBCONTROL_NOT_SUPPORTED;
+}
+
+int32_t WebControl::setZoomPopup(int32_t mode)
+{
+    m_zoomPopupMode = mode;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::getWindow(int32_t* out)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = m_applicationWindow;
+    return m_applicationWindow != -1 && QVBalIsValidAppWindow(m_applicationWindow);
+}
+
+int32_t WebControl::setReservedHandle(int32_t handle)
+{
+    m_reservedHandle = handle;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setPageSettingFlag(int32_t on)
+{
+    if (!m_page)
+        return WEBCONTROL_MISSING;
+    Settings* settings = m_page->settings();
+    uint8_t flags = settings->portFlags();
+    settings->setPortFlags(on ? (flags | 2) : (flags & ~2));
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::activateFocusedTextEditor(int32_t, int32_t) { return WEBCONTROL_MISSING; }
+
+// IContents
+
+int32_t WebControl::setNetworkInfo(int32_t value) { return QVBRmSetNetworkInfo(m_loadGroup, value); }
+
+int32_t WebControl::setLcdDimmingMode(int32_t mode)
+{
+    QVBalDebug(136, "WebControl::setLcdDimmingMode : Dimming Mode [%d]\n", (int)mode);
+    return QVBRmChangeLcdMode(m_loadGroup, mode);
+}
+
+int32_t WebControl::setHostData(intptr_t value)
+{
+    m_hostData = value;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::BrowsingWindowHide()
+{
+    QVBalDebug(184, "WebControl::BrowsingWindowHide \n");
+    if (WMM::Allocator::exists() && WMM::Allocator::isInOOMState()) {
+        QVBalDebug(184, "WebControl::BrowsingWindowHide - OOM is Sent\n");
+        return WEBCONTROL_OK;
+    }
+    if (m_hidden)
+        return WEBCONTROL_OK;
+    QVBalDebug(184, "WebControl::BrowsingWindowHide + plugin Hide\n");
+    QVBalRemoveEvent(BAL_APPID_BROWSER, BAL_EVENT_BROWSER_EXPOSE, this);
+    if (m_page)
+        m_page->setExposeFlags((m_page->exposeFlags() | WebChromeClient::ExposeRefused) & ~WebChromeClient::ExposePending);
+    if (!m_loadComplete)
+        m_repaintOwed = true;
+    m_hidden = true;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::Expose()
+{
+    QVBalDebug(184, "WebControl::Expose \n");
+    if (!mainFrame() || !m_page)
+        return WEBCONTROL_OK;
+    if (!m_hidden)
+        return WEBCONTROL_OK;
+    QVBalDebug(184, "WebControl::Expose + plugin expose\n");
+    m_page->setExposeFlags(m_page->exposeFlags() & ~WebChromeClient::ExposeRefused);
+    void* rect = QVBalMemCalloc(4, sizeof(int32_t));
+    if (rect && QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_BROWSER_EXPOSE, rect, 0, 0, this))
+        m_page->setExposeFlags(m_page->exposeFlags() | WebChromeClient::ExposePending);
+    m_hidden = false;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::getContentTypeAtPoint(int32_t, int32_t, char* urlBuffer, int32_t* kind, int32_t*, int32_t*)
+{
+    if (!urlBuffer || !kind)
+        return WEBCONTROL_NULL_POINTER;
+    // Hit tests need the render tree of the main frame: no hit, nothing written.
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setShortLinger()
+{
+    IControlListener* listener = controlListener();
+    if (!listener)
+        return 0;
+    listener->notify(NOTIFY_RM_EVENT_7, 0, 0);
+    QVBalSetLingerTimer(m_loadGroup, 10);
+    return WEBCONTROL_OK;
+}
+
+void WebControl::stopLoading()
+{
+    Frame* frame = mainFrame();
+    if (!frame)
+        return;
+    RefPtr<Frame> protect(frame);
+    frame->loader()->stopAllLoaders();
+    if (WebFrameLoaderClient* client = m_mainWebFrame->loaderClient())
+        client->markLoadStopped();
+}
+
+int32_t WebControl::abort()
+{
+    if (!mainFrame())
+        return WEBCONTROL_OK;
+    if (isWidget())
+        setShortLinger();
+    else if (m_loadComplete) {
+        QVBalDebug(184, "WebControl::abort: Not page loading. So, skip abort transaction. \n");
+        return WEBCONTROL_OK;
+    }
+    leaveOutOfMemory();
+    stopLoading();
+    return WEBCONTROL_OK;
+}
+
+void WebControl::setRequestedURL(const char* url)
+{
+    char* copy = url ? QVBalStrDup(url) : nullptr;
+    QVBalMemFree(m_requestedURL);
+    m_requestedURL = copy;
+}
+
+int32_t WebControl::loadURL(const char* url)
+{
+    if (!url)
+        return WEBCONTROL_NULL_POINTER;
+    Frame* frame = mainFrame();
+    if (!frame)
+        return WEBCONTROL_MISSING;
+    m_certiInfo = 0;
+    WMM::InstanceScope scope(m_instanceId);
+    leaveOutOfMemory();
+    // Keep the text: the host may pass the kept requested URL itself.
+    char* copy = QVBalStrDup(url);
+    if (!copy)
+        return WEBCONTROL_NO_MEMORY;
+    RefPtr<Frame> protect(frame);
+    frame->loader()->load(ResourceRequest(KURL(String::fromUTF8(copy))));
+    if (m_page && m_page->backForwardList()->entries().empty())
+        setRequestedURL(copy);
+    QVBalMemFree(copy);
+    m_scriptEvent = 0;
+    return WEBCONTROL_OK;
+}
+
+const char* WebControl::getURL()
+{
+    Frame* frame = mainFrame();
+    if (!frame || !frame->document())
+        return nullptr;
+    char* text = QVBalStrDup(frame->document()->url().string().latin1().data());
+    QVBalMemFree(m_currentURL);
+    m_currentURL = text;
+    return m_currentURL;
+}
+
+int32_t WebControl::loadData(const char* url, const char* data, int32_t length, const char* mimeType, const char* encoding)
+{
+    if (!url || (!data && length) || length < 0)
+        return WEBCONTROL_BAD_ARGUMENT;
+    Frame* frame = mainFrame();
+    if (!frame)
+        return WEBCONTROL_MISSING;
+    WMM::InstanceScope scope(m_instanceId);
+    leaveOutOfMemory();
+    KURL target(String::fromUTF8(url));
+    SubstituteData substitute(SharedBuffer::create(data, length), String(mimeType ? mimeType : "text/html"), String(encoding ? encoding : ""), KURL("about:blank"));
+    RefPtr<Frame> protect(frame);
+    frame->loader()->load(ResourceRequest(target), substitute);
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::GetCertiData(intptr_t* out)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = m_certiInfo;
+    if (m_certiInfo)
+        QVBalDebug(184, "WebControl::GetCertiData :Get certidata from m_certiInfo \n");
+    else
+        QVBalDebug(184, "WebControl::GetCertiData :m_certiInfo is NULL !! \n");
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setWiFiFlag(int32_t flag)
+{
+    QVBalSetWiFiFlag(flag);
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setCertiID(int32_t id)
+{
+    QVBalSetCertiID(id);
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setIgnoreStop(int32_t flag)
+{
+    QVBalIgnoreStop(flag);
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::stopAllRequests(int32_t client) { return QVBRmRequestStopAll(client); }
+
+int32_t WebControl::reload()
+{
+    Frame* frame = mainFrame();
+    if (!frame || !m_page)
+        return WEBCONTROL_MISSING;
+    m_certiInfo = 0;
+    WMM::InstanceScope scope(m_instanceId);
+    leaveOutOfMemory();
+    m_reloadInProgress = true;
+    RefPtr<Frame> protect(frame);
+    if (!m_page->backForwardList()->entries().empty())
+        frame->loader()->reload();
+    else if (m_requestedURL)
+        loadURL(m_requestedURL);
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::goBack()
+{
+    if (!m_page)
+        return WEBCONTROL_MISSING;
+    m_certiInfo = 0;
+    WMM::InstanceScope scope(m_instanceId);
+    leaveOutOfMemory();
+    return m_page->goBack() ? WEBCONTROL_OK : WEBCONTROL_MISSING;
+}
+
+int32_t WebControl::goForward()
+{
+    if (!m_page)
+        return WEBCONTROL_MISSING;
+    m_certiInfo = 0;
+    WMM::InstanceScope scope(m_instanceId);
+    leaveOutOfMemory();
+    return m_page->goForward() ? WEBCONTROL_OK : WEBCONTROL_MISSING;
+}
+
+int32_t WebControl::getContentsSize(int32_t* width, int32_t* height)
+{
+    if (!width || !height)
+        return WEBCONTROL_NULL_POINTER;
+    Frame* frame = mainFrame();
+    if (!frame || !frame->view())
+        return WEBCONTROL_MISSING;
+    *width = frame->view()->contentsSize().width();
+    *height = frame->view()->contentsSize().height();
+    return WEBCONTROL_OK;
+}
+
+// Painting reaches the host window through the backing store, which the control does not
+// have yet: these slots answer that it is missing.
+int32_t WebControl::paintScreen(int32_t, int32_t, int32_t, int32_t) { return WEBCONTROL_MISSING; }
+
+int32_t WebControl::paintScreenTo(intptr_t, int32_t, int32_t, int32_t, int32_t) { return WEBCONTROL_MISSING; }
+
+int32_t WebControl::resizeScreen(int32_t width, int32_t height) { return rotateScreen(m_x, m_y, width, height); }
+
+int32_t WebControl::rotateScreen(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    QVBalDebug(184, "WebControl::rotateScreen \n");
+    if (width <= 0 || height <= 0)
+        return WEBCONTROL_BAD_ARGUMENT;
+    m_x = x;
+    m_y = y;
+    m_width = width;
+    m_height = height;
+    if (Frame* frame = mainFrame()) {
+        if (frame->view())
+            frame->view()->resize(width, height);
+    }
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::showScreen(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    IControlListener* listener = controlListener();
+    if (listener && !listener->canShow(x, y, width, height)) {
+        QVBalDebug(184, "WebControl::showScreen :  can't show now. WebControl might be hide state\n");
+        return WEBCONTROL_MISSING;
+    }
+    if (!QVBalIsWindowOnTop(parentWindow()))
+        return WEBCONTROL_MISSING;
+    // The picture comes from the backing store, which the control does not have yet.
+    return WEBCONTROL_MISSING;
+}
+
+int32_t WebControl::showScreenTo(intptr_t, int32_t x, int32_t y, int32_t width, int32_t height) { return showScreen(x, y, width, height); }
+
+int32_t WebControl::setViewRect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return WEBCONTROL_MISSING; }
+
+int32_t WebControl::getWindowGC(int32_t* out)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = -1;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::getBackingStoreGC(int32_t* out)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = -1;
+    return WEBCONTROL_MISSING;
+}
+
+int32_t WebControl::recalcDocumentStyle()
+{
+    Frame* frame = mainFrame();
+    if (!frame)
+        return WEBCONTROL_MISSING;
+    if (Document* document = frame->document())
+        document->recalcStyle(Document::Force);
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setScrollbarsVisible(int32_t visible)
+{
+    Frame* frame = mainFrame();
+    for (; frame; frame = frame->tree()->traverseNext()) {
+        if (frame->view())
+            frame->view()->setScrollbarsSuppressed(!visible);
+    }
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setNavigationMode(int32_t mode)
+{
+    if (!m_page)
+        return WEBCONTROL_MISSING;
+    if (mode != 1 && mode != 2 && mode != 4)
+        return WEBCONTROL_BAD_ARGUMENT;
+    m_page->settings()->setNavigationMode(static_cast<uint8_t>(mode));
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setUserString(const char* text)
+{
+    char* copy = text ? QVBalStrDup(text) : nullptr;
+    if (text && !copy)
+        return WEBCONTROL_NO_MEMORY;
+    QVBalMemFree(m_userString);
+    m_userString = copy;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setUserValue(uint8_t value)
+{
+    m_userValue = value;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::cancelLingerTimer() { return QVBRmCancelLingerTimer(m_loadGroup); }
+
+int32_t WebControl::InstanceExit()
+{
+    QVBalDebug(184, "WebControl::InstanceExit: Start: BAL_EVENT_BROWSER_EXIT_ENGINE Event sent \n");
+    // A second request while the first exit event waits changes nothing.
+    if (m_exitPosted)
+        return WEBCONTROL_OK;
+    m_instanceFlag = true;
+    if (Frame* frame = mainFrame()) {
+        RefPtr<Frame> protect(frame);
+        frame->loader()->stopAllLoaders();
+    }
+    m_exitState = 1;
+    m_exitPosted = QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_BROWSER_EXIT_ENGINE, nullptr, 0, 0, this);
+    QVBalDebug(184, "WebControl::InstanceExit: End: BAL_EVENT_BROWSER_EXIT_ENGINE Event sent \n");
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setIgnoreSettingChanges(int32_t flag)
+{
+    m_ignoreSettings = flag;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::getNormalizedURL(const char* url, char* buffer)
+{
+    if (!url || !buffer)
+        return WEBCONTROL_NULL_POINTER;
+    CString text = KURL(String::fromUTF8(url)).string().latin1();
+    size_t length = strlen(text.data());
+    if (length > WEBCONTROL_URL_MAX)
+        length = WEBCONTROL_URL_MAX;
+    memcpy(buffer, text.data(), length);
+    buffer[length] = 0;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setAutomationMode(int32_t mode)
+{
+    m_automationMode = mode;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setInstanceFlag(uint8_t flag)
+{
+    m_instanceFlag = flag;
+    return WEBCONTROL_OK;
+}
+
+// Settings
+
+void WebControl::settingChanged(ISetting* setting, int32_t) { applySettings(setting); }
+
+int32_t WebControl::applySettings(ISetting* setting)
+{
+    WebPreferences* preferences = WebPreferences::fromSetting(setting);
+    if (m_ignoreSettings || !preferences || !m_page)
+        return WEBCONTROL_OK;
+    if (!isWidget())
+        abort();
+    Settings* settings = m_page->settings();
+    int32_t value = 0;
+    String text;
+    if (preferences->intValue(SETTING_LOAD_IMAGES, value)) {
+        settings->setLoadsImagesAutomatically(value);
+        settings->setShouldPrintBackgrounds(value);
+    }
+    if (preferences->intValue(SETTING_MINIMUM_FONT_SIZE, value))
+        settings->setMinimumFontSize(value);
+    uint8_t flags = settings->portFlags();
+    if (preferences->intValue(SETTING_PLUGIN_AUDIO, value))
+        flags = value ? (flags | 1) : (flags & ~1);
+    if (preferences->intValue(SETTING_MINIMUM_LOGICAL_FONT_SIZE, value))
+        settings->setMinimumLogicalFontSize(value);
+    if (preferences->intValue(SETTING_JAVASCRIPT, value))
+        settings->setJavaScriptEnabled(value);
+    if (preferences->intValue(SETTING_DEFAULT_FIXED_FONT_SIZE, value))
+        settings->setDefaultFixedFontSize(value);
+    if (preferences->intValue(SETTING_DEFAULT_FONT_SIZE, value))
+        settings->setDefaultFontSize(value);
+    if (preferences->intValue(SETTING_PLUGINS, value))
+        settings->setPluginsEnabled(value);
+    if (preferences->intValue(SETTING_PORT_FLAG_2, value))
+        flags = value ? (flags | 4) : (flags & ~4);
+    if (preferences->stringValue(SETTING_SANS_SERIF_FONT, text))
+        settings->setSansSerifFontFamily(AtomicString(text));
+    if (preferences->stringValue(SETTING_FIXED_FONT, text))
+        settings->setFixedFontFamily(AtomicString(text));
+    if (preferences->stringValue(SETTING_STANDARD_FONT, text))
+        settings->setStandardFontFamily(AtomicString(text));
+    if (preferences->intValue(SETTING_AD_BLOCK, value))
+        flags = value ? (flags | 8) : (flags & ~8);
+    if (preferences->intValue(SETTING_PORT_FLAG_4, value))
+        flags = value ? (flags | 16) : (flags & ~16);
+    settings->setPortFlags(flags);
+    if (preferences->intValue(SETTING_NAVIGATION_MODE, value)) {
+        if (value == 1502)
+            settings->setNavigationMode(1);
+        else if (value == 1503)
+            settings->setNavigationMode(2);
+        else if (value == 1504)
+            settings->setNavigationMode(4);
+    }
+    if (preferences->stringValue(SETTING_DEFAULT_ENCODING, text))
+        settings->setDefaultTextEncodingName(text);
+    recalcDocumentStyle();
+    return WEBCONTROL_OK;
+}
+
+bool WebControl::cookiesEnabled() const
+{
+    IControlListener* listener = controlListener();
+    return listener && listener->cookiesEnabled();
+}
+
+int WebControl::checkURL(const char* url)
+{
+    IControlListener* listener = controlListener();
+    if (!listener)
+        return -1;
+    int32_t answer = listener->checkURL(url, 0);
+    return answer ? answer : -1;
+}
+
+// Windows
+
+static void closeTimerFired(QVBalTimerHandle, void* param)
+{
+    if (WebMultiInstance::contains(param))
+        static_cast<WebControl*>(param)->closeWindowNow();
+}
+
+void WebControl::closeWindowSoon()
+{
+    m_closing = true;
+    if (m_closeTimer == -1)
+        m_closeTimer = QVBalCreateTimer(closeTimerName);
+    if (m_closeTimer != -1)
+        QVBalStartTimer(m_closeTimer, 1, closeTimerFired, this);
+}
+
+void WebControl::destroyCloseTimer()
+{
+    if (m_closeTimer == -1)
+        return;
+    QVBalStopTimer(m_closeTimer);
+    QVBalDestroyTimer(m_closeTimer);
+    m_closeTimer = -1;
+}
+
+void WebControl::closeWindowNow()
+{
+    abort();
+    // The host usually destroys the control from its close callback: the timer goes first.
+    destroyCloseTimer();
+    if (IControlListener* listener = controlListener())
+        listener->closeWindow();
+}
+
+// Memory
+
+void WebControl::notifyOutOfMemory()
+{
+    IControlListener* listener = controlListener();
+    if (!listener)
+        return;
+    // No engine timer runs until a new load brings the engine back.
+    if (SharedTimer* timer = sharedTimer())
+        timer->stop();
+    listener->reportError(ERROR_OUT_OF_MEMORY, nullptr, 0);
+}
+
+void WebControl::stopForOutOfMemory()
+{
+    stopLoading();
+}
+
+void WebControl::paintExposedRect(const int32_t*)
+{
+    m_paintPending = false;
+    if (m_page)
+        m_page->setExposeFlags(m_page->exposeFlags() & ~WebChromeClient::ExposePending);
+}
+
+} // namespace WebControl

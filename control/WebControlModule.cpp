@@ -1,0 +1,109 @@
+/*
+ * The module's control exports: creating and destroying controls, request-manager load groups
+ * for hosts, the control count and the font language.
+ */
+#include "control/WebControlModule.h"
+
+#include "control/WebControl.h"
+#include "control/WebControlCallbacks.h"
+#include "control/WebControlOOMNotifier.h"
+#include "memory/Allocator.h"
+#include "network/RequestMgr/QVBRm.h"
+#include "platform/QVBalDebug.h"
+
+using namespace WebControl;
+
+// Hands request-manager client events to every control of that load group.
+static void RmLoadGroupEvent(int32_t client, QVBRmClientEvent* event)
+{
+    for (int32_t i = 0; i < WebMultiInstance::count(); ++i) {
+        WebControl::WebControl* control = WebMultiInstance::at(i);
+        if (control->getLoadGroup() != client || !event)
+            continue;
+        IControlListener* listener = control->controlListener();
+        if (listener && event->kind == 6)
+            listener->notify(NOTIFY_RM_EVENT_6, 0, 0);
+        else if (listener && event->kind == 7)
+            listener->notify(NOTIFY_RM_EVENT_7, 0, 0);
+    }
+}
+
+int32_t CreateIControl(const char* kind, int32_t parentWindow, int32_t x, int32_t y, int32_t width, int32_t height, void** out,
+    int32_t noOwnWindow, const char* dataDirectory, void* parentControl)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = nullptr;
+    if (!WebMultiInstance::count()) {
+        WMM::IWMMNotifier* notifiers[WMM::WMM_NOTIFIER_COUNT] = { WebControlOOMNotifier::instance(), nullptr };
+        WMM::Allocator::create(nullptr, notifiers, WMM::WMM_MODE_PLATFORM_SHARE);
+    }
+    if (!WMM::Allocator::exists())
+        return WEBCONTROL_NO_MEMORY;
+    WMM::InstanceId owner = WMM::WMM_INVALID_INSTANCE;
+    if (WebControl::WebControl* parent = WebMultiInstance::fromInterface(parentControl))
+        owner = parent->getOwnerId();
+    ControlKind controlKind = WebControl::WebControl::kindFromString(kind);
+    bool large = controlKind == CONTROL_KIND_BROWSER || controlKind == CONTROL_KIND_MESSENGER;
+    WMM::InstanceId instance = WMM::Allocator::createInstance(large ? WMM::WMM_KIND_LARGE : WMM::WMM_KIND_SMALL, owner);
+    if (instance == WMM::WMM_INVALID_INSTANCE)
+        return WEBCONTROL_NO_MEMORY;
+    WebControl::WebControl* control = new WebControl::WebControl(instance, controlKind);
+    if (!control) {
+        WMM::Allocator::releaseInstance(instance);
+        return WEBCONTROL_NO_MEMORY;
+    }
+    if (!WebMultiInstance::contains(control)) {
+        delete control;
+        return WEBCONTROL_NO_MEMORY;
+    }
+    int32_t result = control->init(parentWindow, x, y, width, height, noOwnWindow, dataDirectory);
+    if (result < WEBCONTROL_OK) {
+        delete control;
+        return result;
+    }
+    WebControlCallbacks::registerEventHandlers();
+    *out = static_cast<IControl*>(control);
+    return WEBCONTROL_OK;
+}
+
+int32_t DestroyIControl(void* control, int32_t deferred)
+{
+    if (!control) {
+        QVBalDebug(184, "DestroyIControl : in_pIControl is NULL!\n");
+        return 0;
+    }
+    // A pointer that is no live control (one destroyed already) is left alone.
+    WebControl::WebControl* live = WebMultiInstance::fromInterface(control);
+    if (!live) {
+        QVBalDebug(184, "DestroyIControl : in_pIControl is not a live control!\n");
+        return 0;
+    }
+    IControl* object = live;
+    if (deferred) {
+        object->InstanceExit();
+        return 1;
+    }
+    object->setInstanceFlag(0);
+    object->release();
+    return 1;
+}
+
+int32_t CreateRmLoadGroup(const char* appName)
+{
+    int32_t handle = QVBRmRegisterClient(appName, RmLoadGroupEvent);
+    if (handle == -1) {
+        QVBalDebug(184, "CreateRmLoadGroup : QVBRmRegisterClient Fail! \n");
+        return 0;
+    }
+    QVBalDebug(136, "CreateRmLoadGroup : [%d]\n", (int)handle);
+    return handle;
+}
+
+int32_t DestroyRmLoadGroup(int32_t handle)
+{
+    QVBalDebug(136, "DestroyRmLoadGroup : [%d]\n", (int)handle);
+    return QVBRmUnregisterClient(handle);
+}
+
+int32_t WebkitControlCount(void) { return WebMultiInstance::count(); }

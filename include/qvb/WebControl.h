@@ -1,0 +1,238 @@
+/*
+ * The browser control as hosts see it: the root interface through which every object handed
+ * to the host is given back, the control's two interfaces (objects and listeners; loading,
+ * painting and window handling), its settings store and the policy decision sender. Slots are
+ * declared in their interface order; a slot that answers WEBCONTROL_NOT_SUPPORTED does nothing.
+ * Values that may carry a pointer are intptr_t.
+ */
+#ifndef QVB_WEBCONTROL_H
+#define QVB_WEBCONTROL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace WebControl {
+
+enum Result : int32_t {
+    WEBCONTROL_OK = 1,
+    WEBCONTROL_NOT_SUPPORTED = -1,
+    WEBCONTROL_NO_MEMORY = -2, // memory or a caller buffer is short
+    WEBCONTROL_NULL_POINTER = -3, // a null out pointer, a duplicate or missing listener
+    WEBCONTROL_BAD_ARGUMENT = -4, // a bad argument or a key that is not stored
+    WEBCONTROL_MISSING = -6, // the object or state needed is missing
+};
+
+// Kinds of control, from the kind string given at creation.
+enum ControlKind : uint8_t {
+    CONTROL_KIND_BROWSER = 0,
+    CONTROL_KIND_WIDGET = 1,
+    CONTROL_KIND_MESSENGER = 2,
+    CONTROL_KIND_OTHER = 3,
+};
+
+// Notification codes of IControlListener::notify.
+enum NotifyCode : int32_t {
+    NOTIFY_LOAD_STARTED = 1,
+    NOTIFY_PROGRESS = 2,
+    NOTIFY_LOAD_FINISHED = 4,
+    NOTIFY_SECURE = 5,
+    NOTIFY_MIXED_CONTENT = 6,
+    NOTIFY_RM_EVENT_6 = 7,
+    NOTIFY_RM_EVENT_7 = 8,
+};
+
+// Error codes of IControlListener::reportError the control itself gives.
+enum ErrorCode : int32_t {
+    ERROR_CANNOT_SHOW = 42,
+    ERROR_OUT_OF_MEMORY = 206,
+    ERROR_MEMORY_OTHER = 208,
+};
+
+// Largest URL text the control copies into a caller's buffer (the buffer holds one more byte).
+const size_t WEBCONTROL_URL_MAX = 1024;
+
+class IControlListener;
+class IPolicyListener;
+class IDownloadListener;
+class IFeatures;
+class INavigation;
+class IImageViewer;
+class ICertificate;
+class IPropertyMap;
+class IPageInfo;
+class IImage;
+class ITextEditor;
+class IContentsSender;
+
+// The root of every object the control hands out.
+class IUnknown {
+public:
+    virtual ~IUnknown() { } // slots 0 and 1
+    // 2: gives the object back (destroys and frees it).
+    virtual void release() = 0;
+};
+
+// Keys below 4000 hold 32-bit integers, keys from 4000 up hold UTF-8 strings.
+class ISetting;
+
+class ISettingListener {
+public:
+    // 0: a value of the store changed.
+    virtual void settingChanged(ISetting*, int32_t key) = 0;
+
+protected:
+    ~ISettingListener() = default;
+};
+
+class ISetting {
+public:
+    // 0: stores the value (an int32_t* for integer keys, a const char* for string keys).
+    virtual int32_t setValue(int32_t key, const void* value) = 0;
+    // 1: writes the value: an int32_t for integer keys, the terminated text for string keys;
+    // -4 when the key is not stored, -2 when the buffer is too small.
+    virtual int32_t getValue(int32_t key, void* out, size_t outSize) = 0;
+    // 2, 3: -3 for a duplicate or a listener that is not registered.
+    virtual int32_t addListener(ISettingListener*) = 0;
+    virtual int32_t removeListener(ISettingListener*) = 0;
+
+protected:
+    ~ISetting() = default;
+};
+
+enum SettingKey : int32_t {
+    SETTING_PLUGIN_AUDIO = 805,
+    SETTING_LOAD_IMAGES = 859,
+    SETTING_JAVASCRIPT = 860,
+    SETTING_PLUGINS = 863,
+    SETTING_PORT_FLAG_2 = 864,
+    SETTING_AD_BLOCK = 865,
+    SETTING_PORT_FLAG_4 = 866,
+    SETTING_MINIMUM_FONT_SIZE = 1301,
+    SETTING_MINIMUM_LOGICAL_FONT_SIZE = 1302,
+    SETTING_DEFAULT_FONT_SIZE = 1303,
+    SETTING_DEFAULT_FIXED_FONT_SIZE = 1304,
+    SETTING_NAVIGATION_MODE = 1501,
+    SETTING_STRING_KEYS = 4000,
+    SETTING_USER_AGENT = 4807,
+    SETTING_STANDARD_FONT = 5301,
+    SETTING_FIXED_FONT = 5302,
+    SETTING_SERIF_FONT = 5303,
+    SETTING_SANS_SERIF_FONT = 5304,
+    SETTING_DEFAULT_ENCODING = 5400,
+};
+
+// One answer to a policy question; the sender frees itself after it.
+class IDecisionSender {
+public:
+    virtual void download() = 0; // 0
+    virtual void ignore() = 0; // 1
+    virtual void use() = 0; // 2
+
+protected:
+    ~IDecisionSender() = default;
+};
+
+// Loading, painting, window handling and platform flags of a control.
+class IContents {
+public:
+    virtual int32_t setNetworkInfo(int32_t value) = 0; // 0
+    virtual int32_t setLcdDimmingMode(int32_t mode) = 0; // 1
+    virtual int32_t setHostData(intptr_t value) = 0; // 2
+    virtual intptr_t getHostData() = 0; // 3
+    virtual int32_t BrowsingWindowHide() = 0; // 4
+    virtual int32_t Expose() = 0; // 5
+    virtual const char* getRequestedUrl() = 0; // 6
+    virtual int32_t reserved7() = 0;
+    virtual int32_t reserved8() = 0;
+    // 9: buffer holds WEBCONTROL_URL_MAX + 1 bytes.
+    virtual int32_t getContentTypeAtPoint(int32_t x, int32_t y, char* urlBuffer, int32_t* kind, int32_t* barX, int32_t* barY) = 0;
+    virtual int32_t setShortLinger() = 0; // 10
+    virtual int32_t reserved11() = 0;
+    virtual int32_t reserved12() = 0;
+    virtual int32_t abort() = 0; // 13
+    virtual int32_t reserved14() = 0;
+    virtual int32_t reserved15() = 0;
+    virtual int32_t loadURL(const char* url) = 0; // 16
+    // 17: the main document's URL, valid until the next call; null without a document.
+    virtual const char* getURL() = 0;
+    virtual int32_t loadData(const char* url, const char* data, int32_t length, const char* mimeType, const char* encoding) = 0; // 18
+    virtual int32_t reserved19() = 0;
+    virtual int32_t GetCertiData(intptr_t* out) = 0; // 20
+    virtual int32_t setWiFiFlag(int32_t flag) = 0; // 21
+    virtual int32_t setCertiID(int32_t id) = 0; // 22
+    virtual int32_t setIgnoreStop(int32_t flag) = 0; // 23
+    virtual int32_t stopAllRequests(int32_t client) = 0; // 24
+    virtual int32_t reload() = 0; // 25
+    virtual int32_t getContentsSize(int32_t* width, int32_t* height) = 0; // 26
+    virtual int32_t paintScreen(int32_t x, int32_t y, int32_t width, int32_t height) = 0; // 27
+    virtual int32_t paintScreenTo(intptr_t target, int32_t x, int32_t y, int32_t width, int32_t height) = 0; // 28
+    virtual int32_t resizeScreen(int32_t width, int32_t height) = 0; // 29
+    virtual int32_t rotateScreen(int32_t x, int32_t y, int32_t width, int32_t height) = 0; // 30
+    virtual int32_t showScreen(int32_t x, int32_t y, int32_t width, int32_t height) = 0; // 31
+    virtual int32_t showScreenTo(intptr_t target, int32_t x, int32_t y, int32_t width, int32_t height) = 0; // 32
+    virtual int32_t setViewRect(int32_t x, int32_t y, int32_t a, int32_t b, int32_t c, int32_t d) = 0; // 33
+    virtual int32_t getWindowGC(int32_t* out) = 0; // 34
+    virtual int32_t getBackingStoreGC(int32_t* out) = 0; // 35
+    virtual int32_t recalcDocumentStyle() = 0; // 36
+    virtual int32_t setScrollbarsVisible(int32_t visible) = 0; // 37
+    virtual int32_t updateBackingStore() = 0; // 38
+    virtual int32_t resetBackingStore() = 0; // 39
+    virtual int32_t activateNavigation() = 0; // 40
+    virtual int32_t setNavigationMode(int32_t mode) = 0; // 41
+    virtual int32_t setUserString(const char* text) = 0; // 42
+    virtual int32_t setUserValue(uint8_t value) = 0; // 43
+    virtual int32_t cancelLingerTimer() = 0; // 44
+    virtual int32_t InstanceExit() = 0; // 45
+    virtual int32_t setIgnoreSettingChanges(int32_t flag) = 0; // 46
+    virtual int32_t resumeTimers() = 0; // 47
+    // 48: buffer holds WEBCONTROL_URL_MAX + 1 bytes; the text is always terminated.
+    virtual int32_t getNormalizedURL(const char* url, char* buffer) = 0;
+    virtual int32_t getOwnerId() = 0; // 49
+    virtual int32_t setAutomationMode(int32_t mode) = 0; // 50
+    virtual int32_t getAutomationMode() = 0; // 51
+    virtual int32_t writeAutomationResult(const char* text) = 0; // 52
+    virtual int32_t setInstanceFlag(uint8_t flag) = 0; // 53
+
+protected:
+    ~IContents() = default;
+};
+
+// Objects and listeners of a control; IContents is the second interface of the same object.
+class IControl : public IUnknown, public IContents {
+public:
+    virtual int32_t getLoadGroup() = 0; // 3
+    virtual int32_t setLoadGroup(int32_t handle) = 0; // 4
+    virtual int32_t getICertificate(ICertificate** out) = 0; // 5
+    virtual int32_t getSetting(ISetting** out) = 0; // 6
+    virtual int32_t setSetting(ISetting*) = 0; // 7
+    virtual IFeatures* getFeatures() = 0; // 8
+    virtual INavigation* getNavigation() = 0; // 9
+    virtual int32_t getImageViewer(IImageViewer** out) = 0; // 10
+    virtual int32_t setControlListener(IControlListener*) = 0; // 11
+    virtual int32_t getControlListener(IControlListener** out) = 0; // 12
+    virtual int32_t setDownloadListener(IDownloadListener*) = 0; // 13
+    virtual int32_t setPolicyListener(IPolicyListener*) = 0; // 14
+    virtual int32_t reservedControl15() = 0;
+    virtual int32_t setReservedListener(void*) = 0; // 16
+    virtual int32_t reservedControl17() = 0;
+    virtual int32_t getCurrentImageInfo(IImage** out) = 0; // 18
+    virtual int32_t getCurrentImageInfoByPoint(IImage** out, int32_t x, int32_t y) = 0; // 19
+    virtual int32_t getPageInfo(IPageInfo** out) = 0; // 20
+    virtual int32_t getElementByPoint(IPropertyMap** out, int32_t x, int32_t y) = 0; // 21
+    virtual int32_t getElementByFocus(IPropertyMap** out) = 0; // 22
+    virtual int32_t setZoomPopup(int32_t mode) = 0; // 23
+    virtual int32_t isZoomPopup() = 0; // 24
+    virtual int32_t getWindow(int32_t* out) = 0; // 25
+    virtual ITextEditor* getFocusedTextEditor() = 0; // 26
+    virtual void reservedControl27() = 0;
+    virtual int32_t setReservedHandle(int32_t handle) = 0; // 28
+    virtual int32_t setPageSettingFlag(int32_t on) = 0; // 29
+    virtual int32_t activateFocusedTextEditor(int32_t x, int32_t y) = 0; // 30
+
+protected:
+    ~IControl() override = default;
+};
+
+} // namespace WebControl
+
+#endif

@@ -1,0 +1,119 @@
+#include "tests/control/support/ControlFixture.h"
+
+#include "control/WebControlModule.h"
+#include "control/WebFrame.h"
+#include "engine/dom/Document.h"
+#include "engine/page/Frame.h"
+#include "sim/SimConnections.h"
+#include "sim/SimNetworkGroups.h"
+#include "tests/support/LoopbackServer.h"
+
+using namespace WebControl;
+
+namespace controltest {
+
+static const int32_t kAccount = 1;
+
+static qvbtest::LoopbackServer& server() { return *qvbtest::sharedLoopbackServer(); }
+
+// A browser control whose frames load through the network stack's bridge, the request manager
+// and the loopback server.
+class ControlLoopbackTest : public ControlTest {
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        WebFrame::setBridgeFactory(nullptr);
+        ASSERT_TRUE(server().running());
+        if (auto* services = krtsim::NetworkServices::of(platform())) {
+            services->connections->setAccount(kAccount, krtsim::SimConnections::httpProfile(0));
+            services->connections->setConnectDelay(5);
+        }
+        control = create();
+        ASSERT_NE(control, nullptr);
+        group = CreateRmLoadGroup("Browser");
+        control->setLoadGroup(group);
+        control->setNetworkInfo(kAccount);
+        control->setControlListener(&host);
+        control->setPolicyListener(&host);
+    }
+
+    void TearDown() override
+    {
+        if (control)
+            destroy(control);
+        DestroyRmLoadGroup(group);
+        ControlTest::TearDown();
+    }
+
+    bool loaded(const std::string& path, size_t before)
+    {
+        return runUntil([&] { return host.linesOf("notify 4").size() > before; }, 20000) && documentURL() == server().url(path);
+    }
+
+    std::string documentURL() const
+    {
+        WebCore::Document* document = impl(control)->mainFrame()->document();
+        return document ? document->url().string().utf8String() : std::string();
+    }
+
+    IControl* control { nullptr };
+    int32_t group { -1 };
+    qvbtest::RecordingListener host;
+};
+
+TEST_F(ControlLoopbackTest, APageFromTheServerInTheOrderTheHostHearsIt)
+{
+    std::string url = server().url("/site/index.html");
+    control->loadURL(url.c_str());
+    ASSERT_TRUE(loaded("/site/index.html", 0));
+    std::vector<std::string> expectedOrder = { "decideNavigationPolicy " + url + " 5", "notify 1 0", "decideMimePolicy text/html 1",
+        "reportString Site", "notify 2 100", "notify 4 0" };
+    int previous = -1;
+    for (const std::string& line : expectedOrder) {
+        int at = host.indexOf(line);
+        EXPECT_GT(at, previous) << line;
+        previous = at;
+    }
+    EXPECT_FALSE(host.saw("decideNavigationPolicy " + server().url("/site/side.html") + " 5")) << "a subframe's http load is not asked";
+    EXPECT_TRUE(host.saw("decideMimePolicy text/html 0")) << "the subframe's MIME question carries no download hint";
+    EXPECT_GE(host.linesOf("requestStarted").size(), 4u);
+    EXPECT_EQ(host.linesOf("requestStarted").size(), host.linesOf("requestFinished").size());
+    EXPECT_NE(host.lastHeaders.find("Content-Type: "), std::string::npos);
+    EXPECT_TRUE(host.linesOf("reportError").empty());
+    // The iframe is a frame of the control with a record of its own.
+    WebCore::Frame* child = impl(control)->mainFrame()->tree()->firstChild();
+    ASSERT_NE(child, nullptr);
+    WebFrame* record = WebFrame::fromCoreFrame(child);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->control(), impl(control));
+    EXPECT_FALSE(record->isMainFrame());
+    EXPECT_EQ(child->tree()->name().string().utf8String(), "side");
+}
+
+TEST_F(ControlLoopbackTest, HistoryAndReloadThroughTheServer)
+{
+    control->loadURL(server().url("/site/index.html").c_str());
+    ASSERT_TRUE(loaded("/site/index.html", 0));
+    control->loadURL(server().url("/site/left.html").c_str());
+    ASSERT_TRUE(loaded("/site/left.html", 1));
+    ASSERT_EQ(impl(control)->goBack(), 1);
+    ASSERT_TRUE(loaded("/site/index.html", 2));
+    ASSERT_EQ(impl(control)->goForward(), 1);
+    ASSERT_TRUE(loaded("/site/left.html", 3));
+    size_t fetches = server().requests().size();
+    ASSERT_EQ(control->reload(), 1);
+    ASSERT_TRUE(loaded("/site/left.html", 4));
+    EXPECT_GT(server().requests().size(), fetches);
+}
+
+TEST_F(ControlLoopbackTest, AFailedLoadIsReportedToTheHostWithItsAddress)
+{
+    std::string url = "http://127.0.0.1:1/closed.html";
+    control->loadURL(url.c_str());
+    ASSERT_TRUE(runUntil([&] { return !host.linesOf("reportError").empty(); }, 20000)) << ::testing::PrintToString(host.lines);
+    std::string line = host.linesOf("reportError").front();
+    EXPECT_NE(line.find(" " + url), std::string::npos) << line;
+}
+
+} // namespace controltest
