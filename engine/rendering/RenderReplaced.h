@@ -7,6 +7,7 @@
 namespace WebCore {
 
 class Element;
+class GraphicsContext;
 class RenderView;
 
 // Replaced content as the layer's own litehtml element: images, form controls, child frames
@@ -28,6 +29,9 @@ public:
     void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
 
 private:
+    // The decoded size of the element's picture; empty until it can be drawn.
+    litehtml::size imageSize();
+    void drawImage(GraphicsContext*, const litehtml::position& box);
     int textWidth(const char*);
     int lineHeight();
 

@@ -8,6 +8,7 @@
 #include "engine/html/HTMLNames.h"
 #include "engine/html/HTMLStyleElement.h"
 #include "engine/loader/CachedCSSStyleSheet.h"
+#include "engine/loader/CachedImage.h"
 #include "engine/loader/DocLoader.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
@@ -64,6 +65,8 @@ RenderView::RenderView(Document* document)
 RenderView::~RenderView()
 {
     clear();
+    for (auto& entry : m_images)
+        entry.second->removeClient(this);
     m_document->unregisterNodeObserver(this);
 }
 
@@ -107,12 +110,47 @@ void RenderView::watch(CachedCSSStyleSheet* sheet)
 
 void RenderView::notifyFinished(CachedResource* resource)
 {
+    if (resource->type() == CachedResource::ImageResource) {
+        // The decoded size changes what the layout reserves for the image.
+        m_imageArrived = true;
+        if (FrameView* view = frameView()) {
+            view->setNeedsLayout();
+            view->repaintAll();
+        }
+        return;
+    }
     // A sheet that failed is not asked for again by the rebuilds of this view.
     if (resource->errorOccurred())
         m_failedSheets.insert(resource->url());
     m_sheetArrived = true;
     if (FrameView* view = frameView())
         view->setNeedsLayout();
+}
+
+void RenderView::imageChanged(CachedResource*)
+{
+    if (FrameView* view = frameView())
+        view->repaintAll();
+}
+
+CachedImage* RenderView::image(const std::string& src)
+{
+    auto known = m_images.find(src);
+    if (known != m_images.end())
+        return known->second;
+    DocLoader* loader = m_document->docLoader();
+    String relative = String::fromUTF8(src.c_str()).stripWhiteSpace();
+    if (!loader || relative.isEmpty())
+        return nullptr;
+    KURL complete = m_document->completeURL(relative);
+    if (complete.isEmpty())
+        return nullptr;
+    CachedImage* image = loader->requestImage(complete.string());
+    if (!image)
+        return nullptr;
+    m_images[src] = image;
+    image->addClient(this);
+    return image;
 }
 
 void RenderView::nodeWillBeRemoved(Node* node)
@@ -311,6 +349,7 @@ void RenderView::layout()
     if (!m_litehtml)
         return;
     int width = layoutWidth();
+    m_imageArrived = false;
     m_litehtml->render(width);
     m_layoutWidth = width;
     ++m_layoutCount;
@@ -374,7 +413,7 @@ void RenderView::update()
         return;
     }
     restyleFocus();
-    if (layoutWidth() != m_layoutWidth)
+    if (layoutWidth() != m_layoutWidth || m_imageArrived)
         layout();
 }
 
