@@ -53,6 +53,12 @@ public:
     virtual void mouseDidMoveOverElement(Element*, unsigned /*modifierFlags*/) { }
     virtual void setToolTip(const String&) { }
     virtual void print(Frame*) { }
+    // The platform window and its graphics context the page is shown in; -1 when none.
+    virtual void getWindowHandles(int32_t& window, int32_t& graphicsContext)
+    {
+        window = -1;
+        graphicsContext = -1;
+    }
 
 protected:
     virtual ~ChromeClient() = default;

@@ -13,6 +13,7 @@
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Settings.h"
+#include "engine/platform/Scrollbar.h"
 #include "engine/platform/graphics/FloatRect.h"
 #include "engine/platform/graphics/GraphicsContext.h"
 #include "engine/rendering/HitTestResult.h"
@@ -435,7 +436,51 @@ void RenderView::paint(GraphicsContext* context, const IntRect& rect)
     m_container.beginPaint(context);
     m_litehtml->draw(reinterpret_cast<litehtml::uint_ptr>(context), 0, 0, &clip);
     m_container.endPaint();
+    paintOverflowScrollbars(context, rect);
     context->restore();
+}
+
+// The right and bottom edges of everything inside element, in its coordinates.
+static IntSize overflowExtent(const litehtml::element& element)
+{
+    IntSize extent;
+    for (size_t i = 0; i < element.get_children_count(); ++i) {
+        litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+        litehtml::position box = child->get_position();
+        IntSize inner = overflowExtent(*child);
+        extent = extent.expandedTo(IntSize(box.x + std::max(box.width, inner.width()) + child->margin_right(), box.y + std::max(box.height, inner.height()) + child->margin_bottom()));
+    }
+    return extent;
+}
+
+void RenderView::paintOverflowScrollbars(GraphicsContext* context, const IntRect& rect)
+{
+    const int thickness = 5;
+    for (auto& renderer : m_renderers) {
+        litehtml::element* element = renderer->element();
+        if (!element)
+            continue;
+        litehtml::overflow overflow = element->get_overflow();
+        if (overflow != litehtml::overflow_scroll && overflow != litehtml::overflow_auto)
+            continue;
+        litehtml::position box = element->get_placement();
+        IntRect inside(box.x - element->padding_left(), box.y - element->padding_top(), box.width + element->padding_left() + element->padding_right(),
+            box.height + element->padding_top() + element->padding_bottom());
+        IntSize extent = overflowExtent(*element);
+        bool always = overflow == litehtml::overflow_scroll;
+        if (always || extent.height() > box.height) {
+            Scrollbar bar(nullptr, VerticalScrollbar, RegularScrollbar);
+            bar.setFrameRect(IntRect(inside.right() - thickness, inside.y(), thickness, inside.height()));
+            bar.setProportion(box.height, std::max(box.height, extent.height()));
+            bar.paint(context, rect);
+        }
+        if (extent.width() > box.width) {
+            Scrollbar bar(nullptr, HorizontalScrollbar, RegularScrollbar);
+            bar.setFrameRect(IntRect(inside.x(), inside.bottom() - thickness, inside.width(), thickness));
+            bar.setProportion(box.width, extent.width());
+            bar.paint(context, rect);
+        }
+    }
 }
 
 void RenderView::paintChildFrame(GraphicsContext* context, Element* owner, const IntRect& box)

@@ -1,7 +1,8 @@
-// Images in pages: <img>, CSS backgrounds and list-style images fetched through the document's
-// loader, decoded by the port and drawn by the render step; the layout takes the decoded size
-// when the picture arrives, a refused picture shows its alt box and an animated GIF steps
-// through its frames on the virtual clock.
+// Replaced content and scroll bars painted by the render step. Images in pages: <img>, CSS
+// backgrounds and list-style images fetched through the document's loader, decoded by the port,
+// laid out at their decoded size once they arrive, an alt box for a picture that cannot be
+// shown and an animated GIF stepping through its frames on the virtual clock. Scroll bars of
+// the theme over child frames and overflow blocks.
 #include "RenderTestPage.h"
 
 #include "engine/dom/Document.h"
@@ -32,7 +33,7 @@ std::string imageFile(const std::string& name)
     return bytes.str();
 }
 
-class ImageRender : public ::testing::Test {
+class ContentPaint : public ::testing::Test {
 protected:
     void serveImage(const std::string& name, const std::string& mimeType, const std::string& body)
     {
@@ -71,7 +72,7 @@ protected:
     std::unique_ptr<GraphicsContext> m_context;
 };
 
-TEST_F(ImageRender, ImagesBackgroundsAndListMarkersDrawTheirPictures)
+TEST_F(ContentPaint, ImagesBackgroundsAndListMarkersDrawTheirPictures)
 {
     serveImage("still.png", "image/png", imageFile("still.png"));
     serveImage("still.gif", "image/gif", imageFile("still.gif"));
@@ -114,7 +115,7 @@ TEST_F(ImageRender, ImagesBackgroundsAndListMarkersDrawTheirPictures)
     EXPECT_GT(yellow, 100);
 }
 
-TEST_F(ImageRender, PicturesThatCannotBeShownDrawTheirAltBox)
+TEST_F(ContentPaint, PicturesThatCannotBeShownDrawTheirAltBox)
 {
     // An 8000 x 8000 PNG header: far more than the decoding gate lets through.
     std::string huge = imageFile("still.png");
@@ -143,7 +144,7 @@ TEST_F(ImageRender, PicturesThatCannotBeShownDrawTheirAltBox)
     }
 }
 
-TEST_F(ImageRender, AnAnimatedGifStepsThroughItsFramesOnTheVirtualClockPastItsFirstLoop)
+TEST_F(ContentPaint, AnAnimatedGifStepsThroughItsFramesOnTheVirtualClockPastItsFirstLoop)
 {
     // Three 40x30 frames, red, green (#008000) and blue, 100 ms each, five loops.
     serveImage("animated.gif", "image/gif", imageFile("animated.gif"));
@@ -162,6 +163,32 @@ TEST_F(ImageRender, AnAnimatedGifStepsThroughItsFramesOnTheVirtualClockPastItsFi
         ASSERT_TRUE(session->runUntil([&] { return page.view()->repaintCount() != repaints; }, 1000));
         repaints = page.view()->repaintCount();
     }
+}
+
+TEST_F(ContentPaint, AScrollableIframeAndAnOverflowBlockShowThemeScrollBars)
+{
+    page.network.fixtures["http://render.test/tall.html"] = { "text/html", "<body style='margin:0'><div style='height:600px;background:#0f0'></div></body>" };
+    showWithImages("<body style='margin:0'><iframe id=f src=tall.html style='border:0;width:100px;height:100px;display:block'></iframe>"
+                   "<div id=o style='overflow:scroll;width:100px;height:50px;background:#ff0'><div style='height:200px'></div></div>"
+                   "<div id=fits style='overflow:auto;width:100px;height:50px;background:#ff0'>short</div></body>");
+    paint();
+    IntRect frame = box("f");
+    ASSERT_EQ(IntSize(100, 100), frame.size());
+    // The child frame's view: a 5-pixel bar at its right edge, the thumb a sixth of the track
+    // at the top (framed light grey), the rest of the track dark.
+    EXPECT_EQ(0x00FF00u, at(frame.x() + 50, frame.y() + 50));
+    EXPECT_EQ(0x636363u, at(frame.right() - 5, frame.y() + 5));
+    EXPECT_EQ(0xACACACu, at(frame.right() - 3, frame.y() + 5));
+    EXPECT_EQ(0x393939u, at(frame.right() - 3, frame.y() + 60));
+    EXPECT_EQ(0x00FF00u, at(frame.right() - 6, frame.y() + 60));
+    // The overflow block scrolls: its bar over its right edge, a quarter of it thumb.
+    IntRect block = box("o");
+    EXPECT_EQ(0xACACACu, at(block.right() - 3, block.y() + 5));
+    EXPECT_EQ(0x393939u, at(block.right() - 3, block.y() + 40));
+    EXPECT_EQ(0xFFFF00u, at(block.right() - 6, block.y() + 40));
+    // A block whose contents fit shows none.
+    IntRect fits = box("fits");
+    EXPECT_EQ(0xFFFF00u, at(fits.right() - 3, fits.y() + 40));
 }
 
 } // namespace
