@@ -3,12 +3,14 @@
 #include "engine/html/HTMLFrameSetElement.h"
 #include "engine/html/HTMLInputElement.h"
 #include "engine/html/HTMLNames.h"
+#include "engine/html/HTMLOptionElement.h"
 #include "engine/html/HTMLSelectElement.h"
 #include "engine/loader/CachedImage.h"
 #include "engine/platform/graphics/BitmapImage.h"
 #include "engine/platform/graphics/GraphicsContext.h"
 #include "engine/platform/graphics/TextRun.h"
 #include "engine/rendering/RenderContainer.h"
+#include "engine/rendering/RenderTheme.h"
 #include "engine/rendering/RenderView.h"
 
 namespace WebCore {
@@ -259,6 +261,66 @@ void RenderReplaced::drawImage(GraphicsContext* context, const litehtml::positio
     context->restore();
 }
 
+void RenderReplaced::drawText(GraphicsContext* context, const String& text, int x, int y, const Color& color)
+{
+    const auto* font = reinterpret_cast<const RenderFont*>(get_font());
+    if (!font || text.isEmpty())
+        return;
+    context->setFillColor(color);
+    font->font.drawText(context, TextRun(text.characters(), text.length()), FloatPoint(x, y + font->font.ascent()));
+}
+
+void RenderReplaced::drawFormControl(GraphicsContext* context, const litehtml::position& box)
+{
+    RenderObject* object = m_renderView->rendererFor(this);
+    IntRect rect(box.x, box.y, box.width, box.height);
+    if (!object || rect.isEmpty())
+        return;
+    Color textColor = object->color();
+    int lineHeight = this->lineHeight();
+    if (m_element->hasTagName(selectTag)) {
+        auto* select = static_cast<HTMLSelectElement*>(m_element);
+        theme()->paintMenuList(object, context, rect);
+        const Vector<HTMLElement*>& items = select->listItems();
+        context->save();
+        context->clip(FloatRect(rect.x(), rect.y(), std::max(0, rect.width() - 16), rect.height()));
+        if (select->usesMenuList()) {
+            int index = select->selectedIndex();
+            if (index >= 0 && static_cast<size_t>(index) < items.size())
+                drawText(context, items[index]->textContent(), rect.x() + 4, rect.y() + (rect.height() - lineHeight) / 2, textColor);
+            context->restore();
+            return;
+        }
+        // A list box: one row per item, the chosen ones on the selection colour.
+        int y = rect.y() + 3;
+        for (HTMLElement* item : items) {
+            if (y >= rect.bottom())
+                break;
+            if (item->hasTagName(optionTag) && static_cast<HTMLOptionElement*>(item)->selected())
+                context->fillRect(FloatRect(rect.x() + 1, y, rect.width() - 2, lineHeight), theme()->activeSelectionBackgroundColor());
+            drawText(context, item->textContent(), rect.x() + 4, y, textColor);
+            y += lineHeight;
+        }
+        context->restore();
+        return;
+    }
+    auto* input = static_cast<HTMLInputElement*>(m_element);
+    if (input->inputType() == HTMLInputElement::CHECKBOX) {
+        theme()->paintCheckbox(object, context, rect);
+        return;
+    }
+    if (input->inputType() == HTMLInputElement::RADIO) {
+        theme()->paintRadio(object, context, rect);
+        return;
+    }
+    theme()->paintButton(object, context, rect);
+    String label = m_element->getAttribute(valueAttr);
+    if (label.isNull())
+        label = input->inputType() == HTMLInputElement::RESET ? "Reset" : input->inputType() == HTMLInputElement::SUBMIT ? "Submit"
+                                                                                                                         : "";
+    drawText(context, label, rect.x() + 8, rect.y() + (rect.height() - lineHeight) / 2, textColor);
+}
+
 void RenderReplaced::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip)
 {
     litehtml::html_tag::draw(hdc, x, y, clip);
@@ -268,6 +330,10 @@ void RenderReplaced::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::
     auto* context = reinterpret_cast<GraphicsContext*>(hdc);
     if (m_kind == RenderObject::Image && context) {
         drawImage(context, box);
+        return;
+    }
+    if (m_kind == RenderObject::FormControl && context) {
+        drawFormControl(context, box);
         return;
     }
     if (m_kind != RenderObject::Frame)

@@ -32,6 +32,9 @@ private:
     // The decoded size of the element's picture; empty until it can be drawn.
     litehtml::size imageSize();
     void drawImage(GraphicsContext*, const litehtml::position& box);
+    // A form control through the render theme, with its label, value or rows.
+    void drawFormControl(GraphicsContext*, const litehtml::position& box);
+    void drawText(GraphicsContext*, const String&, int x, int y, const Color&);
     int textWidth(const char*);
     int lineHeight();
 

@@ -13,6 +13,7 @@
 #include "engine/rendering/RenderObject.h"
 #include "engine/rendering/RenderView.h"
 #include "sgl/SglCanvas.h"
+#include "tests/graphics-port/GoldenImage.h"
 #include "tests/support/GlobalModuleSession.h"
 
 #include <fstream>
@@ -189,6 +190,69 @@ TEST_F(ContentPaint, AScrollableIframeAndAnOverflowBlockShowThemeScrollBars)
     // A block whose contents fit shows none.
     IntRect fits = box("fits");
     EXPECT_EQ(0xFFFF00u, at(fits.right() - 3, fits.y() + 40));
+}
+
+TEST_F(ContentPaint, EveryFormControlTypeIsPaintedByTheTheme)
+{
+    page.show(fixture("controls.html"));
+    paint(240, 200);
+    std::string message;
+    EXPECT_TRUE(matchesGolden(m_context->canvas()->getDevice(), "controls-240", 16, &message, "render")) << message;
+    auto count = [&](const IntRect& r, unsigned color) {
+        int n = 0;
+        for (int y = r.y(); y < r.bottom(); ++y) {
+            for (int x = r.x(); x < r.right(); ++x)
+                n += at(x, y) == color;
+        }
+        return n;
+    };
+    auto dark = [&](const IntRect& r) {
+        int n = 0;
+        for (int y = r.y(); y < r.bottom(); ++y) {
+            for (int x = r.x(); x < r.right(); ++x)
+                n += near(at(x, y), 0, 110);
+        }
+        return n;
+    };
+    auto inner = [](IntRect r) {
+        r.inflateX(-2);
+        r.inflateY(-2);
+        return r;
+    };
+    // Check boxes and radio buttons are the resource pictures: a mark only when checked.
+    for (const char* on : { "cbOn", "rOn" }) {
+        SCOPED_TRACE(on);
+        EXPECT_EQ(IntSize(13, 13), box(on).size());
+        EXPECT_GT(count(inner(box(on)), 0x000000), 4);
+        EXPECT_GT(count(inner(box(on)), 0xFFFFFF), 4);
+    }
+    for (const char* off : { "cbOff", "rOff" }) {
+        SCOPED_TRACE(off);
+        EXPECT_EQ(0, count(inner(box(off)), 0x000000));
+        EXPECT_GT(count(inner(box(off)), 0xFFFFFF), 40);
+    }
+    // Buttons: a grey face inside a black border, with their label.
+    for (const char* id : { "submit", "reset", "button" }) {
+        SCOPED_TRACE(id);
+        IntRect r = box(id);
+        EXPECT_EQ(0xCCCCCCu, at(r.x() + 3, r.y() + 3));
+        EXPECT_EQ(0x000000u, at(r.x(), r.y() + r.height() / 2));
+        EXPECT_GT(dark(IntRect(r.x() + 4, r.y() + 3, r.width() - 8, r.height() - 6)), 10);
+    }
+    // A menu list: one arrow box at its right edge with a white arrow, the chosen text at left.
+    IntRect menu = box("menu");
+    EXPECT_EQ(0x00B1F8u, at(menu.right() - 3, menu.y() + 3));
+    EXPECT_EQ(0xFFFFFFu, at(menu.right() - 8, menu.y() + menu.height() / 2));
+    EXPECT_GT(dark(IntRect(menu.x() + 2, menu.y() + 2, menu.width() - 20, menu.height() - 4)), 10);
+    // List boxes: arrow boxes at the top and the bottom, the chosen rows on the selection colour.
+    for (const char* id : { "list", "multi" }) {
+        SCOPED_TRACE(id);
+        IntRect r = box(id);
+        EXPECT_EQ(0x00B1F8u, at(r.right() - 3, r.y() + 3));
+        EXPECT_EQ(0x00B1F8u, at(r.right() - 3, r.bottom() - 3));
+        EXPECT_NE(0x00B1F8u, at(r.right() - 3, r.y() + r.height() / 2));
+        EXPECT_GT(count(r, 0xCEE3F5), 50);
+    }
 }
 
 } // namespace
