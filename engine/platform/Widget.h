@@ -5,6 +5,7 @@
 
 namespace WebCore {
 
+class Cursor;
 class GraphicsContext;
 class ScrollView;
 
@@ -38,6 +39,8 @@ public:
     virtual void show() { m_visible = true; }
     virtual void hide() { m_visible = false; }
     virtual bool isFrameView() const { return false; }
+    // Makes cursor the one the handset draws (the port keeps a single current cursor).
+    void setCursor(const Cursor&);
     // Paints the widget into the context, within damage (parent coordinates).
     virtual void paint(GraphicsContext*, const IntRect& damage)
     {

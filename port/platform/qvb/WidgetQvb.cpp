@@ -6,6 +6,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/Widget.h"
 #include "platform/QVBalGraphics.h"
+#include "port/platform/graphics/Sgl/CursorSgl.h"
 
 #include <cmath>
 
@@ -23,6 +24,8 @@ int roundZoomedValue(float value)
     float whole = std::trunc(value);
     return static_cast<int>(whole) + (value - whole >= 0.5f ? 1 : 0);
 }
+
+void Widget::setCursor(const Cursor& cursor) { CursorSgl::setCurrentCursor(cursor); }
 
 // The chrome client of the page whose root view holds the widget, or null.
 static ChromeClient* chromeClientOf(Widget* widget)
