@@ -53,6 +53,14 @@ public:
     virtual void mouseDidMoveOverElement(Element*, unsigned /*modifierFlags*/) { }
     virtual void setToolTip(const String&) { }
     virtual void print(Frame*) { }
+    // Brings a rectangle of the page (window coordinates) into view.
+    virtual void scrollRectIntoView(int x, int y, int width, int height)
+    {
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+    }
     // The platform window and its graphics context the page is shown in; -1 when none.
     virtual void getWindowHandles(int32_t& window, int32_t& graphicsContext)
     {
