@@ -1,5 +1,7 @@
 #include "control/WebPreferences.h"
 
+#include "memory/InstanceScope.h"
+
 #include <string.h>
 
 namespace WebControl {
@@ -30,6 +32,8 @@ WebPreferences* WebPreferences::takeGlobal()
         s_global->ref();
         return s_global;
     }
+    // Shared by every control, so its storage belongs to none of their instances.
+    WMM::InstanceScope scope(0);
     WebPreferences* preferences = new WebPreferences(globalName);
     if (!preferences)
         return nullptr;
@@ -51,6 +55,7 @@ void WebPreferences::deref()
 {
     if (--m_refCount > 0)
         return;
+    WMM::InstanceScope scope(0);
     delete this;
 }
 
@@ -80,10 +85,13 @@ int32_t WebPreferences::setValue(int32_t key, const void* value)
 {
     if (!value)
         return WEBCONTROL_NULL_POINTER;
-    if (key < SETTING_STRING_KEYS)
-        m_ints[key] = *static_cast<const int32_t*>(value);
-    else
-        m_strings[key] = WebCore::String::fromUTF8(static_cast<const char*>(value));
+    {
+        WMM::InstanceScope scope(0);
+        if (key < SETTING_STRING_KEYS)
+            m_ints[key] = *static_cast<const int32_t*>(value);
+        else
+            m_strings[key] = WebCore::String::fromUTF8(static_cast<const char*>(value));
+    }
     // A listener may add or remove listeners: each one registered when the change was made is
     // told once, unless it was removed meanwhile.
     Vector<ISettingListener*> listeners = m_listeners;
@@ -130,6 +138,7 @@ int32_t WebPreferences::addListener(ISettingListener* listener)
         if (current == listener)
             return WEBCONTROL_NULL_POINTER;
     }
+    WMM::InstanceScope scope(0);
     m_listeners.push_back(listener);
     return WEBCONTROL_OK;
 }
@@ -139,6 +148,7 @@ int32_t WebPreferences::removeListener(ISettingListener* listener)
     for (size_t i = 0; i < m_listeners.size(); ++i) {
         if (m_listeners[i] != listener)
             continue;
+        WMM::InstanceScope scope(0);
         m_listeners.erase(m_listeners.begin() + i);
         return WEBCONTROL_OK;
     }

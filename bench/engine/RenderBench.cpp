@@ -10,7 +10,6 @@
 #include "engine/rendering/RenderView.h"
 #include "engine/rendering/UserAgentStyleSheet.h"
 #include "tests/engine/support/TestLoader.h"
-#include "tests/support/GlobalModuleSession.h"
 #include "tests/support/PlatformFixture.h"
 
 #include <litehtml.h>
@@ -96,7 +95,6 @@ static double litehtmlPath(const std::string& html, RenderContainer& container, 
 int main()
 {
     qvbtest::ModuleSession session(qvbtest::testPlatformSettings(), false);
-    qvbtest::globalModuleSession() = &session;
     std::vector<std::string> pages = { handsetPage(50 * 1024) };
     std::vector<std::string> docs = documentationPages(1024 * 1024);
     pages.insert(pages.end(), docs.begin(), docs.end());

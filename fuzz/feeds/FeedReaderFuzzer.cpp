@@ -1,4 +1,5 @@
 // Feed documents from the network: the reader, the model and the page (with the sanitiser).
+#include "fuzz/FuzzHeap.h"
 #include "network/RssViewer/QVBRssModel.h"
 #include "network/RssViewer/QVBRssPage.h"
 #include "platform/QVBalService.h"
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return p;
     }();
     (void)platform;
+    qvbfuzz::HeapBalance balance;
     if (size > (256 << 10))
         return 0;
     // An exactly sized copy, so that reads past the end are caught.

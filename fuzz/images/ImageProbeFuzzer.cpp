@@ -1,5 +1,6 @@
 // Outside input the platform layer parses: encoded image headers, and URLs turned into file
 // names and checked as paths.
+#include "fuzz/FuzzHeap.h"
 #include "platform/QVBalFile.h"
 #include "platform/QVBalImageGuard.h"
 #include "platform/QVBalService.h"
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return p;
     }();
     (void)platform;
+    qvbfuzz::HeapBalance balance;
     if (size > (1 << 20))
         return 0;
 

@@ -1,6 +1,7 @@
 // Text multipart bodies come from any server: splitting must stay inside the body whatever
 // its bytes. The first line of the input is the response's Content-Type value, the rest the
 // body.
+#include "fuzz/FuzzHeap.h"
 #include "fuzz/multipart/FuzzPlatform.h"
 #include "network/Multipart/QVBMp.h"
 
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!size)
         return 0;
     mpfuzz::ensurePlatform();
+    qvbfuzz::HeapBalance balance;
     const uint8_t* newline = static_cast<const uint8_t*>(memchr(data, '\n', size));
     size_t typeLength = newline ? static_cast<size_t>(newline - data) : size;
     std::string header = "Content-Type: " + std::string(reinterpret_cast<const char*>(data), typeLength) + "\r\n";

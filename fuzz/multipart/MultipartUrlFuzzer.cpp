@@ -1,5 +1,6 @@
 // The URL helpers and header rewriting work on URLs and header values from responses: the
 // input is a reference, a newline and a base URL (or none).
+#include "fuzz/FuzzHeap.h"
 #include "fuzz/multipart/FuzzPlatform.h"
 #include "network/Multipart/QVBMp.h"
 #include "network/Multipart/QVBMpUrl.h"
@@ -12,6 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     mpfuzz::ensurePlatform();
+    qvbfuzz::HeapBalance balance;
     std::string input(size ? reinterpret_cast<const char*>(data) : "", size);
     input.resize(strlen(input.c_str()));
     size_t newline = input.find('\n');

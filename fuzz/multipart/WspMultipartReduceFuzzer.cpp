@@ -1,6 +1,7 @@
 // WSP multipart bodies come from the gateway as they are: the stack's decoding and the
 // reduction to one part must never read outside the body. The first byte picks the body's
 // type (mixed, related with a start parameter, alternative), the rest is the body.
+#include "fuzz/FuzzHeap.h"
 #include "fuzz/multipart/FuzzPlatform.h"
 #include "network/Multipart/QVBMp.h"
 
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!size)
         return 0;
     mpfuzz::ensurePlatform();
+    qvbfuzz::HeapBalance balance;
     static const char* const headers[] = {
         "Content-Type: application/vnd.wap.multipart.mixed\r\n",
         "Content-Type: application/vnd.wap.multipart.related; start=\"<deck>\"\r\n",

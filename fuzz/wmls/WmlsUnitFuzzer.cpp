@@ -1,6 +1,7 @@
 // Fuzz target for the WMLScript unit loader and interpreter: the input is a compilation unit;
 // every named function is run with sample arguments under a small budget, and each suspension
 // is answered the way a host would (dialog answers, a loaded text, the unit itself).
+#include "fuzz/FuzzHeap.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalMemory.h"
 #include "platform/QVBalService.h"
@@ -83,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 65536)
         return 0;
     ensurePlatform();
+    qvbfuzz::HeapBalance balance;
     FuzzHost host;
     host.unit = data;
     host.length = int32_t(size);

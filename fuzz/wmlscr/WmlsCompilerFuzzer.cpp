@@ -1,6 +1,7 @@
 // Fuzz target for the WMLScript compiler: the input is source text (UTF-8, or Latin-1 when
 // it starts with the byte 0x01). A unit that compiles must load, and every function's code
 // must decode instruction by instruction with each jump landing on an instruction.
+#include "fuzz/FuzzHeap.h"
 #include "platform/QVBalMemory.h"
 #include "platform/QVBalService.h"
 #include "sim/Platform.h"
@@ -77,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 65536)
         return 0;
     ensurePlatform();
+    qvbfuzz::HeapBalance balance;
     const char* charset = size && data[0] == 0x01 ? "ISO-8859-1" : nullptr;
     if (charset)
         ++data, --size;

@@ -70,6 +70,10 @@ static struct {
     AuthRequestSlot* requests;
     int32_t requestCount;
     int initialised;
+    /* "Auth.dat" was there but not read whole: it is left as it is at exit. */
+    int loadIncomplete;
+    /* "Auth.dat" held records that could not be read (cut or damaged). */
+    int loadDamaged;
 } gQVBAuth;
 
 /* Frees a record and wipes its secrets. */
@@ -235,8 +239,9 @@ static int authStore(QVBAuthRecord* record)
     return 1;
 }
 
-/* "scheme://host[:port]" of an http or https URL, lowercased, as a new text, or null. */
-static char* authOrigin(const char* url)
+/* "scheme://host[:port]" of an http or https URL, lowercased, as a new text; null when it has
+   none or (with *failed set when given) when memory ran out. */
+static char* authOrigin(const char* url, int* failed)
 {
     size_t scheme = QVBRmHttpSchemeLength(url);
     if (!scheme)
@@ -245,8 +250,11 @@ static char* authOrigin(const char* url)
     if (length == scheme)
         return 0;
     char* origin = (char*)QVBalMemAlloc(length + 1);
-    if (!origin)
+    if (!origin) {
+        if (failed)
+            *failed = 1;
         return 0;
+    }
     for (size_t i = 0; i < length; ++i)
         origin[i] = QVBRmLowerAscii(url[i]);
     origin[length] = '\0';
@@ -650,7 +658,7 @@ static int authApplyDomain(QVBAuthRecord* record, const char* domain)
             return 0;
         snprintf(absolute, total, "%s%s", record->origin, first);
     } else {
-        char* origin = authOrigin(first);
+        char* origin = authOrigin(first, 0);
         int same = origin && !strcmp(origin, record->origin);
         QVBalMemFree(origin);
         /* A protection space on another host never receives these credentials. */
@@ -699,7 +707,7 @@ int QVBProcessUnAuthHeader(struct QVBRmEntity* entity)
         record->key = authDirectoryKey(entity->request->szURL);
         if (!record->key)
             QVBalDebug(QVBAL_TRACE_NET, "__QVBLGetChallenge: GetSchemeDomainPath Failed. \n");
-        record->origin = authOrigin(entity->request->szURL);
+        record->origin = authOrigin(entity->request->szURL, 0);
     }
     if (!record->key || !record->origin) {
         authFreeRecord(record);
@@ -833,7 +841,7 @@ char* QVBGenerateAuthCredentials(struct QVBRmEntity* entity)
         = proxyAddress && authProxyLinesAllowed(entity->request) ? authFind(proxyAddress) : 0;
     char* key = authDirectoryKey(entity->request->szURL);
     QVBAuthRecord* serverRecord = key ? authFindForDirectory(key) : 0;
-    char* origin = authOrigin(entity->request->szURL);
+    char* origin = authOrigin(entity->request->szURL, 0);
     if (serverRecord && (!origin || !serverRecord->origin || strcmp(origin, serverRecord->origin)))
         serverRecord = 0;
     QVBalMemFree(origin);
@@ -904,11 +912,13 @@ int32_t QVBAuthRecordCount(void)
     return gQVBAuth.count;
 }
 
-/* The installation's password key, created on first use; 1 on success. */
+/* The installation's password key, created on first use; 1 on success, 0 when there is none
+   (and it is not to be created), -1 when its file is there but cannot be read now. */
 static int authLoadKey(unsigned char key[QVB_AUTH_KEY_BYTES], int create)
 {
     int32_t length = 0;
-    char* data = QVBStoreReadFile(QVB_AUTH_KEY_FILE, &length);
+    char* data = 0;
+    int found = QVBStoreLoadFile(QVB_AUTH_KEY_FILE, &data, &length);
     if (data && length == QVB_AUTH_KEY_BYTES) {
         memcpy(key, data, QVB_AUTH_KEY_BYTES);
         OPENSSL_cleanse(data, (size_t)length);
@@ -919,6 +929,9 @@ static int authLoadKey(unsigned char key[QVB_AUTH_KEY_BYTES], int create)
         OPENSSL_cleanse(data, (size_t)length);
         QVBalMemFree(data);
     }
+    /* A key that cannot be read now is never replaced: the stored passwords depend on it. */
+    if (found == QVB_STORE_FILE_UNREAD)
+        return -1;
     if (!create || RAND_bytes(key, QVB_AUTH_KEY_BYTES) != 1)
         return 0;
     return QVBStoreWriteFile(QVB_AUTH_KEY_FILE, key, QVB_AUTH_KEY_BYTES);
@@ -957,20 +970,23 @@ static char* authSeal(const unsigned char* secret, const char* recordKey, const 
 }
 
 /* The password of a password line: unsealed, or the line itself when it is not sealed; null
-   when a sealed line does not open with this installation's key. */
-static char* authUnseal(const unsigned char* secret, int haveSecret, const char* recordKey, const char* line)
+   when a sealed line does not open with this installation's key, or (with *failed set) when
+   memory ran out. */
+static char* authUnseal(const unsigned char* secret, int haveSecret, const char* recordKey, const char* line, int* failed)
 {
     size_t prefix = strlen(QVB_AUTH_SEAL_PREFIX);
     if (strncmp(line, QVB_AUTH_SEAL_PREFIX, prefix))
-        return QVBalStrDup(line);
+        return authDup(line, failed);
     const char* hex = line + prefix;
     size_t hexLength = strlen(hex);
     if (!haveSecret || hexLength % 2 || hexLength / 2 < QVB_AUTH_IV_BYTES + QVB_AUTH_TAG_BYTES)
         return 0;
     size_t total = hexLength / 2;
     unsigned char* bytes = (unsigned char*)QVBalMemAlloc(total);
-    if (!bytes)
+    if (!bytes) {
+        *failed = 1;
         return 0;
+    }
     for (size_t i = 0; i < total; ++i) {
         int high = QVBalHexDigitValue((unsigned char)hex[2 * i]);
         int low = QVBalHexDigitValue((unsigned char)hex[2 * i + 1]);
@@ -993,6 +1009,8 @@ static char* authUnseal(const unsigned char* secret, int haveSecret, const char*
             && EVP_DecryptFinal_ex(cipher, (unsigned char*)password + length, &out) == 1;
     EVP_CIPHER_CTX_free(cipher);
     QVBalMemFree(bytes);
+    if (!password || !cipher)
+        *failed = 1;
     if (!ok) {
         if (password)
             OPENSSL_cleanse(password, length);
@@ -1013,37 +1031,53 @@ static uint8_t authFlagByte(const char* line)
     return (uint8_t)line[0] & 15;
 }
 
-/* Reads "Auth.dat" into the table; the file stays until the next save replaces it. */
+/* Reads "Auth.dat" into the table; the file stays until the next save replaces it. A file
+   that cannot be read whole for want of memory (or a read error) marks the load incomplete;
+   records of a cut file after the cut are lost, the rest is kept. */
 static void QVBFSReadAuth(void)
 {
     int32_t length = 0;
-    char* data = QVBStoreReadFile(QVB_AUTH_FILE, &length);
-    if (!data) {
+    char* data = 0;
+    int found = QVBStoreLoadFile(QVB_AUTH_FILE, &data, &length);
+    if (found != QVB_STORE_FILE_READ) {
+        gQVBAuth.loadIncomplete = found == QVB_STORE_FILE_UNREAD;
         QVBalDebug(QVBAL_TRACE_NET, "QVBFSReadAuth: Can not find Auth file. \n");
         return;
     }
     unsigned char secret[QVB_AUTH_KEY_BYTES];
     int haveSecret = authLoadKey(secret, 0);
+    if (haveSecret < 0) {
+        gQVBAuth.loadIncomplete = 1;
+        OPENSSL_cleanse(data, (size_t)length);
+        QVBalMemFree(data);
+        return;
+    }
     QVBStoreLines lines = { data, data + length };
     char fields[10][QVB_AUTH_TOKEN];
     char countLine[32];
     long count = QVBStoreNextLine(&lines, countLine, sizeof(countLine)) == 1 ? strtol(countLine, 0, 10) : -1;
+    if (count < 0)
+        gQVBAuth.loadDamaged = 1;
     for (long n = 0; n < count; ++n) {
         int ok = 1;
         for (int i = 0; i < 10 && ok; ++i)
             ok = QVBStoreNextLine(&lines, fields[i], QVB_AUTH_TOKEN) == 1;
-        if (!ok)
+        if (!ok) {
+            gQVBAuth.loadDamaged = 1;
             break;
+        }
         int type = atoi(fields[9]);
         if (!fields[0][0] || !fields[1][0] || type < QVB_AUTH_PROXY_BASIC || type > QVB_AUTH_SERVER_DIGEST)
             continue;
         QVBAuthRecord* record = (QVBAuthRecord*)QVBalMemCalloc(1, sizeof(QVBAuthRecord));
-        if (!record)
+        if (!record) {
+            gQVBAuth.loadIncomplete = 1;
             break;
+        }
         int failed = 0;
         record->key = authDup(fields[0], &failed);
         record->userId = authDup(fields[1], &failed);
-        record->password = authUnseal(secret, haveSecret, fields[0], fields[2]);
+        record->password = authUnseal(secret, haveSecret, fields[0], fields[2], &failed);
         record->realm = fields[3][0] ? authDup(fields[3], &failed) : 0;
         record->nonce = fields[4][0] ? authDup(fields[4], &failed) : 0;
         record->nonceCount = (uint32_t)strtoul(fields[5], 0, 10);
@@ -1058,15 +1092,24 @@ static void QVBFSReadAuth(void)
             record->origin = (char*)QVBalMemAlloc(total);
             if (record->origin)
                 snprintf(record->origin, total, "proxy:%s", fields[0]);
+            else
+                failed = 1;
         } else
-            record->origin = authOrigin(fields[0]);
-        if (failed || !record->password || !record->origin || !record->key) {
+            record->origin = authOrigin(fields[0], &failed);
+        if (failed) {
+            authFreeRecord(record);
+            gQVBAuth.loadIncomplete = 1;
+            break;
+        }
+        if (!record->password || !record->origin || !record->key) {
             /* A password sealed with another installation's key is asked for again. */
             authFreeRecord(record);
             continue;
         }
-        if (!authStore(record))
+        if (!authStore(record)) {
+            gQVBAuth.loadIncomplete = 1;
             break;
+        }
     }
     OPENSSL_cleanse(fields, sizeof(fields));
     OPENSSL_cleanse(secret, sizeof(secret));
@@ -1090,11 +1133,13 @@ static int QVBFSWriteAuth(void)
     if (!QVBStoreCheckDirectory(QVB_AUTH_DIRECTORY))
         return 0;
     if (!gQVBAuth.count) {
-        QVBalFileRemove(QVB_AUTH_FILE);
+        /* A damaged file is left for a later save to replace; nothing in it could be read. */
+        if (!gQVBAuth.loadDamaged)
+            QVBalFileRemove(QVB_AUTH_FILE);
         return 1;
     }
     unsigned char secret[QVB_AUTH_KEY_BYTES];
-    if (!authLoadKey(secret, 1)) {
+    if (authLoadKey(secret, 1) != 1) {
         QVBalDebug(QVBAL_TRACE_ERROR, "QVBFSWriteAuth: Cannot Create Auth file %s. \n", QVB_AUTH_FILE);
         return 0;
     }
@@ -1140,25 +1185,34 @@ static int QVBFSWriteAuth(void)
     return ok;
 }
 
-/* Creates the table and reads "Auth.dat". */
-void QVBAuthInit(void)
+/* Creates the table and reads "Auth.dat"; 1, or 0 when the file could not be read whole (for
+   want of memory): it is then left untouched at exit and read again by the next start. */
+int QVBAuthInit(void)
 {
     QVBalDebug(QVBAL_TRACE_NET, "__QVBInitAuthContext: start\n");
     if (gQVBAuth.initialised)
-        return;
+        return !gQVBAuth.loadIncomplete;
     gQVBAuth.initialised = 1;
     QVBalDebug(QVBAL_TRACE_NET, "__QVBCheckAuthDirectory: Start.\n");
     if (!QVBStoreCheckDirectory(QVB_AUTH_DIRECTORY))
         QVBalDebug(QVBAL_TRACE_NET, "__QVBCheckAuthDirectory: directory [%s] creation failed.\n", QVB_AUTH_DIRECTORY);
     QVBFSReadAuth();
+    if (gQVBAuth.loadIncomplete)
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBAuthInit: %s not read whole, it stays as it is\n", QVB_AUTH_FILE);
+    return !gQVBAuth.loadIncomplete;
 }
 
-/* Writes "Auth.dat" and frees the table. */
-void QVBAuthExit(void)
+/* Writes "Auth.dat" and frees the table; 1, or 0 when the save failed (the previous file
+   stays) or was left out because the file had not been read whole. */
+int QVBAuthExit(void)
 {
     if (!gQVBAuth.initialised)
-        return;
-    QVBFSWriteAuth();
+        return 1;
+    int saved = 0;
+    if (gQVBAuth.loadIncomplete)
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBAuthExit: %s not read whole at start, not saved\n", QVB_AUTH_FILE);
+    else
+        saved = QVBFSWriteAuth();
     for (int32_t i = 0; i < gQVBAuth.count; ++i)
         authFreeRecord(gQVBAuth.records[i]);
     QVBalMemFree(gQVBAuth.records);
@@ -1166,4 +1220,5 @@ void QVBAuthExit(void)
         authFreeRecord(gQVBAuth.requests[i].record);
     QVBalMemFree(gQVBAuth.requests);
     memset(&gQVBAuth, 0, sizeof(gQVBAuth));
+    return saved;
 }

@@ -25,8 +25,12 @@ enum { QVB_AUTH_PROXY_BASIC = 1,
     QVB_AUTH_SERVER_BASIC = 3,
     QVB_AUTH_SERVER_DIGEST = 4 };
 
-void QVBAuthInit(void);
-void QVBAuthExit(void);
+/* Creates the table and reads "Auth.dat"; 1, or 0 when the file could not be read whole (for
+   want of memory): it is then left untouched at exit and read again by the next start. */
+int QVBAuthInit(void);
+/* Writes "Auth.dat" and frees the table; 1, or 0 when the save failed (the previous file
+   stays as it was) or was left out because the file had not been read whole. */
+int QVBAuthExit(void);
 /* Reads a 401/407 challenge and asks the client; QVB_AUTH_USER_PROMPT when it was asked. */
 int QVBProcessUnAuthHeader(struct QVBRmEntity* entity);
 /* The client's answer to authCallback: cancelled, or the user id and password. */

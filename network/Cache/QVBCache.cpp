@@ -2,6 +2,7 @@
 #include "network/Cache/QVBCache.h"
 
 #include "network/Cache/QVBStoreFile.h"
+#include "network/Cache/QVBStoreRegistry.h"
 #include "network/Cookie/QVBCookie.h"
 #include "network/Multipart/QVBMp.h"
 #include "network/RequestMgr/QVBRmEntity.h"
@@ -82,6 +83,11 @@ typedef struct QVBCacheStore {
     /* Body files of removed entries that the saved index still lists. */
     char** doomed;
     int32_t doomedCount;
+    /* The index was there but not read whole (no memory, a read error): neither it nor the
+       body files it lists are touched until the store is read whole again. */
+    int32_t loadIncomplete;
+    /* The index held entries that could not be read (cut or damaged). */
+    int32_t loadDamaged;
 } QVBCacheStore;
 
 struct QVBCacheContext {
@@ -105,12 +111,8 @@ typedef struct QVBCacheOp {
     int32_t readOffset;
 } QVBCacheOp;
 
-/* Module state: the handle of each cache directory and the current handle. */
+/* Module state: the current handle (the open handles are in the store registry). */
 static struct {
-    struct {
-        int32_t uses;
-        struct QVBCacheContext* handle;
-    } contexts[QVB_CACHE_MAX_CONTEXTS];
     struct QVBCacheContext* current;
     uint32_t serial;
 } gQVBCache;
@@ -178,11 +180,7 @@ static long cacheDirective(const char* value, const char* name)
 /* A handle that is still open, or null. */
 static struct QVBCacheContext* cacheLiveContext(struct QVBCacheContext* ctx)
 {
-    for (int i = 0; ctx && i < QVB_CACHE_MAX_CONTEXTS; ++i) {
-        if (gQVBCache.contexts[i].handle == ctx)
-            return ctx;
-    }
-    return 0;
+    return QVBStoreRegistryUses(ctx) > 0 ? ctx : 0;
 }
 
 /* The request client's handle made current, or null. */
@@ -443,6 +441,8 @@ static void cacheRemoveAll(QVBCacheStore* store)
     store->fileCounter = 0;
     store->memoryBytes = 0;
     store->fileBytes = 0;
+    store->loadIncomplete = 0;
+    store->loadDamaged = 0;
 }
 
 /* Writes an entry's held bytes to its body file; 1 on success. */
@@ -525,7 +525,8 @@ static int QVBFSWriteCache(QVBCacheStore* store)
     }
     int ok;
     if (!listed) {
-        ok = !QVBalFileExists(path) || QVBalFileRemove(path);
+        /* A damaged index is left for a later save to replace; nothing in it could be read. */
+        ok = store->loadDamaged || !QVBalFileExists(path) || QVBalFileRemove(path);
     } else {
         QVBStoreText text = { 0, 0, 0, 0 };
         QVBStoreTextNumber(&text, listed);
@@ -585,9 +586,9 @@ static int32_t cacheBodyFileNumber(const char* entryName)
     return (int32_t)atol(entryName);
 }
 
-/* Deletes the body files of a store that no entry lists (left by a crash) and keeps the file
-   counter above every number in use. */
-static void cacheSweepOrphans(QVBCacheStore* store)
+/* Deletes the body files of a store that no entry lists (left by a crash; only when asked)
+   and keeps the file counter above every number in use. */
+static void cacheSweepOrphans(QVBCacheStore* store, int removeOrphans)
 {
     QVBalDirHandle dir = QVBalDirOpen(store->directory);
     if (dir < 0)
@@ -608,11 +609,12 @@ static void cacheSweepOrphans(QVBCacheStore* store)
             listed = store->index[i]->fileName && !strcmp(store->index[i]->fileName, path);
         if (number >= store->fileCounter)
             store->fileCounter = number + 1;
-        if (listed)
+        if (listed || !removeOrphans)
             continue;
+        /* Short of memory an orphan stays for a later start; the scan goes on for the counter. */
         char** grown = (char**)QVBalMemRealloc(orphans, (size_t)(orphanCount + 1) * sizeof(char*));
         if (!grown)
-            break;
+            continue;
         orphans = grown;
         orphans[orphanCount] = QVBalStrDup(path);
         if (orphans[orphanCount])
@@ -626,95 +628,118 @@ static void cacheSweepOrphans(QVBCacheStore* store)
     QVBalMemFree(orphans);
 }
 
-/* Reads a store's index back; the file stays until the next save replaces it. 1 on success. */
+/* One entry of the index from its ten lines (the texts are taken over), or null with *failed
+   set when memory ran out; null alone for lines that do not describe an entry. */
+static QVBCacheEntry* cacheEntryFromLines(QVBCacheStore* store, char* fields[10], uint32_t now, int* failed)
+{
+    long hits = strtol(fields[4], 0, 10);
+    long headerLength = strtol(fields[8], 0, 10);
+    long size = strtol(fields[9], 0, 10);
+    if (strlen(fields[0]) > QVB_CACHE_URL_LIMIT || !fields[0][0] || strlen(fields[1]) > QVB_CACHE_NAME_LIMIT
+        || strlen(fields[2]) > QVB_CACHE_VALIDATOR_LIMIT || strlen(fields[3]) > QVB_CACHE_VALIDATOR_LIMIT || hits <= 0
+        || headerLength <= 0 || size <= 0 || headerLength > size || size >= QVB_CACHE_BUFFER
+        || !cacheIsBodyFileName(store, fields[1]))
+        return 0;
+    QVBCacheEntry* entry = (QVBCacheEntry*)QVBalMemCalloc(1, sizeof(QVBCacheEntry));
+    if (!entry) {
+        *failed = 1;
+        return 0;
+    }
+    entry->url = fields[0];
+    entry->fileName = fields[1];
+    fields[0] = fields[1] = 0;
+    if (fields[2][0]) {
+        entry->lastModified = fields[2];
+        fields[2] = 0;
+    }
+    if (fields[3][0]) {
+        entry->etag = fields[3];
+        fields[3] = 0;
+    }
+    entry->hits = (int32_t)hits;
+    entry->expiry = (uint32_t)strtoul(fields[5], 0, 10);
+    entry->storedTime = (uint32_t)strtoul(fields[6], 0, 10);
+    entry->lastAccess = (uint32_t)strtoul(fields[7], 0, 10);
+    if (entry->lastAccess > now)
+        entry->lastAccess = now;
+    entry->headerLength = (int32_t)headerLength;
+    entry->size = (int32_t)size;
+    entry->state = ENTRY_STORED;
+    entry->bucket = -1;
+    entry->saved = 1;
+    entry->serial = ++gQVBCache.serial;
+    return entry;
+}
+
+/* Reads a store's index back; the file stays until the next save replaces it. 1 when it was
+   read whole. An index cut or damaged keeps the entries before the damage (the body files
+   of the rest go); one that cannot be read whole for want of memory or a read error keeps
+   what was read and marks the load incomplete, which leaves the index and every body file
+   on disk as they are. */
 static int QVBFSReadCache(QVBCacheStore* store)
 {
     QVBalDebug(QVBAL_TRACE_NET, "QVBFSReadCache: Start \n");
     char path[QVBAL_MAX_PATH_LENGTH + 1];
+    store->loadIncomplete = 0;
+    store->loadDamaged = 0;
     if (!QVBStoreCheckDirectory(store->directory) || !cacheIndexPath(store, path, sizeof(path)))
         return 0;
     int32_t length = 0;
-    char* data = QVBStoreReadFile(path, &length);
-    if (!data) {
+    char* data = 0;
+    int found = QVBStoreLoadFile(path, &data, &length);
+    if (found != QVB_STORE_FILE_READ) {
         QVBalDebug(QVBAL_TRACE_NET, "QVBFSReadcache: Can not find cache file. \n");
-        cacheSweepOrphans(store);
+        store->loadIncomplete = found == QVB_STORE_FILE_UNREAD;
+        cacheSweepOrphans(store, !store->loadIncomplete);
         return 0;
     }
     char* token = (char*)QVBalMemAlloc(2048);
     if (!token) {
         QVBalMemFree(data);
+        store->loadIncomplete = 1;
+        cacheSweepOrphans(store, 0);
         return 0;
     }
     QVBStoreLines lines = { data, data + length };
-    int malformed = 0;
+    int damaged = 0;
+    int failed = 0;
     long count = QVBStoreNextLine(&lines, token, 2048) == 1 ? strtol(token, 0, 10) : -1;
     if (count < 0 || QVBStoreNextLine(&lines, token, 2048) != 1)
-        malformed = 1;
-    if (!malformed && QVBStoreNextLine(&lines, token, 2048) == 1) {
+        damaged = 1;
+    if (!damaged && QVBStoreNextLine(&lines, token, 2048) == 1) {
         long counter = strtol(token, 0, 10);
         store->fileCounter = counter > 0 && counter < 1000000000 ? (int32_t)counter : 0;
     }
     if (count >= store->entryLimit)
         count = 0;
     uint32_t now = QVBalGetCurrentTime();
-    for (long n = 0; n < count && !malformed; ++n) {
+    for (long n = 0; n < count && !damaged && !failed; ++n) {
         char* fields[10] = { 0 };
-        for (int i = 0; i < 10 && !malformed; ++i) {
+        for (int i = 0; i < 10 && !damaged && !failed; ++i) {
             int got = QVBStoreNextLine(&lines, token, 2048);
-            if (got == 0) {
-                malformed = 1;
-                break;
-            }
-            fields[i] = got == 1 ? QVBalStrDup(token) : 0;
-            if (!fields[i])
-                malformed = 1;
+            if (got != 1)
+                damaged = 1;
+            else if (!(fields[i] = QVBalStrDup(token)))
+                failed = 1;
         }
         QVBCacheEntry* entry = 0;
-        if (!malformed) {
-            long hits = strtol(fields[4], 0, 10);
-            long headerLength = strtol(fields[8], 0, 10);
-            long size = strtol(fields[9], 0, 10);
-            if (strlen(fields[0]) > QVB_CACHE_URL_LIMIT || !fields[0][0] || strlen(fields[1]) > QVB_CACHE_NAME_LIMIT
-                || strlen(fields[2]) > QVB_CACHE_VALIDATOR_LIMIT || strlen(fields[3]) > QVB_CACHE_VALIDATOR_LIMIT
-                || hits <= 0 || headerLength <= 0 || size <= 0 || headerLength > size || size >= QVB_CACHE_BUFFER
-                || !cacheIsBodyFileName(store, fields[1]))
-                malformed = 1;
-            else
-                entry = (QVBCacheEntry*)QVBalMemCalloc(1, sizeof(QVBCacheEntry));
-            if (entry) {
-                entry->url = fields[0];
-                entry->fileName = fields[1];
-                fields[0] = fields[1] = 0;
-                if (fields[2][0]) {
-                    entry->lastModified = fields[2];
-                    fields[2] = 0;
-                }
-                if (fields[3][0]) {
-                    entry->etag = fields[3];
-                    fields[3] = 0;
-                }
-                entry->hits = (int32_t)hits;
-                entry->expiry = (uint32_t)strtoul(fields[5], 0, 10);
-                entry->storedTime = (uint32_t)strtoul(fields[6], 0, 10);
-                entry->lastAccess = (uint32_t)strtoul(fields[7], 0, 10);
-                if (entry->lastAccess > now)
-                    entry->lastAccess = now;
-                entry->headerLength = (int32_t)headerLength;
-                entry->size = (int32_t)size;
-                entry->state = ENTRY_STORED;
-                entry->bucket = -1;
-                entry->saved = 1;
-                entry->serial = ++gQVBCache.serial;
-            }
+        if (!damaged && !failed) {
+            entry = cacheEntryFromLines(store, fields, now, &failed);
+            damaged = !entry && !failed;
         }
         for (int i = 0; i < 10; ++i)
             QVBalMemFree(fields[i]);
         if (!entry)
-            continue;
+            break;
         /* A body file that is missing or of another size than listed costs only its entry. */
-        if (QVBalFileGetSize(entry->fileName) != entry->size || cacheFind(store, entry->url)
-            || store->entryCount >= store->entryLimit || !cacheBuildIndexText(entry) || !cacheIndexInsert(store, entry)) {
-            entry->saved = 0;
+        int kept = QVBalFileGetSize(entry->fileName) == entry->size && !cacheFind(store, entry->url)
+            && store->entryCount < store->entryLimit;
+        if (kept && (!cacheBuildIndexText(entry) || !cacheIndexInsert(store, entry))) {
+            failed = 1;
+            kept = 0;
+        }
+        if (!kept) {
+            /* Its body file goes as an orphan below, unless the load is incomplete. */
             cacheEntryFree(entry);
             continue;
         }
@@ -723,12 +748,13 @@ static int QVBFSReadCache(QVBCacheStore* store)
     }
     QVBalMemFree(token);
     QVBalMemFree(data);
-    if (malformed) {
-        cacheRemoveAll(store);
-        return 0;
-    }
-    cacheSweepOrphans(store);
-    return 1;
+    store->loadIncomplete = failed;
+    store->loadDamaged = damaged;
+    cacheSweepOrphans(store, !failed);
+    if (failed || damaged)
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBFSReadCache: %s read %s, %d entries kept\n", path,
+            failed ? "incompletely (no memory)" : "up to a damaged entry", (int)store->entryCount);
+    return !failed && !damaged;
 }
 
 /* A new store on its directory, or null. */
@@ -767,25 +793,17 @@ static void cacheFreeStore(QVBCacheStore* store)
 /* The handle of a cache directory (created with its stores on first use), or null. */
 struct QVBCacheContext* QVBInitCache(const char* directory, const QVBCacheConfig* config)
 {
-    if (!directory || directory[0] != '/' || strlen(directory) > QVBAL_MAX_PATH_LENGTH - 24)
+    char folder[QVBAL_MAX_PATH_LENGTH + 1];
+    if (!QVBStoreNormaliseFolder(directory, folder, sizeof(folder)) || strlen(folder) > QVBAL_MAX_PATH_LENGTH - 24)
         return 0;
-    int freeSlot = -1;
-    for (int i = 0; i < QVB_CACHE_MAX_CONTEXTS; ++i) {
-        struct QVBCacheContext* ctx = gQVBCache.contexts[i].handle;
-        if (ctx && !strcmp(ctx->directory, directory)) {
-            ++gQVBCache.contexts[i].uses;
-            return ctx;
-        }
-        if (!ctx && freeSlot < 0)
-            freeSlot = i;
-    }
-    if (freeSlot < 0)
-        return 0;
+    struct QVBCacheContext* open = (struct QVBCacheContext*)QVBStoreRegistryUse(QVB_STORE_KIND_CACHE, folder);
+    if (open)
+        return open;
     QVBalDebug(QVBAL_TRACE_NET, "__QVBInitContext: start\n");
     struct QVBCacheContext* ctx = (struct QVBCacheContext*)QVBalMemCalloc(1, sizeof(struct QVBCacheContext));
     if (!ctx)
         return 0;
-    ctx->directory = QVBalStrDup(directory);
+    ctx->directory = QVBalStrDup(folder);
     if (!ctx->directory) {
         QVBalMemFree(ctx);
         return 0;
@@ -812,28 +830,24 @@ struct QVBCacheContext* QVBInitCache(const char* directory, const QVBCacheConfig
             return 0;
         }
     }
-    gQVBCache.contexts[freeSlot].handle = ctx;
-    gQVBCache.contexts[freeSlot].uses = 1;
+    if (!QVBStoreRegistryAdd(QVB_STORE_KIND_CACHE, folder, ctx, QVB_CACHE_MAX_CONTEXTS)) {
+        for (int s = 0; s < STORE_COUNT; ++s)
+            cacheFreeStore(ctx->stores[s]);
+        QVBalMemFree(ctx->directory);
+        QVBalMemFree(ctx);
+        return 0;
+    }
     return ctx;
 }
 
-/* Use count of a handle, 0 when it is not open. */
-static int32_t cacheUses(struct QVBCacheContext* ctx)
-{
-    for (int i = 0; i < QVB_CACHE_MAX_CONTEXTS; ++i) {
-        if (ctx && gQVBCache.contexts[i].handle == ctx)
-            return gQVBCache.contexts[i].uses;
-    }
-    return 0;
-}
-
-/* Makes the handle current; its single user reads the stores' indexes. 1 on success. */
+/* Makes the handle current; its single user reads the stores' indexes. 1 on success. An
+   index that could not be read whole is traced and reported by QVBCacheLoadComplete. */
 int QVBLoadCache(struct QVBCacheContext* handle)
 {
     if (!cacheLiveContext(handle))
         return 0;
     gQVBCache.current = handle;
-    if (cacheUses(handle) != 1)
+    if (QVBStoreRegistryUses(handle) != 1)
         return 1;
     if (handle->stores[STORE_NORMAL] && !handle->stores[STORE_NORMAL]->entryCount)
         QVBFSReadCache(handle->stores[STORE_NORMAL]);
@@ -842,43 +856,63 @@ int QVBLoadCache(struct QVBCacheContext* handle)
         cacheRemoveAll(handle->stores[STORE_HISTORY]);
     if (handle->stores[STORE_OPERATOR] && !handle->stores[STORE_OPERATOR]->entryCount)
         QVBFSReadCache(handle->stores[STORE_OPERATOR]);
+    if (!QVBCacheLoadComplete(handle))
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBLoadCache: %s not read whole, its files stay as they are\n", handle->directory);
     return 1;
 }
 
-/* Moves a store's memory to files and saves its index. */
-static void cacheSaveStore(QVBCacheStore* store)
+/* Moves a store's memory to files and saves its index; 1 when saved. A store whose index was
+   not read whole is not saved (its index and body files stay as they are). */
+static int cacheSaveStore(QVBCacheStore* store)
 {
+    if (store->loadIncomplete) {
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBFSWriteCache: %s not read whole at start, not saved\n", store->directory);
+        return 0;
+    }
     QVBCacheEvictMemoryToFiles(store);
     QVBStoreCheckDirectory(store->directory);
-    QVBFSWriteCache(store);
+    return QVBFSWriteCache(store);
 }
 
-/* Moves the memory-held bodies of the handle's stores to files and saves their indexes. */
-void QVBCacheMemoryToDIsk(struct QVBCacheContext* handle)
+/* Moves the memory-held bodies of the handle's stores to files and saves their indexes; 1
+   when every index was saved (a failed save keeps the previous index). */
+int QVBCacheMemoryToDIsk(struct QVBCacheContext* handle)
 {
     if (!cacheLiveContext(handle))
-        return;
-    if (handle->stores[STORE_NORMAL])
-        cacheSaveStore(handle->stores[STORE_NORMAL]);
+        return 0;
+    int saved = 1;
+    if (handle->stores[STORE_NORMAL] && !cacheSaveStore(handle->stores[STORE_NORMAL]))
+        saved = 0;
     if (handle->stores[STORE_HISTORY])
         QVBCacheEvictMemoryToFiles(handle->stores[STORE_HISTORY]);
-    if (handle->stores[STORE_OPERATOR])
-        cacheSaveStore(handle->stores[STORE_OPERATOR]);
+    if (handle->stores[STORE_OPERATOR] && !cacheSaveStore(handle->stores[STORE_OPERATOR]))
+        saved = 0;
+    return saved;
 }
 
-/* Releases the handle; the last user saves and frees the stores. */
-void QVBExitCache(struct QVBCacheContext* handle)
+/* 1 when the indexes of the handle's stores were read whole (or there were none). */
+int QVBCacheLoadComplete(struct QVBCacheContext* handle)
+{
+    if (!cacheLiveContext(handle))
+        return 0;
+    for (int s = 0; s < STORE_COUNT; ++s) {
+        if (handle->stores[s] && handle->stores[s]->loadIncomplete)
+            return 0;
+    }
+    return 1;
+}
+
+/* Releases the handle; the last user saves and frees the stores. 1, or 0 when a store of
+   the last user was not saved (its previous index stays). */
+int QVBExitCache(struct QVBCacheContext* handle)
 {
     QVBalDebug(QVBAL_TRACE_PERF, "QVBExitCache:: START");
-    int slot = -1;
-    for (int i = 0; i < QVB_CACHE_MAX_CONTEXTS; ++i) {
-        if (handle && gQVBCache.contexts[i].handle == handle)
-            slot = i;
-    }
-    if (slot < 0 || --gQVBCache.contexts[slot].uses > 0) {
+    int uses = QVBStoreRegistryRelease(handle);
+    if (uses != 0) {
         QVBalDebug(QVBAL_TRACE_PERF, "QVBExitCache:: END");
-        return;
+        return uses > 0;
     }
+    int saved = 1;
     static const char* const names[STORE_COUNT] = { "Normal", "History", "Operator" };
     static const int order[STORE_COUNT] = { STORE_OPERATOR, STORE_HISTORY, STORE_NORMAL };
     for (int k = 0; k < STORE_COUNT; ++k) {
@@ -894,8 +928,8 @@ void QVBExitCache(struct QVBCacheContext* handle)
             char path[QVBAL_MAX_PATH_LENGTH + 1];
             snprintf(path, sizeof(path), "%s/", store->directory);
             QVBalDirRemoveAll(path);
-        } else
-            cacheSaveStore(store);
+        } else if (!cacheSaveStore(store))
+            saved = 0;
         QVBalDebug(QVBAL_TRACE_PERF, "QVBExitCache:: FS Write End");
         cacheFreeStore(store);
         handle->stores[order[k]] = 0;
@@ -903,10 +937,10 @@ void QVBExitCache(struct QVBCacheContext* handle)
     }
     if (gQVBCache.current == handle)
         gQVBCache.current = 0;
-    gQVBCache.contexts[slot].handle = 0;
     QVBalMemFree(handle->directory);
     QVBalMemFree(handle);
     QVBalDebug(QVBAL_TRACE_PERF, "QVBExitCache:: END");
+    return saved;
 }
 
 /* Sets the normal-enabled flag of the current handle; 1 on success. */

@@ -37,14 +37,21 @@ typedef struct QVBCacheConfig {
     uint8_t flags;
 } QVBCacheConfig;
 
-/* The handle of a cache directory (created with its stores on first use), or null. */
+/* The handle of a cache directory (compared in its normalised form; created with its stores
+   on first use), or null. */
 struct QVBCacheContext* QVBInitCache(const char* directory, const QVBCacheConfig* config);
 /* Makes the handle current; its single user reads the stores' indexes. */
 int QVBLoadCache(struct QVBCacheContext* handle);
-/* Releases the handle; the last user saves and frees the stores. */
-void QVBExitCache(struct QVBCacheContext* handle);
-/* Moves the memory-held bodies of the handle's stores to files and saves their indexes. */
-void QVBCacheMemoryToDIsk(struct QVBCacheContext* handle);
+/* 1 when the stores' indexes were read whole (or there were none); 0 when one could not be
+   (for want of memory): that store's index and body files are then left untouched at release
+   and read again by the next start. */
+int QVBCacheLoadComplete(struct QVBCacheContext* handle);
+/* Releases the handle; the last user saves and frees the stores. 1, or 0 when a store's save
+   failed (its previous index stays) or was left out because it had not been read whole. */
+int QVBExitCache(struct QVBCacheContext* handle);
+/* Moves the memory-held bodies of the handle's stores to files and saves their indexes; 1
+   when every index was saved, 0 otherwise (a failed save keeps the previous index). */
+int QVBCacheMemoryToDIsk(struct QVBCacheContext* handle);
 int QVBSetCacheEnable(int32_t enable);
 int32_t QVBGetCacheEnable(void);
 /* Removes the normal store's entry of the URL. */

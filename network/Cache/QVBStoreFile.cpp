@@ -57,34 +57,44 @@ int QVBStoreWriteFile(const char* path, const void* data, int32_t length)
     return 1;
 }
 
-/* The whole file as a new zero-terminated block, or null when missing, empty or unreadable. */
-char* QVBStoreReadFile(const char* path, int32_t* length)
+/* The whole file into *data; QVB_STORE_FILE_READ, _MISSING (or empty) or _UNREAD. */
+int QVBStoreLoadFile(const char* path, char** data, int32_t* length)
 {
+    *data = 0;
     *length = 0;
     QVBalFileHandle file = QVBalFileOpen(path, QVBAL_FILE_MODE_READ);
     if (file == QVBAL_INVALID_FILE_HANDLE)
-        return 0;
+        return QVBalFileExists(path) ? QVB_STORE_FILE_UNREAD : QVB_STORE_FILE_MISSING;
     int size = QVBalFileGetSizeByHandle(file);
     if (size <= 0) {
         QVBalFileClose(file);
-        return 0;
+        return size < 0 ? QVB_STORE_FILE_UNREAD : QVB_STORE_FILE_MISSING;
     }
-    char* data = (char*)QVBalMemAlloc((size_t)size + 1);
-    if (!data) {
+    char* block = (char*)QVBalMemAlloc((size_t)size + 1);
+    if (!block) {
         QVBalFileClose(file);
-        return 0;
+        return QVB_STORE_FILE_UNREAD;
     }
     int got = 0;
     int total = 0;
-    while (total < size && QVBalFileRead(file, data + total, size - total, &got) && got > 0)
+    while (total < size && QVBalFileRead(file, block + total, size - total, &got) && got > 0)
         total += got;
     QVBalFileClose(file);
     if (total != size) {
-        QVBalMemFree(data);
-        return 0;
+        QVBalMemFree(block);
+        return QVB_STORE_FILE_UNREAD;
     }
-    data[size] = '\0';
+    block[size] = '\0';
+    *data = block;
     *length = size;
+    return QVB_STORE_FILE_READ;
+}
+
+/* The whole file as a new zero-terminated block, or null when missing, empty or unreadable. */
+char* QVBStoreReadFile(const char* path, int32_t* length)
+{
+    char* data = 0;
+    QVBStoreLoadFile(path, &data, length);
     return data;
 }
 

@@ -20,6 +20,15 @@ int QVBStoreWriteFile(const char* path, const void* data, int32_t length);
    missing, empty or unreadable. */
 char* QVBStoreReadFile(const char* path, int32_t* length);
 
+/* What QVBStoreLoadFile found. */
+enum { QVB_STORE_FILE_MISSING = 0,
+    QVB_STORE_FILE_READ = 1,
+    /* The file is there but could not be read whole (no memory, a read error). */
+    QVB_STORE_FILE_UNREAD = 2 };
+/* Reads the whole file like QVBStoreReadFile into *data; QVB_STORE_FILE_READ with the block,
+   else *data is null and the result says whether there was a file to read. */
+int QVBStoreLoadFile(const char* path, char** data, int32_t* length);
+
 /* A cursor over CRLF-terminated lines of a text read with QVBStoreReadFile. */
 typedef struct QVBStoreLines {
     const char* at;

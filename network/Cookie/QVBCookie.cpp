@@ -2,6 +2,7 @@
 #include "network/Cookie/QVBCookie.h"
 
 #include "network/Cache/QVBStoreFile.h"
+#include "network/Cache/QVBStoreRegistry.h"
 #include "network/RequestMgr/QVBRmEntity.h"
 #include "network/RequestMgr/QVBRmUtil.h"
 #include "platform/QVBalClock.h"
@@ -33,14 +34,16 @@ struct QVBCookieContext {
     int32_t mostCookies;
     int32_t largestFile;
     int32_t longestValue;
+    /* "cookie1.bin" was there but not read whole: it is left as it is at release. */
+    int32_t loadIncomplete;
+    /* The file held entries that could not be read (cut or damaged). */
+    int32_t loadDamaged;
+    /* Cookies of responses and scripts that could not be stored for want of memory. */
+    int32_t lostCookies;
 };
 
-/* Module state: the open handles by directory and the cookies waiting for the user. */
+/* Module state: the cookies waiting for the user (the open handles are in the store registry). */
 static struct {
-    struct {
-        int32_t uses;
-        struct QVBCookieContext* handle;
-    } contexts[QVB_COOKIE_MAX_CONTEXTS];
     int32_t waiting;
     QVBCookie* pending[QVB_COOKIE_MAX_WAITING];
     const psl_ctx_t* psl;
@@ -370,6 +373,13 @@ static int cookieAdd(struct QVBCookieContext* ctx, QVBCookie* cookie, QVBRmCooki
     return 1;
 }
 
+/* Counts and traces a cookie that could not be stored for want of memory. */
+static void cookieLost(struct QVBCookieContext* ctx)
+{
+    ++ctx->lostCookies;
+    QVBalDebug(QVBAL_TRACE_ERROR, "QVBParseCookie: no memory, cookie not stored (%d lost)\n", (int)ctx->lostCookies);
+}
+
 /* Parses one cookie text from a response for url and stores it; 1 when stored or handed to
    the confirmation. */
 static int cookieParse(struct QVBCookieContext* ctx, const char* text, size_t textLength, const char* url,
@@ -377,8 +387,10 @@ static int cookieParse(struct QVBCookieContext* ctx, const char* text, size_t te
 {
     QVBalDebug(QVBAL_TRACE_NET, "QVBParseCookie: Start! \n");
     char* cookieText = cookieCopy(text, textLength);
-    if (!cookieText)
+    if (!cookieText) {
+        cookieLost(ctx);
         return 0;
+    }
     int result = COOKIE_DROPPED;
     char host[256];
     char defaultPath[QVB_COOKIE_PATH_LIMIT + 1];
@@ -471,7 +483,8 @@ static int cookieParse(struct QVBCookieContext* ctx, const char* text, size_t te
             cookie->flags = flags;
             cookie->expiry = expiry;
             result = cookieAdd(ctx, cookie, confirm, reqId, hClient, appData, url);
-        }
+        } else
+            cookieLost(ctx);
     }
     QVBalMemFree(cookieText);
     return result;
@@ -618,8 +631,9 @@ int QVBSetCookie(QVBRmCookieConfirmCallback confirm, int32_t reqId, int32_t hCli
     return cookieProcessHeader(handle, confirm, reqId, hClient, appData, url, header);
 }
 
-/* Builds "name=value; ..." of the cookies sent to url, after prefix; a new text or null. */
-static char* cookieBuildPairs(struct QVBCookieContext* ctx, const char* url, const char* prefix)
+/* Builds "name=value; ..." of the cookies sent to url, after prefix; a new text or null (with
+ *failed set, when given, if memory ran out). */
+static char* cookieBuildPairs(struct QVBCookieContext* ctx, const char* url, const char* prefix, int* failed)
 {
     if (!ctx || !url || !ctx->enabled)
         return 0;
@@ -645,6 +659,8 @@ static char* cookieBuildPairs(struct QVBCookieContext* ctx, const char* url, con
         QVBStoreTextAppend(&text, c->value);
         ++pairs;
     }
+    if (text.failed && failed)
+        *failed = 1;
     if (text.failed || !pairs) {
         QVBStoreTextFree(&text);
         return 0;
@@ -655,7 +671,13 @@ static char* cookieBuildPairs(struct QVBCookieContext* ctx, const char* url, con
 /* The "Cookie: ..." line (no CRLF) for the URL as a new text, or null. */
 char* QVBGetCookie(struct QVBCookieContext* handle, const char* url)
 {
-    return cookieBuildPairs(handle, url, "Cookie: ");
+    return cookieBuildPairs(handle, url, "Cookie: ", 0);
+}
+
+/* The "Cookie: ..." line like QVBGetCookie; *failed is set when memory ran out. */
+char* QVBGetCookieChecked(struct QVBCookieContext* handle, const char* url, int* failed)
+{
+    return cookieBuildPairs(handle, url, "Cookie: ", failed);
 }
 
 /* The pairs a page script reads for the URL as a new text, or null. */
@@ -665,7 +687,7 @@ char* QVBGetJavaScriptCookie(struct QVBCookieContext* handle, const char* url)
         QVBalAssert(QVBAL_ASSERT_LEVEL_1, "ASSERTION_REQUIRE", "szCurrentUrl", __FILE__, __LINE__);
         return 0;
     }
-    return cookieBuildPairs(handle, url, "");
+    return cookieBuildPairs(handle, url, "", 0);
 }
 
 /* Stores a cookie text set by a page script; 1 when stored or handed to the confirmation. */
@@ -726,22 +748,43 @@ static void cookieDropPending(struct QVBCookieContext* ctx)
 }
 
 /* Frees every cookie of the handle. */
+static void cookieFreeAll(struct QVBCookieContext* ctx)
+{
+    while (ctx->head) {
+        QVBCookie* first = ctx->head;
+        cookieUnlink(ctx, first);
+        cookieFree(first);
+    }
+}
+
+/* Deletes every cookie of the handle, those of its file that could not be read included:
+   the next save then holds none. */
 void QVBDeleteAllCookie(struct QVBCookieContext* handle)
 {
     if (!handle)
         return;
     QVBalDebug(QVBAL_TRACE_NET, "QVBDeleteAllCookie: cookie remove all\n");
-    while (handle->head) {
-        QVBCookie* first = handle->head;
-        cookieUnlink(handle, first);
-        cookieFree(first);
-    }
+    cookieFreeAll(handle);
+    handle->loadIncomplete = 0;
+    handle->loadDamaged = 0;
 }
 
 /* Number of cookies the handle holds. */
 int32_t QVBCookieCount(struct QVBCookieContext* handle)
 {
     return handle ? handle->count : 0;
+}
+
+/* Cookies the handle could not store for want of memory. */
+int32_t QVBCookieLostCount(struct QVBCookieContext* handle)
+{
+    return handle ? handle->lostCookies : 0;
+}
+
+/* 1 when the handle's file was read whole (or there was none), 0 when it was not. */
+int QVBCookieLoadComplete(struct QVBCookieContext* handle)
+{
+    return handle && !handle->loadIncomplete;
 }
 
 /* Sets the enabled flag; returns 1, 0 for a null handle. */
@@ -768,16 +811,21 @@ static int cookieFilePath(const struct QVBCookieContext* ctx, char* path, size_t
     return snprintf(path, size, "%s/%s", ctx->directory, QVB_COOKIE_FILE) < (int)size;
 }
 
-/* Reads "cookie1.bin" into the handle; the file stays until it is replaced by the next save. */
+/* Reads "cookie1.bin" into the handle; the file stays until it is replaced by the next save.
+   A file that cannot be read whole for want of memory (or a read error) marks the load
+   incomplete; entries of a cut or damaged file after the damage are lost, the rest is kept. */
 static void QVBFSReadCookie(struct QVBCookieContext* ctx)
 {
     QVBalDebug(QVBAL_TRACE_NET, "QVBFSReadCookie: Start \n");
     char path[QVBAL_MAX_PATH_LENGTH + 1];
-    if (!QVBStoreCheckDirectory(ctx->directory) || !cookieFilePath(ctx, path, sizeof(path)))
+    if (!cookieFilePath(ctx, path, sizeof(path)))
         return;
+    QVBStoreCheckDirectory(ctx->directory);
     int32_t length = 0;
-    char* data = QVBStoreReadFile(path, &length);
-    if (!data) {
+    char* data = 0;
+    int found = QVBStoreLoadFile(path, &data, &length);
+    if (found != QVB_STORE_FILE_READ) {
+        ctx->loadIncomplete = found == QVB_STORE_FILE_UNREAD;
         QVBalDebug(QVBAL_TRACE_NET, "QVBFSReadCookie: Can not find cookie file. \n");
         return;
     }
@@ -785,6 +833,7 @@ static void QVBFSReadCookie(struct QVBCookieContext* ctx)
     char* fields[7];
     char* buffer = (char*)QVBalMemAlloc((size_t)tokenSize * 7);
     if (!buffer) {
+        ctx->loadIncomplete = 1;
         QVBalMemFree(data);
         return;
     }
@@ -794,8 +843,10 @@ static void QVBFSReadCookie(struct QVBCookieContext* ctx)
     QVBStoreLines lines = { data, data + length };
     char countLine[32];
     int count = QVBStoreNextLine(&lines, countLine, sizeof(countLine)) == 1 ? atoi(countLine) : -1;
-    if (count < 0 || count > ctx->mostCookies)
+    if (count < 0 || count > ctx->mostCookies) {
+        ctx->loadDamaged = 1;
         count = 0;
+    }
     uint32_t now = QVBalGetCurrentTime();
     for (int n = 0; n < count; ++n) {
         int ok = 1;
@@ -806,11 +857,15 @@ static void QVBFSReadCookie(struct QVBCookieContext* ctx)
             if (ok && (int32_t)strlen(fields[i]) > limit)
                 ok = 0;
         }
-        if (!ok || !fields[0][0] || fields[1][0] != '/' || !fields[2][0])
+        if (!ok || !fields[0][0] || fields[1][0] != '/' || !fields[2][0]) {
+            ctx->loadDamaged = 1;
             break;
+        }
         QVBCookie* cookie = cookieCreate(fields[0], fields[1], fields[2], fields[3]);
-        if (!cookie)
+        if (!cookie) {
+            ctx->loadIncomplete = 1;
             break;
+        }
         cookie->flags = (int32_t)strtol(fields[4], 0, 10) & (QVB_COOKIE_FLAG_VERSION | QVB_COOKIE_FLAG_SECURE);
         cookie->expiry = (uint32_t)strtoul(fields[5], 0, 10);
         cookie->lastUse = (uint32_t)strtoul(fields[6], 0, 10);
@@ -843,7 +898,9 @@ static int QVBFSWriteCookie(struct QVBCookieContext* ctx)
         ++persistent;
     }
     if (!persistent) {
-        QVBalFileRemove(path);
+        /* A damaged file is left for a later save to replace; nothing in it could be read. */
+        if (!ctx->loadDamaged)
+            QVBalFileRemove(path);
         return 1;
     }
     QVBStoreText text = { 0, 0, 0, 0 };
@@ -869,67 +926,62 @@ static int QVBFSWriteCookie(struct QVBCookieContext* ctx)
     return saved;
 }
 
-/* The handle of a cookie directory, created and loaded on first use; null on failure. */
+/* The handle of a cookie directory (compared in its normalised form), created and loaded on
+   first use; null on failure. A load that could not read the file whole is traced and
+   reported by QVBCookieLoadComplete. */
 struct QVBCookieContext* QVBInitCookie(const char* directory, const QVBCookieConfig* config)
 {
-    if (!directory || directory[0] != '/')
+    char folder[QVBAL_MAX_PATH_LENGTH + 1];
+    if (!QVBStoreNormaliseFolder(directory, folder, sizeof(folder)))
         return 0;
-    int freeSlot = -1;
-    for (int i = 0; i < QVB_COOKIE_MAX_CONTEXTS; ++i) {
-        struct QVBCookieContext* ctx = gQVBCookie.contexts[i].handle;
-        if (ctx && !strcmp(ctx->directory, directory)) {
-            ++gQVBCookie.contexts[i].uses;
-            return ctx;
-        }
-        if (!ctx && freeSlot < 0)
-            freeSlot = i;
-    }
-    if (freeSlot < 0)
-        return 0;
+    struct QVBCookieContext* open = (struct QVBCookieContext*)QVBStoreRegistryUse(QVB_STORE_KIND_COOKIE, folder);
+    if (open)
+        return open;
     QVBalDebug(QVBAL_TRACE_NET, "__QVBInitContext: start\n");
     struct QVBCookieContext* ctx = (struct QVBCookieContext*)QVBalMemCalloc(1, sizeof(struct QVBCookieContext));
     if (!ctx)
         return 0;
-    ctx->directory = QVBalStrDup(directory);
-    if (!ctx->directory) {
+    ctx->directory = QVBalStrDup(folder);
+    if (!ctx->directory || !QVBStoreRegistryAdd(QVB_STORE_KIND_COOKIE, folder, ctx, QVB_COOKIE_MAX_CONTEXTS)) {
+        QVBalMemFree(ctx->directory);
         QVBalMemFree(ctx);
         return 0;
     }
-    size_t length = strlen(ctx->directory);
-    while (length > 1 && ctx->directory[length - 1] == '/')
-        ctx->directory[--length] = '\0';
     ctx->enabled = 1;
     ctx->reserved = 1;
     ctx->mostCookies = config && config->mostCookies > 0 ? config->mostCookies : 256;
     ctx->largestFile = config && config->largestFile > 0 ? config->largestFile : 65536;
     ctx->longestValue = config && config->longestValue > 0 ? config->longestValue : 4096;
-    gQVBCookie.contexts[freeSlot].handle = ctx;
-    gQVBCookie.contexts[freeSlot].uses = 1;
     QVBFSReadCookie(ctx);
+    if (ctx->loadIncomplete)
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBInitCookie: %s/%s not read whole, it stays as it is\n", ctx->directory,
+            QVB_COOKIE_FILE);
     return ctx;
 }
 
-/* Releases a handle; the last user writes "cookie1.bin" and frees it. */
-void QVBExitCookie(struct QVBCookieContext* handle)
+/* Releases a handle; the last user writes "cookie1.bin" and frees it. Returns 1, or 0 when
+   the last user's save failed (the previous file stays) or was left out because the file
+   had not been read whole. */
+int QVBExitCookie(struct QVBCookieContext* handle)
 {
     if (!handle) {
         QVBalDebug(QVBAL_TRACE_ERROR, "QVBExitCookie: cookie handle is NULL \n");
-        return;
+        return 0;
     }
-    for (int i = 0; i < QVB_COOKIE_MAX_CONTEXTS; ++i) {
-        if (gQVBCookie.contexts[i].handle != handle)
-            continue;
-        if (--gQVBCookie.contexts[i].uses > 0)
-            return;
-        QVBalDebug(QVBAL_TRACE_NET, "QVBExitCookie: cookie exit\n");
-        cookieDropPending(handle);
-        QVBFSWriteCookie(handle);
-        QVBDeleteAllCookie(handle);
-        QVBalMemFree(handle->directory);
-        QVBalMemFree(handle);
-        gQVBCookie.contexts[i].handle = 0;
-        return;
-    }
+    int uses = QVBStoreRegistryRelease(handle);
+    if (uses != 0)
+        return uses > 0;
+    QVBalDebug(QVBAL_TRACE_NET, "QVBExitCookie: cookie exit\n");
+    cookieDropPending(handle);
+    int saved = 0;
+    if (handle->loadIncomplete)
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBExitCookie: %s not read whole at start, not saved\n", handle->directory);
+    else
+        saved = QVBFSWriteCookie(handle);
+    cookieFreeAll(handle);
+    QVBalMemFree(handle->directory);
+    QVBalMemFree(handle);
+    return saved;
 }
 
 /* Index of a month name (case ignored), or -1. */

@@ -41,10 +41,19 @@ typedef struct QVBCookieConfig {
     int32_t longestValue;
 } QVBCookieConfig;
 
-/* The handle of a cookie directory, created and loaded on first use; null on failure. */
+/* The handle of a cookie directory (compared in its normalised form), created and loaded on
+   first use; null on failure. */
 struct QVBCookieContext* QVBInitCookie(const char* directory, const QVBCookieConfig* config);
-/* Releases a handle; the last user writes "cookie1.bin" and frees it. */
-void QVBExitCookie(struct QVBCookieContext* handle);
+/* Releases a handle; the last user writes "cookie1.bin" and frees it. Returns 1, or 0 when
+   the last user's save failed (the previous file stays as it was) or was left out because the
+   file had not been read whole at start. */
+int QVBExitCookie(struct QVBCookieContext* handle);
+/* 1 when the handle's "cookie1.bin" was read whole (or there was none); 0 when it could not
+   be (for want of memory): the file is then left untouched at release and read again by the
+   next start. */
+int QVBCookieLoadComplete(struct QVBCookieContext* handle);
+/* Cookies of responses and scripts the handle could not store for want of memory. */
+int32_t QVBCookieLostCount(struct QVBCookieContext* handle);
 int QVBSetCookieEnable(struct QVBCookieContext* handle, int32_t enable);
 int32_t QVBGetCookieEnable(struct QVBCookieContext* handle);
 
@@ -54,12 +63,16 @@ int QVBSetCookie(QVBRmCookieConfirmCallback confirm, int32_t reqId, int32_t hCli
     struct QVBCookieContext* handle, const char* url, const char* mainDocUrl, const char* header);
 /* The "Cookie: ..." line (no CRLF) for the URL as a new text, or null. */
 char* QVBGetCookie(struct QVBCookieContext* handle, const char* url);
+/* The same line, or null with *failed set to 1 when it could not be built for want of memory
+   (null with *failed untouched: no cookie for the URL). */
+char* QVBGetCookieChecked(struct QVBCookieContext* handle, const char* url, int* failed);
 /* The "name=value; ..." text a page script reads for the URL as a new text, or null. */
 char* QVBGetJavaScriptCookie(struct QVBCookieContext* handle, const char* url);
 /* Stores a cookie text set by a page script; 1 when stored or handed to the confirmation. */
 int QVBSetJavaScriptCookie(QVBRmCookieConfirmCallback confirm, int32_t reqId, int32_t hClient, void* appData,
     struct QVBCookieContext* handle, const char* url, const char* cookieText);
-/* Frees every cookie of the handle. */
+/* Deletes every cookie of the handle, those of a file that could not be read whole included:
+   the next save then holds none. */
 void QVBDeleteAllCookie(struct QVBCookieContext* handle);
 /* The user's decision on a cookie handed to the confirmation callback: 1 stores it. */
 int QVBSetCookieUIConfirmCallback(int32_t hClient, int32_t reqId, int32_t decision, QVBCookie* cookie);

@@ -45,6 +45,9 @@ typedef struct QVBRmEntity {
     /* 1 once headerCallback has had this response (so a later header indication event is
        not delivered twice). */
     uint8_t headerDelivered;
+    /* An event for this request was refused by the full engine queue and could not be kept:
+       the request is ended with the memory error from the retry timer. */
+    uint8_t eventLost;
     struct QVBRmEntity* next;
 } QVBRmEntity;
 

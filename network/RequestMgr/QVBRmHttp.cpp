@@ -94,7 +94,8 @@ static int rmPostIsChunked(const QVBRmRequestInfo* request)
     return request->totalPostLength > QVB_RM_POST_PIECE || request->postDataReceivedLength < request->totalPostLength;
 }
 
-/* Builds the request header block; the text is new, *result 0, 121 (no host) or -1 (method). */
+/* Builds the request header block; the text is new, *result 0, 121 (no host), 68 (no memory)
+   or -1 (method). */
 char* QVBRmMakeHTTPRequestHeader(QVBRmEntity* entity, int wspFlag, int* result)
 {
     QVBRmRequestInfo* request = entity->request;
@@ -106,7 +107,7 @@ char* QVBRmMakeHTTPRequestHeader(QVBRmEntity* entity, int wspFlag, int* result)
     }
     char* host = QVBRmGetHost(request->szURL);
     if (!host) {
-        *result = QVB_RM_ERR_BAD_URL;
+        *result = QVBRmUrlHasHost(request->szURL) ? QVB_RM_ERR_NO_MEMORY : QVB_RM_ERR_BAD_URL;
         return 0;
     }
     if (entity->requestStatus != QVB_REQUEST_AUTH_READY) {
@@ -138,15 +139,17 @@ char* QVBRmMakeHTTPRequestHeader(QVBRmEntity* entity, int wspFlag, int* result)
         QVBalMemFree(request->szAuthorization);
         request->szAuthorization = 0;
     }
-    char* cookie = QVBGetCookie(QVBRmGetCookieHandle(entity->hClient), request->szURL);
+    /* A request must not go out without the cookies it should carry. */
+    int cookieFailed = 0;
+    char* cookie = QVBGetCookieChecked(QVBRmGetCookieHandle(entity->hClient), request->szURL, &cookieFailed);
     if (cookie) {
         rmTextAppendLines(&text, cookie);
         QVBalMemFree(cookie);
     }
     rmTextAppendLines(&text, request->szHeader);
-    if (text.failed || !text.data) {
+    if (text.failed || !text.data || cookieFailed) {
         QVBalMemFree(text.data);
-        *result = -1;
+        *result = QVB_RM_ERR_NO_MEMORY;
         return 0;
     }
     return text.data;

@@ -55,7 +55,7 @@ int QVBRmEnsureResponse(QVBRmEntity* entity)
     return 1;
 }
 
-#define RM_PARKED_LIMIT 512
+#define RM_PARKED_FIRST 64
 #define RM_RETRY_MS 10
 
 /* An event the full engine queue refused. */
@@ -65,21 +65,57 @@ typedef struct RmParkedEvent {
     int32_t reqId;
 } RmParkedEvent;
 
-/* Refused events wait here and are posted again from a short timer, so no request waits
-   forever for an event that was never queued. */
-static RmParkedEvent s_rmParked[RM_PARKED_LIMIT];
-static int s_rmParkedCount = 0;
-static QVBalTimerHandle s_rmRetryTimer = -1;
+/* Refused events wait here (a list on the platform heap that grows as needed) and are posted
+   again from a short timer, so no request waits forever for an event that was never queued.
+   When the list cannot grow, the request the event was for is marked and ended from the
+   timer with the memory error; a refused "send next" is remembered by a flag. */
+static struct {
+    RmParkedEvent* events;
+    int count;
+    int capacity;
+    int sendNextLost;
+    QVBalTimerHandle retryTimer;
+} gRmParked = { 0, 0, 0, 0, -1 };
 
 static void rmRetryParkedEvents(QVBalTimerHandle timer, void* param);
+
+/* 1 while something waits for the retry timer. */
+static int rmParkedPending(void)
+{
+    if (gRmParked.count || gRmParked.sendNextLost)
+        return 1;
+    for (QVBRmEntity* e = gQVBRm.head; e; e = e->next) {
+        if (e->eventLost)
+            return 1;
+    }
+    return 0;
+}
 
 /* Starts the retry timer (made on first use). */
 static void rmStartRetryTimer(void)
 {
-    if (s_rmRetryTimer == -1)
-        s_rmRetryTimer = QVBalCreateTimer("QVBRmEventRetry");
-    if (s_rmRetryTimer == -1 || !QVBalStartTimer(s_rmRetryTimer, RM_RETRY_MS, rmRetryParkedEvents, 0))
-        QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmPostEvent: no retry timer, %d events wait\n", s_rmParkedCount);
+    if (gRmParked.retryTimer == -1)
+        gRmParked.retryTimer = QVBalCreateTimer("QVBRmEventRetry");
+    if (gRmParked.retryTimer == -1 || !QVBalStartTimer(gRmParked.retryTimer, RM_RETRY_MS, rmRetryParkedEvents, 0))
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmPostEvent: no retry timer, %d events wait\n", gRmParked.count);
+}
+
+/* Ends, with the memory error, the requests whose event could not be kept. */
+static void rmFailLostEvents(void)
+{
+    QVBRmEntity* e = gQVBRm.head;
+    while (e) {
+        if (!e->eventLost) {
+            e = e->next;
+            continue;
+        }
+        e->eventLost = 0;
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmPostEvent: request %d ends, its event could not be kept\n", e->reqId);
+        QVBRmMakeErrorCallBack(e, QVB_RM_ERR_NO_MEMORY);
+        QVBRmStartNextWaiting();
+        /* The callback may have changed the list: start again from its head. */
+        e = gQVBRm.head;
+    }
 }
 
 /* Posts the parked events in order until the queue refuses one again. */
@@ -88,44 +124,73 @@ static void rmRetryParkedEvents(QVBalTimerHandle timer, void* param)
     (void)timer;
     (void)param;
     int posted = 0;
-    while (posted < s_rmParkedCount) {
-        const RmParkedEvent* event = &s_rmParked[posted];
+    while (posted < gRmParked.count) {
+        const RmParkedEvent* event = &gRmParked.events[posted];
         if (!QVBalSendEvent(BAL_APPID_RM, event->type, 0, event->param1, event->reqId, 0))
             break;
         ++posted;
     }
-    memmove(s_rmParked, s_rmParked + posted, (size_t)(s_rmParkedCount - posted) * sizeof(RmParkedEvent));
-    s_rmParkedCount -= posted;
-    if (s_rmParkedCount)
+    if (posted) {
+        memmove(gRmParked.events, gRmParked.events + posted,
+            (size_t)(gRmParked.count - posted) * sizeof(RmParkedEvent));
+        gRmParked.count -= posted;
+    }
+    if (gRmParked.sendNextLost && !gRmParked.count && QVBalSendEvent(BAL_APPID_RM, BAL_EVENT_RM_SEND_NEXT_REQUEST, 0, 0, 0, 0))
+        gRmParked.sendNextLost = 0;
+    rmFailLostEvents();
+    if (rmParkedPending())
         rmStartRetryTimer();
 }
 
 /* Forgets parked events and the retry timer (detach). */
 static void rmDropParkedEvents(void)
 {
-    s_rmParkedCount = 0;
-    if (s_rmRetryTimer != -1) {
-        QVBalStopTimer(s_rmRetryTimer);
-        QVBalDestroyTimer(s_rmRetryTimer);
-        s_rmRetryTimer = -1;
+    QVBalMemFree(gRmParked.events);
+    gRmParked.events = 0;
+    gRmParked.count = gRmParked.capacity = 0;
+    gRmParked.sendNextLost = 0;
+    if (gRmParked.retryTimer != -1) {
+        QVBalStopTimer(gRmParked.retryTimer);
+        QVBalDestroyTimer(gRmParked.retryTimer);
+        gRmParked.retryTimer = -1;
     }
+}
+
+/* Keeps a refused event for the retry timer; 0 when the list cannot grow. */
+static int rmParkEvent(uint8_t type, int32_t param1, int32_t reqId)
+{
+    if (gRmParked.count == gRmParked.capacity) {
+        int capacity = gRmParked.capacity ? gRmParked.capacity * 2 : RM_PARKED_FIRST;
+        RmParkedEvent* grown
+            = (RmParkedEvent*)QVBalMemRealloc(gRmParked.events, (size_t)capacity * sizeof(RmParkedEvent));
+        if (!grown)
+            return 0;
+        gRmParked.events = grown;
+        gRmParked.capacity = capacity;
+    }
+    RmParkedEvent* parked = &gRmParked.events[gRmParked.count++];
+    parked->type = type;
+    parked->param1 = param1;
+    parked->reqId = reqId;
+    return 1;
 }
 
 /* Posts a request-manager engine event; events name their request by id only. An event the
    engine queue refuses is posted again later, behind any that wait already. */
 void QVBRmPostEvent(uint8_t type, int32_t param1, int32_t reqId)
 {
-    if (!s_rmParkedCount && QVBalSendEvent(BAL_APPID_RM, type, 0, param1, reqId, 0))
+    if (!gRmParked.count && QVBalSendEvent(BAL_APPID_RM, type, 0, param1, reqId, 0))
         return;
-    if (s_rmParkedCount >= RM_PARKED_LIMIT) {
-        QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmPostEvent: event %d of request %d lost\n", type, reqId);
-        return;
+    int waiting = rmParkedPending();
+    if (!rmParkEvent(type, param1, reqId)) {
+        QVBRmEntity* entity = reqId ? QVBRmFindEntity(reqId) : 0;
+        if (entity)
+            entity->eventLost = 1;
+        else if (type == BAL_EVENT_RM_SEND_NEXT_REQUEST)
+            gRmParked.sendNextLost = 1;
+        QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmPostEvent: no memory to keep event %d of request %d\n", type, reqId);
     }
-    RmParkedEvent* parked = &s_rmParked[s_rmParkedCount++];
-    parked->type = type;
-    parked->param1 = param1;
-    parked->reqId = reqId;
-    if (s_rmParkedCount == 1)
+    if (!waiting)
         rmStartRetryTimer();
 }
 
@@ -226,7 +291,8 @@ static QVBRmRequestInfo* rmCopyRequest(const QVBRmRequestInfo* info)
     return copy;
 }
 
-/* Puts a request copy into the queue; returns its new id, or -1 when refused. */
+/* Puts a request copy into the queue; returns its new id, -1 when the queue is full, -2 when
+   memory ran out. */
 static int32_t rmPutEntityIntoQ(int32_t hClient, QVBRmRequestInfo* copy, void* appData,
     const QVBRmCallbackSet* callbacks, QVBRmEntity** out)
 {
@@ -241,7 +307,7 @@ static int32_t rmPutEntityIntoQ(int32_t hClient, QVBRmRequestInfo* copy, void* a
     QVBRmEntity* entity = (QVBRmEntity*)QVBalMemCalloc(1, sizeof(QVBRmEntity));
     if (!entity) {
         QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmPutRmEntityintoQ: Memory Allocation failure RmEntity\n");
-        return -1;
+        return -2;
     }
     entity->priority = copy->priority;
     entity->appData = appData;
@@ -569,8 +635,11 @@ int32_t QVBRmRequestUrl(int32_t hClient, const QVBRmRequestInfo* request, void* 
         return -1;
     }
     QVBRmRequestInfo* copy = rmCopyRequest(request);
-    if (!copy)
+    if (!copy) {
+        if (result)
+            *result = QVB_RM_ERR_NO_MEMORY;
         return -1;
+    }
     copy->rawFlag = rawFlag;
     QVBRmEntity* entity = 0;
     int32_t reqId = rmPutEntityIntoQ(hClient, copy, appData, callbacks, &entity);
@@ -578,8 +647,8 @@ int32_t QVBRmRequestUrl(int32_t hClient, const QVBRmRequestInfo* request, void* 
         QVBalDebug(QVBAL_TRACE_NET, "QVBRmRequestUrl: Failed to Put RmEntity into RM Queue\n");
         rmFreeRequestCopy(copy);
         if (result)
-            *result = QVB_RM_ERR_QUEUE_FULL;
-        return reqId;
+            *result = reqId == -2 ? QVB_RM_ERR_NO_MEMORY : QVB_RM_ERR_QUEUE_FULL;
+        return -1;
     }
     char traced[512];
     QVBalDebug(QVBAL_TRACE_NET, "QVBRM TRACE : URL REQUEST, url=%s\n", QVBalNetTraceUrl(copy->szURL, traced, sizeof(traced)));

@@ -239,7 +239,7 @@ static void rmDropConditionalLines(QVBRmRequestInfo* request)
     QVBRmRemoveHeaderLines(request->szHeader, "If-None-Match:");
 }
 
-/* Makes the Location the request's URL; 0, 121 (not an http or https URL with a host) or -1. */
+/* Makes the Location the request's URL; 0, 121 (not an http or https URL with a host) or 68. */
 static int rmSetRedirectInfo(QVBRmEntity* entity, const char* location)
 {
     QVBRmRequestInfo* request = entity->request;
@@ -250,14 +250,13 @@ static int rmSetRedirectInfo(QVBRmEntity* entity, const char* location)
         QVBalNetTraceUrl(request->szMainDocURL, tracedMain, sizeof(tracedMain)), entity->reqId);
     int relative = 0;
     if (QVBRmHttpSchemeLength(location)) {
-        char* host = QVBRmGetHost(location);
-        if (!host)
+        if (!QVBRmUrlHasHost(location))
             return QVB_RM_ERR_BAD_URL;
-        QVBalMemFree(host);
     }
+    /* Resolving and normalising fail only for want of memory. */
     char* resolved = QVBRmResolveLocation(request->szURL, location, &relative);
     if (!resolved)
-        return -1;
+        return QVB_RM_ERR_NO_MEMORY;
     if (!relative && !QVBRmHttpSchemeLength(resolved)) {
         QVBalMemFree(resolved);
         return QVB_RM_ERR_BAD_URL;
@@ -267,7 +266,7 @@ static int rmSetRedirectInfo(QVBRmEntity* entity, const char* location)
     char* normalised = QVBRmNormaliseUrl(resolved);
     if (!normalised) {
         QVBalMemFree(resolved);
-        return -1;
+        return QVB_RM_ERR_NO_MEMORY;
     }
     QVBalMemFree(entity->szRedirectURL);
     entity->szRedirectURL = resolved;
@@ -285,10 +284,12 @@ static int rmSetRedirectInfo(QVBRmEntity* entity, const char* location)
     return 0;
 }
 
-/* Ends the request with a redirect error after setting the redirect failed. */
+/* Ends the request with a redirect error (or the memory error) after setting the redirect failed. */
 static void rmRedirectFailed(QVBRmEntity* entity, int result)
 {
-    if (result == QVB_RM_ERR_BAD_URL) {
+    if (result == QVB_RM_ERR_NO_MEMORY) {
+        QVBRmMakeErrorCallBack(entity, QVB_RM_ERR_NO_MEMORY);
+    } else if (result == QVB_RM_ERR_BAD_URL) {
         QVBalDebug(QVBAL_TRACE_ERROR, "QVBRmHandleResponseStatus: Location : http:// \n");
         if (entity->response)
             entity->response->status = QVB_RM_ERR_TOO_MANY_REDIRECTS;
@@ -365,6 +366,12 @@ static int rmHandleRedirect(QVBRmEntity* entity)
         return -1;
     }
     char* location = QVBRmGetHeaderfieldValue(header, "Location:");
+    if (!location && QVBRmFindHeaderLine(header, "Location:")) {
+        /* The field is there: only its copy failed. */
+        QVBRmMakeErrorCallBack(entity, QVB_RM_ERR_NO_MEMORY);
+        QVBRmStartNextWaiting();
+        return 0;
+    }
     if (!location || !*location) {
         QVBalMemFree(location);
         QVBalDebug(QVBAL_TRACE_NET, "QVBRmHandleResponseStatus: pRedirectServer is NULL\n");

@@ -132,16 +132,23 @@ char* QVBRmNormaliseUrl(const char* url)
     return copy;
 }
 
-/* The lowercased host of an http or https URL, or null. */
-char* QVBRmGetHost(const char* url)
+/* 1 when an http or https URL names a host. */
+int QVBRmUrlHasHost(const char* url)
 {
     size_t start = QVBRmHttpSchemeLength(url);
     if (!start)
         return 0;
-    // User information never goes into the Host line: it would send a password in the clear.
     QVBRmUrlAuthority authority = QVBRmSplitUrlAuthority(url + start);
-    if (authority.end == authority.host)
+    return authority.end != authority.host;
+}
+
+/* The lowercased host of an http or https URL, or null. */
+char* QVBRmGetHost(const char* url)
+{
+    if (!QVBRmUrlHasHost(url))
         return 0;
+    // User information never goes into the Host line: it would send a password in the clear.
+    QVBRmUrlAuthority authority = QVBRmSplitUrlAuthority(url + QVBRmHttpSchemeLength(url));
     char* host = rmCopyN(authority.host, (size_t)(authority.end - authority.host));
     if (!host)
         return 0;
@@ -359,8 +366,8 @@ const char* QVBRmFindHeaderLine(const char* header, const char* name)
     return 0;
 }
 
-/* The value of a header field as a new text, or null. */
-char* QVBRmGetHeaderfieldValue(const char* header, const char* name)
+/* The value of field name in a header block, in place (its length in *length), or null. */
+static const char* rmHeaderfieldSpan(const char* header, const char* name, size_t* length)
 {
     if (!header || !name)
         return 0;
@@ -384,7 +391,16 @@ char* QVBRmGetHeaderfieldValue(const char* header, const char* name)
     size_t n = strcspn(value, stops);
     while (n && (value[n - 1] == ' ' || value[n - 1] == '\t'))
         --n;
-    return rmCopyN(value, n);
+    *length = n;
+    return value;
+}
+
+/* The value of a header field as a new text, or null. */
+char* QVBRmGetHeaderfieldValue(const char* header, const char* name)
+{
+    size_t length = 0;
+    const char* value = rmHeaderfieldSpan(header, name, &length);
+    return value ? rmCopyN(value, length) : 0;
 }
 
 /* Removes every line starting with name; returns the new length. */
@@ -407,33 +423,32 @@ size_t QVBRmRemoveHeaderLines(char* header, const char* name)
     return (size_t)(out - header);
 }
 
-/* 1 when the response is sent in chunks. */
+/* 1 when the response is sent in chunks (read in place: no allocation can fail here). */
 int QVBRmIsChunkedResponse(const char* header)
 {
-    char* value = QVBRmGetHeaderfieldValue(header, "Transfer-Encoding:");
+    size_t length = 0;
+    const char* value = rmHeaderfieldSpan(header, "Transfer-Encoding:", &length);
     if (!value)
         return 0;
-    int chunked = 0;
-    size_t length = strlen(value);
     if (length > 50)
         length = 50;
-    for (size_t i = 0; i + 7 <= length && !chunked; ++i)
-        chunked = QVBRmStartsWithNoCase(value + i, "chunked");
-    QVBalMemFree(value);
-    return chunked;
+    for (size_t i = 0; i + 7 <= length; ++i) {
+        if (QVBRmStartsWithNoCase(value + i, "chunked"))
+            return 1;
+    }
+    return 0;
 }
 
-/* The body encoding named by Content-Encoding. */
+/* The body encoding named by Content-Encoding (read in place: no allocation can fail here). */
 uint8_t QVBRmContentEncoding(const char* header)
 {
-    char* value = QVBRmGetHeaderfieldValue(header, "Content-Encoding:");
+    size_t length = 0;
+    const char* value = rmHeaderfieldSpan(header, "Content-Encoding:", &length);
     if (!value)
         return QVB_RM_ENCODING_NONE;
-    uint8_t encoding = QVB_RM_ENCODING_NONE;
-    if (QVBRmStartsWithNoCase(value, "gzip"))
-        encoding = QVB_RM_ENCODING_GZIP;
-    else if (QVBRmStartsWithNoCase(value, "deflate"))
-        encoding = QVB_RM_ENCODING_DEFLATE;
-    QVBalMemFree(value);
-    return encoding;
+    if (length >= 4 && QVBRmStartsWithNoCase(value, "gzip"))
+        return QVB_RM_ENCODING_GZIP;
+    if (length >= 7 && QVBRmStartsWithNoCase(value, "deflate"))
+        return QVB_RM_ENCODING_DEFLATE;
+    return QVB_RM_ENCODING_NONE;
 }

@@ -47,6 +47,8 @@ QVBRmUrlAuthority QVBRmSplitUrlAuthority(const char* start);
 
 /* A new copy of url as a request record keeps it: fragment cut, a "/" after the host. */
 char* QVBRmNormaliseUrl(const char* url);
+/* 1 when an http or https URL names a host. */
+int QVBRmUrlHasHost(const char* url);
 /* The lowercased host (with port, without user information) of an http or https URL as a new
    text; null when the URL is not http or https or the host is empty. */
 char* QVBRmGetHost(const char* url);

@@ -169,7 +169,11 @@ void startOutline(ModelState* state, const char** attributes)
         return;
     }
     std::unique_ptr<QVBRssOutline> node(new QVBRssOutline);
-    if (const char* text = attribute(attributes, "text"))
+    // Feed readers name categories with title alone; it stands in for a missing text.
+    const char* text = attribute(attributes, "text");
+    if (!text)
+        text = attribute(attributes, "title");
+    if (text)
         node->text = text;
     if (const char* created = attribute(attributes, "created"))
         node->created = created;

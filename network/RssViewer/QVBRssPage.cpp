@@ -61,8 +61,12 @@ void appendOutline(std::string& page, const QVBRssOutline& node)
 {
     bool hasText = !node.text.empty();
     if (!node.children.empty()) {
-        if (!hasText)
+        // An unnamed list has no heading to fold under: its entries stay at its own level.
+        if (!hasText) {
+            for (const auto& child : node.children)
+                appendOutline(page, *child);
             return;
+        }
         int id = s_listCounter++;
         char head[160];
         snprintf(head, sizeof(head), "<p><a href=\"javascript:toggleList('idname%d')\">", id);

@@ -209,6 +209,9 @@ TEST(EngineFrameLoader, NetworkPagesCannotReachFilesAndFilePagesStayInTheirFolde
         { "file:///sd/a.png", "file:///sd/page/index.html", false },
         { "file:///sd/page/..%2F..%2Fetc/passwd", "file:///sd/page/index.html", false },
         { "file:///sd/page%2F..%2Fother/a.png", "file:///sd/page/index.html", false },
+        { "file:///sd/page/%2e%2e/other/a.png", "file:///sd/page/index.html", false },
+        { "file:///sd/page/..%5C..%5Cother/a.png", "file:///sd/page/index.html", false },
+        { "file:///sd/page/a%5Cb.png", "file:///sd/page/index.html", false },
         { "http://site.test/a.png", "file:///sd/page/index.html", true },
     };
     for (const FileAccessCase& c : cases)

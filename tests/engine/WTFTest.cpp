@@ -111,6 +111,8 @@ TEST(EngineKURL, ResolutionAndCanonicalisation)
         { "http://a/b/c/d;p?q", "../../../g", "http://a/g" },
         { "http://a/b/c/d;p?q", "g;x=1/../y", "http://a/b/c/y" },
         { "http://a/b/c/d;p?q", "http:g", "http://a/b/c/g" },
+        { "http://a/b/c/d;p?q", "%2e%2e/g", "http://a/b/g" },
+        { "http://a/b/c/d;p?q", ".%2E/%2e/g", "http://a/b/g" },
         // Canonical form.
         { "", "HTTP://Example.COM", "http://example.com/" },
         { "", "http://example.com:80/a", "http://example.com/a" },
@@ -118,6 +120,7 @@ TEST(EngineKURL, ResolutionAndCanonicalisation)
         { "", "http://example.com/\xC3\xA4", "http://example.com/%C3%A4" },
         { "", "http://u:p@h/x", "http://u:p@h/x" },
         { "", "file:/tmp/x.html", "file:///tmp/x.html" },
+        { "", "file:///sd\\page\\a.png", "file:///sd/page/a.png" },
         { "", "mailto:someone@example.com", "mailto:someone@example.com" },
         { "", "about:blank", "about:blank" },
         { "", "http://example.com:99999/", nullptr },

@@ -138,6 +138,36 @@ TEST(FeedReader, OpmlBecomesCollapsibleLists)
     EXPECT_EQ(deepFeed.opml.roots[1]->text, "after");
 }
 
+// Real feed lists name their categories with title alone; every feed of such a list is shown,
+// and a list without any name keeps its feeds at its own level.
+TEST(FeedReader, OpmlCategoriesNamedByTitleKeepTheirFeeds)
+{
+    std::string list = fixture("opml-liferea-bg.opml");
+    QVBRssFeed feed;
+    ASSERT_TRUE(parse(list, feed));
+    std::string page = QVBRssBuildPage(feed, "http://example.org/list.opml", 0, "UTF-8");
+    EXPECT_TRUE(wellFormed(page)) << page;
+    // The category, named only by its title, heads its own list.
+    EXPECT_NE(page.find(">&#x411;&#x44A;&#x43B;&#x433;&#x430;&#x440;&#x441;&#x43A;&#x438;</a></p>"), std::string::npos);
+    int feeds = 0;
+    for (size_t at = list.find("xmlUrl=\""); at != std::string::npos; at = list.find("xmlUrl=\"", at + 1)) {
+        size_t start = at + 8;
+        std::string url = list.substr(start, list.find('"', start) - start);
+        if (url.compare(0, 4, "http"))
+            continue;
+        ++feeds;
+        EXPECT_NE(page.find("<a href=\"" + url + "\">"), std::string::npos) << url;
+    }
+    EXPECT_GE(feeds, 10);
+
+    QVBRssFeed unnamed;
+    ASSERT_TRUE(parse("<opml version=\"2.0\"><body><outline><outline text=\"a\" xmlUrl=\"http://a.test/\"/>"
+                      "</outline></body></opml>",
+        unnamed));
+    page = QVBRssBuildPage(unnamed, "http://example.org/list.opml", 0, "UTF-8");
+    EXPECT_NE(page.find("<li><a href=\"http://a.test/\">a</a></li>"), std::string::npos) << page;
+}
+
 TEST(FeedReader, HostileFeedRendersInert)
 {
     QVBRssFeed feed;

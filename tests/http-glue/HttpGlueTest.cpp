@@ -24,15 +24,6 @@
 
 namespace {
 
-std::string pattern(size_t size)
-{
-    std::string line = "The quick brown fox jumps over the lazy dog 0123456789.\n";
-    std::string text;
-    while (text.size() < size)
-        text += line;
-    return text.substr(0, size);
-}
-
 // What the request manager would see of one transaction.
 struct Seen {
     int32_t status = 0;
@@ -163,7 +154,7 @@ TEST_F(HttpGlueTest, GetAndLongPostArriveWithExactlyTheModuleHeaderLines)
     ASSERT_GT(send(server.url("/text?size=777"), get), 0);
     ASSERT_TRUE(finish(get));
     EXPECT_EQ(QVBalRmConvertHttpErrorToQVB(get.status), 200);
-    EXPECT_EQ(get.body, pattern(777));
+    EXPECT_EQ(get.body, qvbtest::serverPattern(777));
 
     std::string body;
     for (int i = 0; i < 60000; ++i)
@@ -224,7 +215,7 @@ TEST_F(HttpGlueTest, CompressedBodiesInflate)
         ASSERT_EQ(s.abortError, 0) << c.path;
         for (size_t pieces : { size_t(1), size_t(7) }) {
             int32_t code = -1;
-            EXPECT_EQ(inflateAll(s.body, c.kind, pieces, &code), pattern(200000)) << c.path << " " << pieces;
+            EXPECT_EQ(inflateAll(s.body, c.kind, pieces, &code), qvbtest::serverPattern(200000)) << c.path << " " << pieces;
             EXPECT_EQ(code, 0) << c.path;
         }
     }
@@ -232,7 +223,7 @@ TEST_F(HttpGlueTest, CompressedBodiesInflate)
 
 TEST_F(HttpGlueTest, InflateRefusesBadDataArgumentsAndOverOneMegabyte)
 {
-    std::string big = pattern(0x100000 + 10);
+    std::string big = qvbtest::serverPattern(0x100000 + 10);
     uLongf length = compressBound(big.size());
     std::string packed(length, '\0');
     ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(&packed[0]), &length, reinterpret_cast<const Bytef*>(big.data()),
@@ -358,10 +349,10 @@ TEST_F(HttpsGlueTest, CertificateQuestionAndClientCertificateForTheAskingHostOnl
     EXPECT_EQ(QVBalGetCurrentStatus(), -1);
     ASSERT_TRUE(finish(retry));
     ASSERT_TRUE(finish(other));
-    EXPECT_EQ(retry.body, pattern(9));
+    EXPECT_EQ(retry.body, qvbtest::serverPattern(9));
     EXPECT_EQ(retry.certificateInfo, rejected.certificate);
     EXPECT_TRUE(other.certificateInfo.empty());
-    EXPECT_EQ(other.body, pattern(4));
+    EXPECT_EQ(other.body, qvbtest::serverPattern(4));
     Seen next;
     ASSERT_GT(send(tlsServer.url("/text?size=9"), next), 0);
     EXPECT_EQ(net.http->clientCertificateOf(next.transaction), -1);
@@ -415,7 +406,7 @@ TEST_F(HttpGlueTest, WspGetThroughTheGatewayReturnsTheOriginsBodyAndHeaders)
     EXPECT_EQ(s_wsp.status, 200);
     EXPECT_NE(s_wsp.header.find("Content-Encoding: gzip\r\n"), std::string::npos);
     int32_t code = -1;
-    EXPECT_EQ(inflateAll(s_wsp.body, 1, 1, &code), pattern(3000));
+    EXPECT_EQ(inflateAll(s_wsp.body, 1, 1, &code), qvbtest::serverPattern(3000));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].headers, header);
 

@@ -17,16 +17,6 @@ using rmtest::Received;
 
 namespace {
 
-std::string pattern(size_t size)
-{
-    const std::string line = "The quick brown fox jumps over the lazy dog 0123456789.\n";
-    std::string s;
-    while (s.size() < size)
-        s += line;
-    s.resize(size);
-    return s;
-}
-
 QVBRmRequestInfo postInfo(const std::string& body, int32_t handedOver)
 {
     QVBRmRequestInfo info {};
@@ -47,13 +37,13 @@ TEST_F(RmRequest, SmallBodyInOneCallbackLargeChunkedBodyStreamed)
 {
     Received& small = env.fetch(Env::url("/text?size=5000"));
     EXPECT_EQ(small.status, 200);
-    EXPECT_TRUE(small.body == pattern(5000)) << small.body.size();
+    EXPECT_TRUE(small.body == qvbtest::serverPattern(5000)) << small.body.size();
     ASSERT_EQ(small.pieces.size(), 1u);
     EXPECT_TRUE(small.last);
 
     Received& large = env.fetch(Env::url("/chunked?size=900000&chunks=60&gap=2"));
     EXPECT_EQ(large.status, 200);
-    EXPECT_TRUE(large.body == pattern(900000)) << large.body.size();
+    EXPECT_TRUE(large.body == qvbtest::serverPattern(900000)) << large.body.size();
     EXPECT_GT(large.pieces.size(), 2u);
     EXPECT_TRUE(large.last);
     EXPECT_EQ(large.order.front(), "header");
@@ -61,14 +51,14 @@ TEST_F(RmRequest, SmallBodyInOneCallbackLargeChunkedBodyStreamed)
 
 TEST_F(RmRequest, GzipAndDeflateBodiesAreInflatedAcrossChunks)
 {
-    EXPECT_TRUE(env.fetch(Env::url("/gzip?size=20000")).body == pattern(20000));
-    EXPECT_TRUE(env.fetch(Env::url("/zlib?size=3000")).body == pattern(3000));
-    EXPECT_TRUE(env.fetch(Env::url("/chunked?gzip=1&size=300000&chunks=3")).body == pattern(300000));
+    EXPECT_TRUE(env.fetch(Env::url("/gzip?size=20000")).body == qvbtest::serverPattern(20000));
+    EXPECT_TRUE(env.fetch(Env::url("/zlib?size=3000")).body == qvbtest::serverPattern(3000));
+    EXPECT_TRUE(env.fetch(Env::url("/chunked?gzip=1&size=300000&chunks=3")).body == qvbtest::serverPattern(300000));
 }
 
 TEST_F(RmRequest, PostBodiesKeepOneFraming)
 {
-    std::string big = pattern(60000);
+    std::string big = qvbtest::serverPattern(60000);
     QVBRmRequestInfo info = postInfo(big, static_cast<int32_t>(big.size()));
     Env::clearServerLog();
     Received& r = env.fetch(Env::url("/echo"), &info);
@@ -82,7 +72,7 @@ TEST_F(RmRequest, PostBodiesKeepOneFraming)
     EXPECT_EQ(r.progress.front().first, QVB_RM_POST_PIECE);
     EXPECT_EQ(r.progress.back(), std::make_pair(60000, 60000));
 
-    std::string small = pattern(1000);
+    std::string small = qvbtest::serverPattern(1000);
     QVBRmRequestInfo smallInfo = postInfo(small, 1000);
     Env::clearServerLog();
     Received& one = env.fetch(Env::url("/echo"), &smallInfo);
@@ -99,7 +89,7 @@ TEST_F(RmRequest, PostBodiesKeepOneFraming)
 
 TEST_F(RmRequest, PostBodyHandedOverInPiecesArrivesWhole)
 {
-    std::string body = pattern(70000);
+    std::string body = qvbtest::serverPattern(70000);
     QVBRmRequestInfo info = postInfo(body, 10000);
     size_t offset = 10000;
     env.onPostData = [&](QVBRmRequestInfo*, unsigned char** chunk, int32_t* length) {
@@ -251,7 +241,7 @@ TEST_F(RmRequest, RelativeLocationsResolveAgainstThePath)
 
 TEST_F(RmRequest, RedirectedPostBecomesGetAndDropsValidators)
 {
-    std::string body = pattern(500);
+    std::string body = qvbtest::serverPattern(500);
     QVBRmRequestInfo info = postInfo(body, 500);
     std::string header = "If-None-Match: \"old\"\r\nIf-Modified-Since: Mon, 01 Jan 2024 00:00:00 GMT\r\nX-Keep: 1";
     info.szHeader = const_cast<char*>(header.c_str());
@@ -308,7 +298,7 @@ TEST_F(RmRequest, NotModifiedWithoutStoredCopyIsAskedAgainUnconditionally)
     Env::clearServerLog();
     Received& r = env.fetch(Env::url("/etag?size=300"), &info);
     EXPECT_EQ(r.status, 200);
-    EXPECT_TRUE(r.body == pattern(300)) << r.body.size();
+    EXPECT_TRUE(r.body == qvbtest::serverPattern(300)) << r.body.size();
     ASSERT_EQ(Env::serverLogCount(), 2u);
     EXPECT_EQ(Env::serverLogHeaders(1).find("If-None-Match"), std::string::npos);
 }
@@ -326,7 +316,7 @@ TEST_F(RmRequest, ForgedMarkerLinesAreDroppedAndHeaderCaseIsIgnored)
 
 TEST_F(RmRequest, FileUrls)
 {
-    std::string big = pattern(300000);
+    std::string big = qvbtest::serverPattern(300000);
     env.writeFile("/User/Br/page.html", big);
     env.writeFile("/User/Br/empty.html", "");
     Received& file = env.fetch("file:///User/Br/page.html");
@@ -342,6 +332,10 @@ TEST_F(RmRequest, FileUrls)
 
     EXPECT_EQ(env.fetch("file:///User/Br/empty.html").errorCode, QVB_RM_ERR_FILE_READ);
     EXPECT_EQ(env.fetch("file://User/Br/page.html").errorCode, QVB_RM_ERR_BAD_URL);
+    // Escaped dot segments and backslashes never lead out of a folder.
+    EXPECT_EQ(env.fetch("file:///User/Br/%2e%2e/Br/page.html").errorCode, QVB_RM_ERR_BAD_URL);
+    EXPECT_EQ(env.fetch("file:///User/Br/x/%2E./page.html").errorCode, QVB_RM_ERR_BAD_URL);
+    EXPECT_EQ(env.fetch("file:///User/Br/x%5C..%5Cpage.html").errorCode, QVB_RM_ERR_BAD_URL);
 }
 
 TEST_F(RmRequest, MissingArgumentsAndBadHandles)
@@ -414,6 +408,19 @@ TEST_F(RmRequest, RequestsGoOnWhenTheEngineQueueWasFull)
     EXPECT_EQ(got.body, "<p>queued</p>");
 }
 
+TEST_F(RmRequest, RequestsGoOnBehindManyRefusedEvents)
+{
+    while (QVBalSendEvent(BAL_APPID_RESERVED_2, 1, nullptr, 0, 0, nullptr)) {
+    }
+    // More refused events than any fixed list holds wait before the request's own event.
+    for (int i = 0; i < 2000; ++i)
+        QVBRmPostEvent(BAL_EVENT_RM_SEND_NEXT_REQUEST, 1, 0);
+    env.writeFile("/User/Br/queued.html", "<p>queued</p>");
+    Received& got = env.fetch("file:///User/Br/queued.html");
+    EXPECT_TRUE(got.last);
+    EXPECT_EQ(got.body, "<p>queued</p>");
+}
+
 TEST_F(RmRequest, PausedAfterTheHeaderTheBodyWaitsForResume)
 {
     int32_t paused = 0;
@@ -429,7 +436,7 @@ TEST_F(RmRequest, PausedAfterTheHeaderTheBodyWaitsForResume)
     EXPECT_EQ(QVBRmFindEntity(id)->requestStatus, QVB_REQUEST_PAUSED_HEADER);
     QVBRmResumeReq(env.client(), id, 16);
     ASSERT_TRUE(env.runUntil([&] { return env.received(id).done(); }));
-    EXPECT_TRUE(env.received(id).body == pattern(300000)) << env.received(id).body.size();
+    EXPECT_TRUE(env.received(id).body == qvbtest::serverPattern(300000)) << env.received(id).body.size();
 }
 
 struct RedirectDecision {
@@ -458,7 +465,7 @@ TEST_F(RmRequest, RedirectCallbackDecides)
     EXPECT_EQ(decision.calls, 1);
     EXPECT_EQ(decision.location, Env::url("/text?size=7"));
     EXPECT_EQ(env.received(id).status, 200);
-    EXPECT_EQ(env.received(id).body, pattern(7));
+    EXPECT_EQ(env.received(id).body, qvbtest::serverPattern(7));
 
     decision = RedirectDecision {};
     decision.accept = 0;
@@ -504,7 +511,7 @@ TEST_F(RmRequest, CertificateProblemsAreConfirmedByTheClient)
     ASSERT_TRUE(env.runUntil([&] { return env.received(id).done(); }));
     EXPECT_GE(answers.calls, 1);
     EXPECT_EQ(env.received(id).status, 200);
-    EXPECT_EQ(env.received(id).body, pattern(9));
+    EXPECT_EQ(env.received(id).body, qvbtest::serverPattern(9));
 
     // A server the stack has not met yet, so that it asks again.
     qvbtest::LoopbackServer other(qvbtest::LoopbackServer::Options { true });

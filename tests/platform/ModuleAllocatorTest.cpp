@@ -45,20 +45,16 @@ TEST(ModuleAllocator, BlocksComeFromThePlatformHeapOnceTheTableIsBound)
     EXPECT_EQ(p.heap().used(), before);
 }
 
-// Blocks are stored here so that the compiler cannot drop an allocation whose block is unused.
-char* volatile s_kept;
-
 TEST(ModuleAllocator, AnExhaustedHeapFailsTheAllocation)
 {
     krtsim::Platform& p = platform();
     QVBalSetServiceTable(p.table(), 1);
     p.heap().failNext(2);
-    EXPECT_THROW(s_kept = new char[64], std::bad_alloc);
-    s_kept = new (std::nothrow) char[64];
-    EXPECT_EQ(s_kept, nullptr);
-    s_kept = new char[64];
-    EXPECT_NE(s_kept, nullptr);
-    delete[] s_kept;
+    // Called as functions: an optimiser may drop an unused new-expression, never these calls.
+    EXPECT_THROW(::operator delete[](::operator new[](64)), std::bad_alloc);
+    EXPECT_EQ(::operator new[](64, std::nothrow), nullptr);
+    char* fine = new char[64];
+    delete[] fine;
 }
 
 TEST(ModuleAllocator, WithoutAMemoryGroupBlocksComeFromTheCLibrary)

@@ -378,7 +378,8 @@ def route_static(req, handler):
     with the name, status <code> (200), Set-Cookie <cookie> when not "-"; 304 for a matching
     If-None-Match. A name starting with "x-lm" sends a Last-Modified of 2025-12-31 23:58:20 GMT
     (matched by If-Modified-Since) instead of the ETag; one starting with "x-portal" is marked
-    as an operator portal page."""
+    as an operator portal page; one starting with "x-nostore" adds "no-store" to Cache-Control,
+    one starting with "x-pragma" sends "Pragma: no-cache"."""
     parts = req.path.split("/")[2:] + ["-"] * 5
     name, maxage, size, code, cookie = parts[0], parts[1], parts[2], parts[3], parts[4]
     fields = [("ETag", '"%s"' % name)]
@@ -388,7 +389,9 @@ def route_static(req, handler):
     if name.startswith("x-portal"):
         fields.append(("X-Quintari-Content", "portal"))
     if maxage != "-":
-        fields.append(("Cache-Control", "max-age=" + maxage))
+        fields.append(("Cache-Control", "max-age=" + maxage + (", no-store" if name.startswith("x-nostore") else "")))
+    if name.startswith("x-pragma"):
+        fields.append(("Pragma", "no-cache"))
     if cookie != "-":
         fields.append(("Set-Cookie", cookie))
     headers = dict((k.lower(), v) for k, v in req.headers)

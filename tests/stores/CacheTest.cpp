@@ -96,6 +96,9 @@ TEST_F(CacheTest, OnlyResponsesThatReplayAsTheyCameAreStored)
         { "/static/partialh/1000/20/206", QVB_RM_CACHE_HISTORY, 206 },
         { "/static/created/1000/20/201", QVB_RM_CACHE_HISTORY, 201 },
         { "/validators?tag=q&cc=max-age%3D1000", QVB_RM_CACHE_NORMAL, 200 },
+        { "/static/x-nostore/1000/20", QVB_RM_CACHE_NORMAL, 200 },
+        { "/static/x-nostoreh/1000/20", QVB_RM_CACHE_HISTORY, 200 },
+        { "/static/x-pragma/1000/20", QVB_RM_CACHE_NORMAL, 200 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -23,7 +23,8 @@ void StoresTest::SetUp()
     ASSERT_TRUE(m_env->ready());
     s_current = this;
     if (krtsim::SimHttpStack* http = krtsim::SimHttpStack::current()) {
-        for (const char* host : { "a.example.test", "b.example.test", "example.test", "other.test", "shop.example.co.uk",
+        for (const char* host : { "a.example.test", "a.example.test.", "b.example.test", "example.test", "badexample.test",
+                 "other.test", "shop.example.co.uk",
                  "www.example.co.uk", "www.other.co.uk", "m.quintari.com", "m.quintari.com.evil.test", "mquintari.com" })
             http->addHostAlias(host, "127.0.0.1");
     }

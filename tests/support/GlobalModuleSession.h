@@ -12,25 +12,10 @@
 
 namespace qvbtest {
 
-// The program's session while the global environment is set up, else null.
-inline ModuleSession*& globalModuleSession()
-{
-    static ModuleSession* s_session = nullptr;
-    return s_session;
-}
-
 class GlobalModuleSession : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        m_session = std::make_unique<ModuleSession>(testPlatformSettings(), false);
-        globalModuleSession() = m_session.get();
-    }
-    void TearDown() override
-    {
-        globalModuleSession() = nullptr;
-        m_session.reset();
-    }
+    void SetUp() override { m_session = std::make_unique<ModuleSession>(testPlatformSettings(), false); }
+    void TearDown() override { m_session.reset(); }
 
 private:
     std::unique_ptr<ModuleSession> m_session;

@@ -16,6 +16,15 @@
 
 namespace qvbtest {
 
+std::string serverPattern(size_t size)
+{
+    const std::string line = "The quick brown fox jumps over the lazy dog 0123456789.\n";
+    std::string text;
+    while (text.size() < size)
+        text += line;
+    return text.substr(0, size);
+}
+
 namespace {
 
     std::string sourceDir()

@@ -20,6 +20,9 @@ struct LoggedRequest {
     std::string header(const std::string& name) const;
 };
 
+// The body text the server's routes send for a size: a sentence repeated and cut to size bytes.
+std::string serverPattern(size_t size);
+
 class LoopbackServer {
 public:
     struct Options {

@@ -24,9 +24,15 @@ krtsim::PlatformSettings testPlatformSettings()
     return settings;
 }
 
+static ModuleSession* s_currentSession = nullptr;
+
+ModuleSession* ModuleSession::current() { return s_currentSession; }
+
 ModuleSession::ModuleSession(krtsim::PlatformSettings settings, bool attach)
     : m_platform(std::make_unique<krtsim::Platform>(std::move(settings)))
+    , m_previous(s_currentSession)
 {
+    s_currentSession = this;
     // The same entries as the module's own entry registers, so that attach starts the same layers.
     QVBalRegisterModuleEntries();
     QVBalModuleEntry(m_platform->table(), kTestModuleId);
@@ -43,6 +49,7 @@ ModuleSession::~ModuleSession()
         QVBalFlushEventQueue();
     QVBalSetServiceTable(nullptr, 0);
     QVBalModuleSetEntries(nullptr);
+    s_currentSession = m_previous;
 }
 
 int32_t ModuleSession::attach()

@@ -37,6 +37,8 @@ public:
     ModuleSession& operator=(const ModuleSession&) = delete;
 
     krtsim::Platform& platform() { return *m_platform; }
+    // The session made last and still alive, or null.
+    static ModuleSession* current();
     // Dispatch code 0 / 1; the dispatcher's result (registration or unregistration).
     int32_t attach();
     int32_t detach();
@@ -50,6 +52,7 @@ public:
 
 private:
     std::unique_ptr<krtsim::Platform> m_platform;
+    ModuleSession* m_previous;
     bool m_attached = false;
 };
 

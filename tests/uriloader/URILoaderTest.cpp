@@ -31,15 +31,6 @@ const int32_t kAccount = 1;
 
 qvbtest::LoopbackServer* server() { return qvbtest::sharedLoopbackServer(); }
 
-std::string pattern(size_t size)
-{
-    const std::string line = "The quick brown fox jumps over the lazy dog 0123456789.\n";
-    std::string text;
-    while (text.size() < size)
-        text += line;
-    return text.substr(0, size);
-}
-
 // Takes a platform-heap text handed out by the loader.
 std::string take(char* text)
 {
@@ -193,7 +184,7 @@ TEST_F(URILoaderTest, GetDeliversHeadersBodyAndEnd)
 
     EXPECT_EQ(listener.headers, 1);
     EXPECT_EQ(listener.endCode, URILOADER_END_FINISHED);
-    EXPECT_TRUE(listener.body == pattern(70000)) << listener.body.size();
+    EXPECT_TRUE(listener.body == qvbtest::serverPattern(70000)) << listener.body.size();
     int32_t status = 0;
     EXPECT_EQ(get->GetResponseStatus(&status), 1);
     EXPECT_EQ(status, 200);
@@ -325,7 +316,7 @@ TEST_F(URILoaderTest, SuspendHoldsTheBodyUntilResume)
     EXPECT_TRUE(listener.body.empty());
     EXPECT_EQ(get->Resume(), 1);
     ASSERT_TRUE(runUntil([&] { return listener.ends > 0; }));
-    EXPECT_TRUE(listener.body == pattern(300000)) << listener.body.size();
+    EXPECT_TRUE(listener.body == qvbtest::serverPattern(300000)) << listener.body.size();
     EXPECT_EQ(listener.endCode, URILOADER_END_FINISHED);
 }
 
@@ -440,7 +431,7 @@ TEST_F(URILoaderTest, DataConnectionHeldElsewhereIsAskedForThroughThePDPListener
     ASSERT_TRUE(load(get.get(), listener));
     EXPECT_EQ(pdp.questions, 1);
     EXPECT_EQ(listener.endCode, URILOADER_END_FINISHED);
-    EXPECT_EQ(listener.body, pattern(10));
+    EXPECT_EQ(listener.body, qvbtest::serverPattern(10));
     EXPECT_NE(pdp.notices.find("5 "), std::string::npos);
 }
 

@@ -37,6 +37,8 @@ void ControlTest::SetUp()
 
 void ControlTest::TearDown()
 {
+    // The network's records were made in the controls' instances, which go with the controls.
+    m_network->requests.clear();
     while (!m_controls.empty())
         destroy(m_controls.back());
     WebControl::WebFrame::setBridgeFactory(nullptr);

@@ -1,7 +1,6 @@
 #include "tests/engine/support/PortSharedTimer.h"
 
 #include "port/platform/qvb/SharedTimerQvb.h"
-#include "tests/support/GlobalModuleSession.h"
 
 #include <cmath>
 
@@ -9,15 +8,13 @@ namespace EngineTest {
 
 PortSharedTimer::PortSharedTimer()
 {
-    if (!qvbtest::globalModuleSession())
+    if (!qvbtest::ModuleSession::current())
         m_session = std::make_unique<qvbtest::ModuleSession>();
+    m_platform = &qvbtest::ModuleSession::current()->platform();
     WebCore::SharedTimerQvb::install();
 }
 
-krtsim::Platform& PortSharedTimer::platform()
-{
-    return m_session ? m_session->platform() : qvbtest::globalModuleSession()->platform();
-}
+krtsim::Platform& PortSharedTimer::platform() { return *m_platform; }
 
 PortSharedTimer::~PortSharedTimer() { WebCore::SharedTimerQvb::uninstall(); }
 

@@ -7,8 +7,8 @@
 namespace EngineTest {
 
 // The engine's timers on the port's shared timer, over a simulated platform whose virtual
-// clock moves only when a test advances it: the program's global session when it has one,
-// else a session of its own.
+// clock moves only when a test advances it: the session alive when it is made, else a session
+// of its own.
 class PortSharedTimer {
 public:
     PortSharedTimer();
@@ -27,6 +27,7 @@ private:
     krtsim::Platform& platform();
 
     std::unique_ptr<qvbtest::ModuleSession> m_session;
+    krtsim::Platform* m_platform;
 };
 
 } // namespace EngineTest

@@ -504,8 +504,9 @@ void GraphicsContext::drawLine(const IntPoint& point1, const IntPoint& point2)
     int length = static_cast<int>(std::lround((p2.fX - p1.fX) + (p2.fY - p1.fY)));
     SglPaint paint;
     float width = setupPaintStroke(state, &paint, nullptr, length);
-    // An odd width is centred on a pixel row or column rather than between two.
-    if (static_cast<int>(width) & 1) {
+    // An odd width is centred on a pixel row or column rather than between two (a width that
+    // is not a finite number of pixels is left where it is).
+    if (std::isfinite(width) && std::fabs(width) < 1e9f && (static_cast<int64_t>(width) & 1)) {
         if (p1.fX == p2.fX) {
             p1.fX += 0.5f;
             p2.fX += 0.5f;
