@@ -151,7 +151,7 @@ TEST_F(ContentPaint, AnAnimatedGifStepsThroughItsFramesOnTheVirtualClockPastItsF
     serveImage("animated.gif", "image/gif", imageFile("animated.gif"));
     showWithImages("<body style='margin:0'><img id=a src=animated.gif></body>");
     ASSERT_EQ(IntSize(40, 30), box("a").size());
-    qvbtest::ModuleSession* session = qvbtest::globalModuleSession();
+    qvbtest::ModuleSession* session = qvbtest::ModuleSession::current();
     ASSERT_TRUE(session);
     const unsigned colours[] = { 0xFF0000, 0x008000, 0x0000FF };
     unsigned repaints = page.view()->repaintCount();
