@@ -45,6 +45,9 @@ namespace {
 
 SimFileSystem::SimFileSystem(std::string root)
     : m_fontDirectory("/usr/share/fonts/truetype/dejavu")
+#ifdef QVB_SIM_RESOURCE_PICTURES
+    , m_resourceDirectory(QVB_SIM_RESOURCE_PICTURES)
+#endif
 {
     if (!root.empty())
         setRoot(root);
@@ -85,6 +88,22 @@ std::string SimFileSystem::fontFile(const std::string& name) const
     return m_fontDirectory + "/" + name;
 }
 
+std::string SimFileSystem::resourceFallback(const std::string& platformPath, const std::string& host) const
+{
+    static const char kResourcePrefix[] = "/User/Br/Rsrc/";
+    size_t length = sizeof(kResourcePrefix) - 1;
+    if (m_resourceDirectory.empty() || platformPath.compare(0, length, kResourcePrefix) != 0)
+        return host;
+    std::string name = platformPath.substr(length);
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return host;
+    struct stat info;
+    if (!host.empty() && ::lstat(host.c_str(), &info) == 0)
+        return host;
+    std::string packaged = m_resourceDirectory + "/" + name;
+    return ::stat(packaged.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? packaged : host;
+}
+
 std::string SimFileSystem::hostPath(const std::string& platformPath) const
 {
     if (isFontPath(platformPath)) {
@@ -106,6 +125,8 @@ KrtHandle SimFileSystem::openWith(const char* path, int flags)
     if (isFontPath(path) && writing)
         return KRT_INVALID_HANDLE;
     std::string host = hostPath(path);
+    if (!writing)
+        host = resourceFallback(path, host);
     if (host.empty())
         return KRT_INVALID_HANDLE;
     // The mapping resolved every link; a link appearing now is not followed.

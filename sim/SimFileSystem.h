@@ -24,6 +24,8 @@ public:
     const std::string& root() const { return m_root; }
     // Where the system fonts come from (default: the fonts-dejavu directory).
     void setFontDirectory(const std::string& directory) { m_fontDirectory = directory; }
+    // Where the browser's resource pictures come from when the sandbox has none of its own.
+    void setResourceDirectory(const std::string& directory) { m_resourceDirectory = directory; }
     // The host path of a platform path, "" when it cannot be mapped (see mapPlatformPath);
     // "/System/Font/<name>" gives the host font file.
     std::string hostPath(const std::string& platformPath) const;
@@ -61,9 +63,13 @@ private:
     KrtHandle openWith(const char* path, int flags);
     std::string fontFile(const std::string& name) const;
     bool isFontPath(const std::string& platformPath) const;
+    // A picture of the resource folder missing from the sandbox is read from the browser's
+    // packaged pictures; the sandbox's own file wins.
+    std::string resourceFallback(const std::string& platformPath, const std::string& host) const;
 
     std::string m_root;
     std::string m_fontDirectory;
+    std::string m_resourceDirectory;
     std::map<KrtHandle, int> m_files;
     std::map<KrtHandle, OpenDir> m_dirs;
     KrtHandle m_nextHandle = 1;

@@ -1,5 +1,8 @@
 #include "engine/loader/CachedImage.h"
 
+#include "engine/loader/CachedResourceClient.h"
+#include "engine/platform/graphics/BitmapImage.h"
+
 #include <cstring>
 
 namespace WebCore {
@@ -48,12 +51,52 @@ IntSize CachedImage::sizeFromHeader(const unsigned char* data, size_t length)
     return IntSize();
 }
 
+CachedImage::CachedImage(const String& url, int32_t instance)
+    : CachedResource(url, ImageResource, instance)
+{
+}
+
+CachedImage::~CachedImage()
+{
+    if (m_image)
+        m_image->stopAnimation();
+}
+
 void CachedImage::data(PassRefPtr<SharedBuffer> buffer, bool allDataReceived)
 {
     RefPtr<SharedBuffer> bytes = buffer;
-    if (bytes)
+    if (bytes) {
         m_imageSize = sizeFromHeader(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+        if (!m_image) {
+            m_image = adoptRef(BitmapImage::create(this));
+            m_image->setURL(url());
+        }
+        m_image->setData(bytes, allDataReceived);
+    }
     CachedResource::data(bytes.release(), allDataReceived);
 }
+
+void CachedImage::error()
+{
+    m_image = nullptr;
+    CachedResource::error();
+}
+
+bool CachedImage::canRender() const { return m_image && m_image->nativeImageForCurrentFrame(); }
+
+void CachedImage::destroyDecodedData()
+{
+    if (m_image)
+        m_image->destroyDecodedData(false);
+    CachedResource::destroyDecodedData();
+}
+
+void CachedImage::decodedSizeChanged(const Image*, int delta)
+{
+    int64_t size = static_cast<int64_t>(decodedSize()) + delta;
+    setDecodedSize(static_cast<unsigned>(std::max<int64_t>(0, size)));
+}
+
+void CachedImage::animationAdvanced(const Image*) { notifyClientsImageChanged(); }
 
 } // namespace WebCore

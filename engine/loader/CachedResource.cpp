@@ -200,6 +200,15 @@ void CachedResource::error()
     notifyClientsFinished();
 }
 
+void CachedResource::notifyClientsImageChanged()
+{
+    Vector<CachedResourceClient*> clients(m_clients.begin(), m_clients.end());
+    for (CachedResourceClient* client : clients) {
+        if (m_clients.count(client))
+            client->imageChanged(this);
+    }
+}
+
 void CachedResource::notifyClientsFinished()
 {
     bool wasNotifying = m_notifying;

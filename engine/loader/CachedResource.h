@@ -82,6 +82,8 @@ protected:
     void setDecodedSize(unsigned);
     void setEncodedSize(unsigned);
     void notifyClientsFinished();
+    // Tells every client that more of an image can be shown.
+    void notifyClientsImageChanged();
     virtual void didAddClient(CachedResourceClient*);
 
     RefPtr<SharedBuffer> m_data;

@@ -69,6 +69,20 @@ public:
     virtual void updateBackingStoreRect(const IntRect&) { }
     // The drawing handle of the control's own window; -1 for none.
     virtual int32_t getOwnWindow() { return -1; }
+    // Brings a rectangle of the page (window coordinates) into view.
+    virtual void scrollRectIntoView(int x, int y, int width, int height)
+    {
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+    }
+    // The platform window and its graphics context the page is shown in; -1 when none.
+    virtual void getWindowHandles(int32_t& window, int32_t& graphicsContext)
+    {
+        window = -1;
+        graphicsContext = -1;
+    }
 
 protected:
     virtual ~ChromeClient() = default;

@@ -12,6 +12,7 @@ class HitTestResult;
 class Node;
 class PlatformKeyboardEvent;
 class PlatformMouseEvent;
+class Widget;
 
 // Turns platform input into DOM events. Key events go to the focused node (or the body);
 // pointer events go to the element the document finds at the point (hover, active, focus,
@@ -38,6 +39,21 @@ public:
     HitTestResult hitTestResultAtPoint(const IntPoint&) const;
     Node* nodeUnderMouse() const { return m_nodeUnderMouse.get(); }
     Node* mousePressNode() const { return m_mousePressNode.get(); }
+
+    // Platform half (port).
+    // Whether keyboard focus may move to every form control.
+    bool tabsToAllControls() const;
+    // Makes this handler's frame the focused frame of its page.
+    void focusDocumentView();
+    // Hand an event to a child frame's handler; true when it was handed on.
+    bool passMousePressEventToSubframe(const PlatformMouseEvent&, Frame* subframe);
+    bool passMouseMoveEventToSubframe(const PlatformMouseEvent&, Frame* subframe, HitTestResult* = nullptr);
+    bool passMouseReleaseEventToSubframe(const PlatformMouseEvent&, Frame* subframe);
+    // A press on a widget's renderer goes to the widget; false otherwise.
+    bool passWidgetMouseDownEventToWidget(const HitTestResult&);
+    bool passMouseDownEventToWidget(Widget*);
+    bool passWheelEventToWidget(Widget*);
+    bool eventActivatedView(const PlatformMouseEvent&) const;
 
 private:
     Node* targetNode(const PlatformMouseEvent&, IntPoint& contentsPoint) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/page/FrameTree.h"
+#include "engine/platform/graphics/IntRect.h"
 #include "engine/wtf/OwnPtr.h"
 
 #include <memory>
@@ -31,6 +32,8 @@ public:
     static PassRefPtr<Frame> create(Page*, HTMLFrameOwnerElement*, FrameLoaderClient*, FrameBridge*);
     ~Frame();
 
+    // After a find, hands the selection's rectangle to the chrome to be scrolled into view (port).
+    void reportSelectionRect(const IntRect&);
     Page* page() const { return m_page; }
     HTMLFrameOwnerElement* ownerElement() const { return m_ownerElement; }
     FrameTree* tree() const { return &m_tree; }

@@ -4,6 +4,7 @@
 #include "engine/page/Chrome.h"
 #include "engine/page/ChromeClient.h"
 #include "engine/page/Frame.h"
+#include "engine/page/FrameTree.h"
 #include "engine/page/Page.h"
 #include "engine/platform/graphics/FloatRect.h"
 #include "engine/platform/graphics/GraphicsContext.h"
@@ -42,6 +43,51 @@ void FrameView::paint(GraphicsContext* context, const IntRect& rect)
     context->translate(-scrollX(), -scrollY());
     view->paint(context, IntRect(rect.x() + scrollX(), rect.y() + scrollY(), rect.width(), rect.height()));
     context->restore();
+    paintScrollbars(context, rect);
+}
+
+// A view narrower than this along a bar shows no bar.
+static const int s_minimumScrollbarExtent = 5;
+
+Scrollbar* FrameView::updateScrollbar(std::unique_ptr<Scrollbar>& bar, ScrollbarOrientation orientation)
+{
+    bool vertical = orientation == VerticalScrollbar;
+    int visible = vertical ? visibleHeight() : visibleWidth();
+    int total = vertical ? contentsSize().height() : contentsSize().width();
+    bool isChild = m_frame && m_frame->tree()->parent();
+    if (!isChild || !canHaveScrollbars() || scrollbarsSuppressed() || total <= visible || visible < s_minimumScrollbarExtent) {
+        bar.reset();
+        return nullptr;
+    }
+    if (!bar)
+        bar = std::make_unique<Scrollbar>(this, orientation, RegularScrollbar);
+    const int thickness = 5;
+    bar->setFrameRect(vertical ? IntRect(width() - thickness, 0, thickness, height()) : IntRect(0, height() - thickness, width(), thickness));
+    bar->setProportion(visible, total);
+    bar->setSteps(40, std::max(1, visible - 40));
+    bar->setValue(vertical ? scrollY() : scrollX());
+    return bar.get();
+}
+
+Scrollbar* FrameView::verticalScrollbar() { return updateScrollbar(m_verticalScrollbar, VerticalScrollbar); }
+
+Scrollbar* FrameView::horizontalScrollbar() { return updateScrollbar(m_horizontalScrollbar, HorizontalScrollbar); }
+
+void FrameView::valueChanged(Scrollbar* bar)
+{
+    IntPoint position = bar->isVertical() ? IntPoint(scrollX(), bar->value()) : IntPoint(bar->value(), scrollY());
+    if (position == scrollPosition())
+        return;
+    setScrollPosition(position);
+    repaintAll();
+}
+
+void FrameView::paintScrollbars(GraphicsContext* context, const IntRect& rect)
+{
+    if (Scrollbar* bar = verticalScrollbar())
+        bar->paint(context, rect);
+    if (Scrollbar* bar = horizontalScrollbar())
+        bar->paint(context, rect);
 }
 
 void FrameView::repaintContentRectangle(const IntRect& rect, bool immediate)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "engine/platform/ScrollView.h"
+#include "engine/platform/Scrollbar.h"
 #include "engine/wtf/RefCounted.h"
+
+#include <memory>
 
 namespace WebCore {
 
@@ -10,7 +13,7 @@ class GraphicsContext;
 
 // The view of a frame's document. Layout and painting come from the render step; the view
 // holds the geometry, margins and the flags the port reads.
-class FrameView : public ScrollView {
+class FrameView : public ScrollView, public ScrollbarClient {
 public:
     explicit FrameView(Frame*);
     ~FrameView() override;
@@ -42,8 +45,23 @@ public:
     bool isDeferringRepaints() const { return m_deferringRepaints; }
     unsigned repaintCount() const { return m_repaintCount; }
 
+    // The view's scroll bars, sized and placed for its contents: a child frame's view shows
+    // them over its right and bottom edges when its contents do not fit (the main frame's
+    // bars are the control's). Null when the view has none on that axis.
+    Scrollbar* verticalScrollbar();
+    Scrollbar* horizontalScrollbar();
+    void valueChanged(Scrollbar*) override;
+    // Whether this view answers as an iframe's view (port).
+    virtual bool isIFrameView() const { return false; }
+
 private:
+    // Brings a bar of one axis into line with the contents, or drops it when not needed.
+    Scrollbar* updateScrollbar(std::unique_ptr<Scrollbar>&, ScrollbarOrientation);
+    void paintScrollbars(GraphicsContext*, const IntRect&);
+
     Frame* m_frame;
+    std::unique_ptr<Scrollbar> m_verticalScrollbar;
+    std::unique_ptr<Scrollbar> m_horizontalScrollbar;
     int m_marginWidth { -1 };
     int m_marginHeight { -1 };
     unsigned m_layoutCount { 0 };

@@ -19,7 +19,8 @@ public:
     IntPoint maximumScrollPosition() const;
     // Moves to position, kept inside the contents once their size is known.
     virtual void setScrollPosition(const IntPoint&);
-    void scrollBy(const IntSize& delta) { setScrollPosition(m_scrollPosition + delta); }
+    // Scrolls by delta, stopping at the end of the contents and at the origin (port).
+    void scrollBy(const IntSize& delta);
     IntRect visibleContentRect() const { return IntRect(m_scrollPosition, size()); }
     int visibleWidth() const { return width(); }
     int visibleHeight() const { return height(); }

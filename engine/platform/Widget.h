@@ -5,7 +5,14 @@
 
 namespace WebCore {
 
+class Cursor;
+class GraphicsContext;
 class ScrollView;
+
+// A zoomed size or coordinate as whole pixels: sizes from the threshold up to 1 stay 1 pixel,
+// the rest round half up (towards zero below 0) (port).
+int roundZoomedValue(float);
+void setRoundZoomedThreshold(float);
 
 // Something with a rectangle in its parent view. The port draws it.
 class Widget {
@@ -32,6 +39,13 @@ public:
     virtual void show() { m_visible = true; }
     virtual void hide() { m_visible = false; }
     virtual bool isFrameView() const { return false; }
+    // Makes cursor the one the handset draws (the port keeps a single current cursor).
+    void setCursor(const Cursor&);
+    // Paints the widget into the context, within damage (parent coordinates).
+    virtual void paint(GraphicsContext*, const IntRect& damage)
+    {
+        (void)damage;
+    }
     virtual void invalidate() { invalidateRect(IntRect(0, 0, width(), height())); }
     virtual void invalidateRect(const IntRect&) { }
 

@@ -1,7 +1,10 @@
 #include "engine/rendering/RenderContainer.h"
 
 #include "engine/dom/Document.h"
+#include "engine/loader/CachedImage.h"
 #include "engine/page/Settings.h"
+#include "engine/platform/graphics/AffineTransform.h"
+#include "engine/platform/graphics/BitmapImage.h"
 #include "engine/platform/graphics/FloatPoint.h"
 #include "engine/platform/graphics/FloatRect.h"
 #include "engine/platform/graphics/GraphicsContext.h"
@@ -178,8 +181,10 @@ void RenderContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::l
     GraphicsContext* context = contextOf(hdc);
     if (!context || marker.marker_type == litehtml::list_style_type_none)
         return;
-    Color color = toColor(marker.color);
     const litehtml::position& p = marker.pos;
+    if (!marker.image.empty() && drawImage(context, marker.image.c_str(), p))
+        return;
+    Color color = toColor(marker.color);
     switch (marker.marker_type) {
     case litehtml::list_style_type_disc:
     case litehtml::list_style_type_circle:
@@ -210,12 +215,68 @@ void RenderContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::l
     font->font.drawText(context, TextRun(string.characters(), string.length()), FloatPoint(pos.x, p.y + p.height));
 }
 
+// The decoded image behind src, or null when it has nothing to draw yet.
+static BitmapImage* renderableImage(RenderView* view, const char* src)
+{
+    CachedImage* cached = src && *src ? view->image(src) : nullptr;
+    return cached && cached->canRender() ? cached->image() : nullptr;
+}
+
+void RenderContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t*, bool)
+{
+    if (src && *src)
+        m_renderView->image(src);
+}
+
+void RenderContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*, litehtml::size& size)
+{
+    size = litehtml::size();
+    BitmapImage* image = renderableImage(m_renderView, src);
+    if (!image)
+        return;
+    size.width = image->width();
+    size.height = image->height();
+}
+
+bool RenderContainer::drawImage(GraphicsContext* context, const char* src, const litehtml::position& box)
+{
+    BitmapImage* image = renderableImage(m_renderView, src);
+    if (!context || !image || box.width <= 0 || box.height <= 0)
+        return false;
+    image->draw(context, toFloatRect(box), FloatRect(0, 0, image->width(), image->height()), CompositeSourceOver);
+    return true;
+}
+
+// The part of the clip box a background image covers: the whole box along a repeated axis,
+// the one tile at the image's position along the others.
+static FloatRect backgroundArea(const litehtml::background_paint& background)
+{
+    const litehtml::position& clip = background.clip_box;
+    bool repeatX = background.repeat == litehtml::background_repeat_repeat || background.repeat == litehtml::background_repeat_repeat_x;
+    bool repeatY = background.repeat == litehtml::background_repeat_repeat || background.repeat == litehtml::background_repeat_repeat_y;
+    FloatRect area(repeatX ? clip.x : background.position_x, repeatY ? clip.y : background.position_y,
+        repeatX ? clip.width : background.image_size.width, repeatY ? clip.height : background.image_size.height);
+    area.intersect(toFloatRect(clip));
+    return area;
+}
+
 void RenderContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& background)
 {
     GraphicsContext* context = contextOf(hdc);
-    if (!context || !background.color.alpha)
+    if (!context)
         return;
-    context->fillRect(toFloatRect(background.clip_box), toColor(background.color));
+    if (background.color.alpha)
+        context->fillRect(toFloatRect(background.clip_box), toColor(background.color));
+    BitmapImage* image = renderableImage(m_renderView, background.image.c_str());
+    if (!image || background.image_size.width <= 0 || background.image_size.height <= 0)
+        return;
+    FloatRect area = backgroundArea(background);
+    if (area.isEmpty())
+        return;
+    AffineTransform scale;
+    scale.scale(static_cast<double>(background.image_size.width) / image->width(), static_cast<double>(background.image_size.height) / image->height());
+    image->drawPattern(context, FloatRect(0, 0, image->width(), image->height()), scale, FloatPoint(background.position_x, background.position_y),
+        CompositeSourceOver, area);
 }
 
 void RenderContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& box, bool)

@@ -41,8 +41,8 @@ public:
     int get_default_font_size() const override;
     const litehtml::tchar_t* get_default_font_name() const override;
     void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker&) override;
-    void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override { }
-    void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& size) override { size = litehtml::size(); }
+    void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseURL, bool redrawOnReady) override;
+    void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseURL, litehtml::size&) override;
     void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint&) override;
     void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders&, const litehtml::position&, bool root) override;
     void set_caption(const litehtml::tchar_t*) override { }
@@ -58,6 +58,9 @@ public:
     std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tagName, const litehtml::string_map&, const std::shared_ptr<litehtml::document>&) override;
     void get_media_features(litehtml::media_features&) const override;
     void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
+
+    // Draws the image named by src scaled into box; false when it has no pixels to show.
+    bool drawImage(GraphicsContext*, const char* src, const litehtml::position& box);
 
     // Clips litehtml sets while drawing apply to the context being painted.
     void beginPaint(GraphicsContext*);

@@ -4,8 +4,14 @@
 #include "engine/html/HTMLFrameSetElement.h"
 #include "engine/html/HTMLInputElement.h"
 #include "engine/html/HTMLNames.h"
+#include "engine/html/HTMLOptionElement.h"
 #include "engine/html/HTMLSelectElement.h"
+#include "engine/loader/CachedImage.h"
+#include "engine/platform/graphics/BitmapImage.h"
+#include "engine/platform/graphics/GraphicsContext.h"
+#include "engine/platform/graphics/TextRun.h"
 #include "engine/rendering/RenderContainer.h"
+#include "engine/rendering/RenderTheme.h"
 #include "engine/rendering/RenderView.h"
 #include "engine/rendering/SmallScreenLayout.h"
 
@@ -117,6 +123,12 @@ void RenderReplaced::get_content_size(litehtml::size& size, int maxWidth)
     size = litehtml::size();
     switch (m_kind) {
     case RenderObject::Image: {
+        litehtml::size decoded = imageSize();
+        if (decoded.width > 0 && decoded.height > 0) {
+            size.width = lengthAttribute(e, widthAttr, maxWidth, decoded.width);
+            size.height = lengthAttribute(e, heightAttr, maxWidth, decoded.height);
+            return;
+        }
         String alt = e.getAttribute(altAttr);
         int altWidth = alt.isEmpty() ? 0 : textWidth(alt.utf8String().c_str()) + 4;
         int altHeight = alt.isEmpty() ? 0 : lineHeight() + 4;
@@ -218,14 +230,118 @@ int RenderReplaced::render(int x, int y, int maxWidth, bool)
     return m_pos.width + content_margins_left() + content_margins_right();
 }
 
+litehtml::size RenderReplaced::imageSize()
+{
+    litehtml::size size;
+    std::string src = m_element->getAttribute(srcAttr).string().utf8String();
+    m_renderView->container().get_image_size(src.c_str(), nullptr, size);
+    return size;
+}
+
+void RenderReplaced::drawImage(GraphicsContext* context, const litehtml::position& box)
+{
+    std::string src = m_element->getAttribute(srcAttr).string().utf8String();
+    if (m_renderView->container().drawImage(context, src.c_str(), box))
+        return;
+    CachedImage* cached = src.empty() ? nullptr : m_renderView->image(src);
+    if (cached && cached->isLoading())
+        return;
+    // A picture that failed, or that the memory could not hold, shows its alt box.
+    if (box.width <= 0 || box.height <= 0)
+        return;
+    context->save();
+    context->clip(FloatRect(box.x, box.y, box.width, box.height));
+    Color frame(160, 160, 160);
+    context->fillRect(FloatRect(box.x, box.y, box.width, 1), frame);
+    context->fillRect(FloatRect(box.x, box.bottom() - 1, box.width, 1), frame);
+    context->fillRect(FloatRect(box.x, box.y, 1, box.height), frame);
+    context->fillRect(FloatRect(box.right() - 1, box.y, 1, box.height), frame);
+    String alt = m_element->getAttribute(altAttr);
+    const auto* font = reinterpret_cast<const RenderFont*>(get_font());
+    if (!alt.isEmpty() && font) {
+        context->setFillColor(Color(0, 0, 0));
+        font->font.drawText(context, TextRun(alt.characters(), alt.length()), FloatPoint(box.x + 2, box.y + 2 + font->font.ascent()));
+    }
+    context->restore();
+}
+
+void RenderReplaced::drawText(GraphicsContext* context, const String& text, int x, int y, const Color& color)
+{
+    const auto* font = reinterpret_cast<const RenderFont*>(get_font());
+    if (!font || text.isEmpty())
+        return;
+    context->setFillColor(color);
+    font->font.drawText(context, TextRun(text.characters(), text.length()), FloatPoint(x, y + font->font.ascent()));
+}
+
+void RenderReplaced::drawFormControl(GraphicsContext* context, const litehtml::position& box)
+{
+    RenderObject* object = m_renderView->rendererFor(this);
+    IntRect rect(box.x, box.y, box.width, box.height);
+    if (!object || rect.isEmpty())
+        return;
+    Color textColor = object->color();
+    int lineHeight = this->lineHeight();
+    if (m_element->hasTagName(selectTag)) {
+        auto* select = static_cast<HTMLSelectElement*>(m_element);
+        theme()->paintMenuList(object, context, rect);
+        const Vector<HTMLElement*>& items = select->listItems();
+        context->save();
+        context->clip(FloatRect(rect.x(), rect.y(), std::max(0, rect.width() - 16), rect.height()));
+        if (select->usesMenuList()) {
+            int index = select->selectedIndex();
+            if (index >= 0 && static_cast<size_t>(index) < items.size())
+                drawText(context, items[index]->textContent(), rect.x() + 4, rect.y() + (rect.height() - lineHeight) / 2, textColor);
+            context->restore();
+            return;
+        }
+        // A list box: one row per item, the chosen ones on the selection colour.
+        int y = rect.y() + 3;
+        for (HTMLElement* item : items) {
+            if (y >= rect.bottom())
+                break;
+            if (item->hasTagName(optionTag) && static_cast<HTMLOptionElement*>(item)->selected())
+                context->fillRect(FloatRect(rect.x() + 1, y, rect.width() - 2, lineHeight), theme()->activeSelectionBackgroundColor());
+            drawText(context, item->textContent(), rect.x() + 4, y, textColor);
+            y += lineHeight;
+        }
+        context->restore();
+        return;
+    }
+    auto* input = static_cast<HTMLInputElement*>(m_element);
+    if (input->inputType() == HTMLInputElement::CHECKBOX) {
+        theme()->paintCheckbox(object, context, rect);
+        return;
+    }
+    if (input->inputType() == HTMLInputElement::RADIO) {
+        theme()->paintRadio(object, context, rect);
+        return;
+    }
+    theme()->paintButton(object, context, rect);
+    String label = m_element->getAttribute(valueAttr);
+    if (label.isNull())
+        label = input->inputType() == HTMLInputElement::RESET ? "Reset" : input->inputType() == HTMLInputElement::SUBMIT ? "Submit"
+                                                                                                                         : "";
+    drawText(context, label, rect.x() + 8, rect.y() + (rect.height() - lineHeight) / 2, textColor);
+}
+
 void RenderReplaced::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip)
 {
     litehtml::html_tag::draw(hdc, x, y, clip);
-    if (m_kind != RenderObject::Frame)
-        return;
     litehtml::position box = m_pos;
     box.x += x;
     box.y += y;
+    auto* context = reinterpret_cast<GraphicsContext*>(hdc);
+    if (m_kind == RenderObject::Image && context) {
+        drawImage(context, box);
+        return;
+    }
+    if (m_kind == RenderObject::FormControl && context) {
+        drawFormControl(context, box);
+        return;
+    }
+    if (m_kind != RenderObject::Frame)
+        return;
     m_renderView->paintChildFrame(reinterpret_cast<GraphicsContext*>(hdc), m_element, IntRect(box.x, box.y, box.width, box.height));
 }
 

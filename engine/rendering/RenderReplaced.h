@@ -7,6 +7,7 @@
 namespace WebCore {
 
 class Element;
+class GraphicsContext;
 class RenderView;
 
 // Replaced content as the layer's own litehtml element: images, form controls, child frames
@@ -28,6 +29,12 @@ public:
     void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
 
 private:
+    // The decoded size of the element's picture; empty until it can be drawn.
+    litehtml::size imageSize();
+    void drawImage(GraphicsContext*, const litehtml::position& box);
+    // A form control through the render theme, with its label, value or rows.
+    void drawFormControl(GraphicsContext*, const litehtml::position& box);
+    void drawText(GraphicsContext*, const String&, int x, int y, const Color&);
     int textWidth(const char*);
     int lineHeight();
 

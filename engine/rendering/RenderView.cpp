@@ -8,12 +8,14 @@
 #include "engine/html/HTMLNames.h"
 #include "engine/html/HTMLStyleElement.h"
 #include "engine/loader/CachedCSSStyleSheet.h"
+#include "engine/loader/CachedImage.h"
 #include "engine/loader/DocLoader.h"
 #include "engine/page/CNavigation.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
 #include "engine/page/Settings.h"
+#include "engine/platform/Scrollbar.h"
 #include "engine/platform/graphics/FloatRect.h"
 #include "engine/platform/graphics/GraphicsContext.h"
 #include "engine/rendering/HitTestResult.h"
@@ -75,6 +77,8 @@ RenderView::RenderView(Document* document)
 RenderView::~RenderView()
 {
     clear();
+    for (auto& entry : m_images)
+        entry.second->removeClient(this);
     m_document->unregisterNodeObserver(this);
 }
 
@@ -118,12 +122,47 @@ void RenderView::watch(CachedCSSStyleSheet* sheet)
 
 void RenderView::notifyFinished(CachedResource* resource)
 {
+    if (resource->type() == CachedResource::ImageResource) {
+        // The decoded size changes what the layout reserves for the image.
+        m_imageArrived = true;
+        if (FrameView* view = frameView()) {
+            view->setNeedsLayout();
+            view->repaintAll();
+        }
+        return;
+    }
     // A sheet that failed is not asked for again by the rebuilds of this view.
     if (resource->errorOccurred())
         m_failedSheets.insert(resource->url());
     m_sheetArrived = true;
     if (FrameView* view = frameView())
         view->setNeedsLayout();
+}
+
+void RenderView::imageChanged(CachedResource*)
+{
+    if (FrameView* view = frameView())
+        view->repaintAll();
+}
+
+CachedImage* RenderView::image(const std::string& src)
+{
+    auto known = m_images.find(src);
+    if (known != m_images.end())
+        return known->second;
+    DocLoader* loader = m_document->docLoader();
+    String relative = String::fromUTF8(src.c_str()).stripWhiteSpace();
+    if (!loader || relative.isEmpty())
+        return nullptr;
+    KURL complete = m_document->completeURL(relative);
+    if (complete.isEmpty())
+        return nullptr;
+    CachedImage* image = loader->requestImage(complete.string());
+    if (!image)
+        return nullptr;
+    m_images[src] = image;
+    image->addClient(this);
+    return image;
 }
 
 void RenderView::nodeWillBeRemoved(Node* node)
@@ -333,6 +372,7 @@ void RenderView::layout()
     if (!m_litehtml)
         return;
     int width = layoutWidth();
+    m_imageArrived = false;
     m_litehtml->render(width);
     // Tables too wide for a small screen are built again as blocks.
     if (m_document->smallScreenMode() && SmallScreenLayout::rememberWideTables(*m_document, width)) {
@@ -403,7 +443,7 @@ void RenderView::update()
         return;
     }
     restyleFocus();
-    if (layoutWidth() != m_layoutWidth)
+    if (layoutWidth() != m_layoutWidth || m_imageArrived)
         layout();
 }
 
@@ -425,7 +465,51 @@ void RenderView::paint(GraphicsContext* context, const IntRect& rect)
     m_container.beginPaint(context);
     m_litehtml->draw(reinterpret_cast<litehtml::uint_ptr>(context), 0, 0, &clip);
     m_container.endPaint();
+    paintOverflowScrollbars(context, rect);
     context->restore();
+}
+
+// The right and bottom edges of everything inside element, in its coordinates.
+static IntSize overflowExtent(const litehtml::element& element)
+{
+    IntSize extent;
+    for (size_t i = 0; i < element.get_children_count(); ++i) {
+        litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+        litehtml::position box = child->get_position();
+        IntSize inner = overflowExtent(*child);
+        extent = extent.expandedTo(IntSize(box.x + std::max(box.width, inner.width()) + child->margin_right(), box.y + std::max(box.height, inner.height()) + child->margin_bottom()));
+    }
+    return extent;
+}
+
+void RenderView::paintOverflowScrollbars(GraphicsContext* context, const IntRect& rect)
+{
+    const int thickness = 5;
+    for (auto& renderer : m_renderers) {
+        litehtml::element* element = renderer->element();
+        if (!element)
+            continue;
+        litehtml::overflow overflow = element->get_overflow();
+        if (overflow != litehtml::overflow_scroll && overflow != litehtml::overflow_auto)
+            continue;
+        litehtml::position box = element->get_placement();
+        IntRect inside(box.x - element->padding_left(), box.y - element->padding_top(), box.width + element->padding_left() + element->padding_right(),
+            box.height + element->padding_top() + element->padding_bottom());
+        IntSize extent = overflowExtent(*element);
+        bool always = overflow == litehtml::overflow_scroll;
+        if (always || extent.height() > box.height) {
+            Scrollbar bar(nullptr, VerticalScrollbar, RegularScrollbar);
+            bar.setFrameRect(IntRect(inside.right() - thickness, inside.y(), thickness, inside.height()));
+            bar.setProportion(box.height, std::max(box.height, extent.height()));
+            bar.paint(context, rect);
+        }
+        if (extent.width() > box.width) {
+            Scrollbar bar(nullptr, HorizontalScrollbar, RegularScrollbar);
+            bar.setFrameRect(IntRect(inside.x(), inside.bottom() - thickness, inside.width(), thickness));
+            bar.setProportion(box.width, extent.width());
+            bar.paint(context, rect);
+        }
+    }
 }
 
 void RenderView::paintChildFrame(GraphicsContext* context, Element* owner, const IntRect& box)

@@ -20,6 +20,7 @@ class element;
 namespace WebCore {
 
 class CachedCSSStyleSheet;
+class CachedImage;
 class Document;
 class Element;
 class FrameView;
@@ -74,12 +75,18 @@ public:
     // empty until it has arrived (its arrival rebuilds).
     std::string importedSheet(const std::string& url, const std::string& baseURL, std::string& sheetURL);
 
+    // The image an element or a style names by its raw address, fetched through the
+    // document's loader; its arrival lays the page out again and each new frame of an
+    // animation repaints it. Null when it cannot be asked for.
+    CachedImage* image(const std::string& src);
+
     unsigned buildCount() const { return m_buildCount; }
     unsigned layoutCount() const { return m_layoutCount; }
     unsigned restyleCount() const { return m_restyleCount; }
 
     void nodeWillBeRemoved(Node*) override;
     void notifyFinished(CachedResource*) override;
+    void imageChanged(CachedResource*) override;
 
 private:
     struct AuthorSheet {
@@ -100,6 +107,8 @@ private:
     void layout();
     void restyleFocus();
     void placeChildFrames();
+    // The theme's scroll bars over blocks whose overflow scrolls.
+    void paintOverflowScrollbars(GraphicsContext*, const IntRect&);
     void watch(CachedCSSStyleSheet*);
     RenderObject* addRenderer(Node*, RenderObject::Kind, std::shared_ptr<litehtml::element>);
     void dumpElement(const litehtml::element&, int depth, std::string&);
@@ -112,6 +121,7 @@ private:
     std::vector<AuthorSheet> m_sheets;
     std::string m_builtSettings;
     std::vector<CachedCSSStyleSheet*> m_watched;
+    std::unordered_map<std::string, CachedImage*> m_images;
     HashSet<String> m_failedSheets;
     Element* m_buildingElement { nullptr };
     Node* m_styledFocus { nullptr };
@@ -120,6 +130,7 @@ private:
     int m_builtWidth { -1 };
     bool m_hasMediaQueries { false };
     bool m_sheetArrived { false };
+    bool m_imageArrived { false };
     bool m_needsRebuild { false };
     unsigned m_buildCount { 0 };
     unsigned m_layoutCount { 0 };

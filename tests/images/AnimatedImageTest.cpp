@@ -142,4 +142,81 @@ TEST_F(AnimatedImageTest, MovieDurationsAndFramesOutsideTheScreen)
         EXPECT_FLOAT_EQ(0.1f, image->source().frameDurationAtIndex(i));
 }
 
+// A bitmap image that reports a larger size than its pictures: the frame budget of large
+// animations is reached with small test files.
+class LargeFramesImage : public BitmapImage {
+public:
+    explicit LargeFramesImage(const IntSize& size)
+        : BitmapImage(nullptr)
+        , m_reportedSize(size)
+    {
+    }
+    IntSize size() const override { return m_reportedSize; }
+
+private:
+    IntSize m_reportedSize;
+};
+
+TEST_F(AnimatedImageTest, LargeAnimationsKeepOnlyTheirNearbyFramesAndReleaseThemWhenReset)
+{
+    // 200 x 400 x 4 = 320,000 bytes a frame; 20 frames pass 5,242,880 bytes, 10 do not.
+    const unsigned frameBytes = 320000;
+    struct Case {
+        int frames;
+        bool large;
+    } cases[] = { { 20, true }, { 10, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames");
+        std::vector<char> bytes = gifWithFrames(4, 4, std::vector<Frame>(c.frames, { 0, 0, 4, 4, 1, 1 }));
+        ImageRef image = ImageRef::adopt(new LargeFramesImage(IntSize(200, 400)));
+        image->setData(SharedBuffer::create(bytes.data(), bytes.size()), true);
+        ASSERT_EQ(static_cast<size_t>(c.frames), image->frameCount());
+        Canvas canvas(4, 4);
+        unsigned mostDecoded = 0;
+        for (int step = 0; step < c.frames; ++step) {
+            size_t index = image->currentFrame();
+            canvas.draw(image.get(), FloatRect(0, 0, 4, 4), FloatRect(0, 0, 200, 400));
+            mostDecoded = std::max(mostDecoded, image->decodedSize());
+            ASSERT_TRUE(session().runUntil([&] { return image->currentFrame() != index; }, 1000));
+        }
+        if (c.large)
+            EXPECT_LE(mostDecoded, 2 * frameBytes) << "only the current and the next frame stay decoded";
+        else
+            EXPECT_EQ(c.frames * frameBytes, image->decodedSize());
+        unsigned beforeReset = image->decodedSize();
+        image->resetAnimation();
+        EXPECT_EQ(c.large ? 0u : beforeReset, image->decodedSize());
+        EXPECT_EQ(0u, image->currentFrame());
+    }
+}
+
+TEST_F(AnimatedImageTest, AnAnimationLongOffScreenRestartsItsTimingInsteadOfSkippingFrames)
+{
+    // Ten frames of 100 ms looping for ever; drawn again after a pause of the given length.
+    struct Case {
+        uint64_t pauseMs;
+        bool skipsFrames;
+    } cases[] = { { 10 * 60 * 1000, false }, { 2 * 60 * 1000 + 250, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pauseMs);
+        ImageRef image = imageFromBytes(gifWithFrames(4, 4, std::vector<Frame>(10, { 0, 0, 4, 4, 10, 1 })));
+        Canvas canvas(4, 4);
+        canvas.draw(image.get());
+        ASSERT_TRUE(session().runUntil([&] { return image->currentFrame() == 1; }, 1000));
+        platform().clock().advance(c.pauseMs);
+        canvas.draw(image.get());
+        if (c.skipsFrames) {
+            // Frame 1203 (1203 x 100 ms after the start) is due: the frames before it are
+            // skipped and it is shown at once.
+            EXPECT_EQ(3u, image->currentFrame());
+            continue;
+        }
+        EXPECT_EQ(1u, image->currentFrame());
+        uint64_t drawnAt = platform().clock().elapsedMs();
+        ASSERT_TRUE(session().runUntil([&] { return image->currentFrame() != 1; }, 1000));
+        EXPECT_EQ(2u, image->currentFrame());
+        EXPECT_NEAR(100.0, static_cast<double>(platform().clock().elapsedMs() - drawnAt), 2.0);
+    }
+}
+
 } // namespace

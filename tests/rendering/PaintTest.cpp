@@ -116,8 +116,9 @@ TEST_F(RenderPaint, IframeDrawsItsChildFrameClippedToItsBox)
         EXPECT_EQ(owner->contentFrame()->view()->frameRect(), IntRect(box.x() + 2, box.y() + 2, 160, 60));
         // The child's own text and its 400px wide block show inside, and stop at the box.
         EXPECT_GT(darkPixels(IntRect(box.x() + 2, box.y() + 2, 160, 20)), 10);
-        EXPECT_EQ(at(box.x() + 150, box.bottom() - 6), SglColorSetARGB(0xFF, 0x20, 0x40, 0xa0));
-        EXPECT_NE(at(box.right() + 3, box.bottom() - 6), SglColorSetARGB(0xFF, 0x20, 0x40, 0xa0));
+        // (The child view's scroll bars cover its last five pixels on each axis.)
+        EXPECT_EQ(at(box.x() + 150, box.bottom() - 10), SglColorSetARGB(0xFF, 0x20, 0x40, 0xa0));
+        EXPECT_NE(at(box.right() + 3, box.bottom() - 10), SglColorSetARGB(0xFF, 0x20, 0x40, 0xa0));
         EXPECT_NE(at(box.x() + 150, box.bottom() + 3), SglColorSetARGB(0xFF, 0x20, 0x40, 0xa0));
     }
 }

@@ -36,11 +36,23 @@ public:
     void drawPattern(GraphicsContext*, const FloatRect& tileRect, const AffineTransform& patternTransform, const FloatPoint& phase,
         CompositeOperator, const FloatRect& destination) override;
 
-    void startAnimation() override;
+    void startAnimation() override { startAnimation(true); }
     void stopAnimation() override;
     void resetAnimation() override;
-    void destroyDecodedData(bool incremental = false) override;
+    void destroyDecodedData(bool incremental = false) override { releaseDecodedFrames(incremental, false); }
     unsigned decodedSize() const override { return m_decodedSize; }
+
+    // Releases decoded frames: only the last one when incremental, else all of them (and the
+    // source reads its data again); keepNearby keeps the current and the next frame.
+    virtual void releaseDecodedFrames(bool incremental, bool keepNearby);
+    // Schedules the next frame of an animation; with catchUp, frames whose time has passed
+    // are skipped and the next one is shown at once.
+    virtual void startAnimation(bool catchUp);
+
+    // Animations whose decoded frames together pass this are not kept decoded.
+    static const uint64_t s_largeAnimationBytes = 5242880;
+    // The decoded bytes of frames frames of size, in 64 bits.
+    static uint64_t decodedBytes(uint64_t frames, const IntSize&);
 
 protected:
     explicit BitmapImage(ImageObserver*);
@@ -61,6 +73,11 @@ private:
     void releaseFrames(bool incompleteOnly);
     bool shouldAnimate();
     void advanceAnimation(Timer<BitmapImage>*);
+    // Moves to the next frame; false when the animation has ended (or paused).
+    bool internalAdvanceAnimation(bool skippingFrames);
+    void notifyObserverAndTrimDecodedData();
+    void changeDecodedSize(int64_t delta);
+    bool frameIsCompleteAtIndex(size_t);
     // Marks a one-pixel image single-coloured with its colour (port).
     void checkForSolidColor();
     // After drawing into a 32-bit target a still image gives its decoded pixels back (port).
@@ -73,6 +90,7 @@ private:
     size_t m_currentFrame { 0 };
     std::unique_ptr<Timer<BitmapImage>> m_frameTimer;
     int m_repetitionsComplete { 0 };
+    double m_desiredFrameStartTime { 0 };
     bool m_animationFinished { false };
     bool m_allDataReceived { false };
     bool m_isSolidColor { false };

@@ -1,0 +1,258 @@
+// Replaced content and scroll bars painted by the render step. Images in pages: <img>, CSS
+// backgrounds and list-style images fetched through the document's loader, decoded by the port,
+// laid out at their decoded size once they arrive, an alt box for a picture that cannot be
+// shown and an animated GIF stepping through its frames on the virtual clock. Scroll bars of
+// the theme over child frames and overflow blocks.
+#include "RenderTestPage.h"
+
+#include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+#include "engine/html/HTMLNames.h"
+#include "engine/page/FrameView.h"
+#include "engine/platform/graphics/GraphicsContext.h"
+#include "engine/rendering/RenderObject.h"
+#include "engine/rendering/RenderView.h"
+#include "sgl/SglCanvas.h"
+#include "tests/graphics-port/GoldenImage.h"
+#include "tests/support/GlobalModuleSession.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+
+using namespace WebCore;
+using namespace RenderTest;
+
+namespace {
+
+std::string imageFile(const std::string& name)
+{
+    std::ifstream in(std::string(QVB_FIXTURES_DIR) + "/images/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class ContentPaint : public ::testing::Test {
+protected:
+    void serveImage(const std::string& name, const std::string& mimeType, const std::string& body)
+    {
+        page.network.fixtures["http://render.test/" + name] = { mimeType, body };
+    }
+    // Shows the page, then serves the images its layout asked for.
+    void showWithImages(const std::string& html)
+    {
+        page.show(html);
+        page.network.serveAll();
+        page.document()->updateRendering();
+    }
+    void paint(int width = 240, int height = 320)
+    {
+        m_context.reset(GraphicsContext::createOffscreenContext(width, height));
+        ASSERT_TRUE(m_context);
+        page.view()->paint(m_context.get(), IntRect(0, 0, width, height));
+    }
+    // The painted pixel as 0xRRGGBB.
+    unsigned at(int x, int y)
+    {
+        SglColor c = SglUnPreMultiplyColor(m_context->canvas()->getDevice().getPMColor(x, y));
+        return (SglColorGetR(c) << 16) | (SglColorGetG(c) << 8) | SglColorGetB(c);
+    }
+    IntRect box(const char* id) { return page.renderer(id)->absoluteBoundingBoxRect(); }
+    static bool near(unsigned color, unsigned expected, int tolerance = 24)
+    {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(static_cast<int>((color >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > tolerance)
+                return false;
+        }
+        return true;
+    }
+
+    RenderTestPage page;
+    std::unique_ptr<GraphicsContext> m_context;
+};
+
+TEST_F(ContentPaint, ImagesBackgroundsAndListMarkersDrawTheirPictures)
+{
+    serveImage("still.png", "image/png", imageFile("still.png"));
+    serveImage("still.gif", "image/gif", imageFile("still.gif"));
+    page.show("<body style='margin:0'><img id=i alt=picture>"
+              "<div id=tiled style='width:100px;height:70px;background:url(still.gif) repeat-x'></div>"
+              "<div id=one style='width:100px;height:40px;background:#00f url(still.gif) no-repeat 50px 0'></div>"
+              "<ul style='margin:0;padding-left:60px;list-style-image:url(still.gif)'><li id=li>item</ul></body>");
+    EXPECT_TRUE(page.network.wasRequested("http://render.test/still.gif"));
+    // Before the picture arrives the image reserves its alt text; then its decoded size.
+    page.byId("i")->setAttribute(HTMLNames::srcAttr, "still.png");
+    IntRect before = box("i");
+    EXPECT_LT(before.width(), 100);
+    EXPECT_TRUE(page.network.wasRequested("http://render.test/still.png"));
+    unsigned layouts = page.renderView()->layoutCount();
+    page.network.serveAll();
+    EXPECT_EQ(IntRect(0, 0, 100, 100), box("i"));
+    EXPECT_EQ(layouts + 1, page.renderView()->layoutCount()) << "laid out again, not rebuilt";
+
+    paint();
+    // The PNG is a red-to-blue gradient from top to bottom.
+    EXPECT_TRUE(near(at(50, 2), 0xFF0000)) << std::hex << at(50, 2);
+    EXPECT_TRUE(near(at(50, 97), 0x0000FF)) << std::hex << at(50, 97);
+    // A 40x30 yellow GIF repeated along the row only: yellow across the first 30 rows.
+    IntRect tiled = box("tiled");
+    EXPECT_EQ(0xFFFF00u, at(tiled.x() + 5, tiled.y() + 5));
+    EXPECT_EQ(0xFFFF00u, at(tiled.x() + 95, tiled.y() + 29));
+    EXPECT_EQ(0xFFFFFFu, at(tiled.x() + 50, tiled.y() + 40));
+    // Once at its position over the background colour.
+    IntRect one = box("one");
+    EXPECT_EQ(0x0000FFu, at(one.x() + 10, one.y() + 10));
+    EXPECT_EQ(0xFFFF00u, at(one.x() + 60, one.y() + 10));
+    EXPECT_EQ(0x0000FFu, at(one.x() + 60, one.y() + 35));
+    // The list marker is the picture, left of the item.
+    IntRect item = box("li");
+    int yellow = 0;
+    for (int y = item.y(); y < item.y() + 30; ++y) {
+        for (int x = 0; x < item.x(); ++x)
+            yellow += at(x, y) == 0xFFFF00u;
+    }
+    EXPECT_GT(yellow, 100);
+}
+
+TEST_F(ContentPaint, PicturesThatCannotBeShownDrawTheirAltBox)
+{
+    // An 8000 x 8000 PNG header: far more than the decoding gate lets through.
+    std::string huge = imageFile("still.png");
+    const char side[4] = { 0, 0, 0x1F, 0x40 };
+    huge.replace(16, 4, side, 4);
+    huge.replace(20, 4, side, 4);
+    serveImage("huge.png", "image/png", huge);
+    serveImage("broken.png", "image/png", "not an image at all");
+    showWithImages("<body style='margin:0'><img id=huge src=huge.png width=80 height=40 alt=Huge>"
+                   "<br><img id=broken src=broken.png width=80 height=40 alt=Broken></body>");
+    paint();
+    for (const char* id : { "huge", "broken" }) {
+        SCOPED_TRACE(id);
+        IntRect r = box(id);
+        ASSERT_EQ(IntSize(80, 40), r.size());
+        // A grey frame around the box with the alt text inside.
+        EXPECT_EQ(0xA0A0A0u, at(r.x(), r.y() + 20));
+        EXPECT_EQ(0xA0A0A0u, at(r.right() - 1, r.y() + 20));
+        EXPECT_EQ(0xA0A0A0u, at(r.x() + 40, r.bottom() - 1));
+        int dark = 0;
+        for (int y = r.y() + 2; y < r.bottom() - 2; ++y) {
+            for (int x = r.x() + 2; x < r.right() - 2; ++x)
+                dark += near(at(x, y), 0, 100);
+        }
+        EXPECT_GT(dark, 10);
+    }
+}
+
+TEST_F(ContentPaint, AnAnimatedGifStepsThroughItsFramesOnTheVirtualClockPastItsFirstLoop)
+{
+    // Three 40x30 frames, red, green (#008000) and blue, 100 ms each, five loops.
+    serveImage("animated.gif", "image/gif", imageFile("animated.gif"));
+    showWithImages("<body style='margin:0'><img id=a src=animated.gif></body>");
+    ASSERT_EQ(IntSize(40, 30), box("a").size());
+    qvbtest::ModuleSession* session = qvbtest::ModuleSession::current();
+    ASSERT_TRUE(session);
+    const unsigned colours[] = { 0xFF0000, 0x008000, 0x0000FF };
+    unsigned repaints = page.view()->repaintCount();
+    for (int step = 0; step < 7; ++step) {
+        SCOPED_TRACE(step);
+        paint();
+        unsigned expected = colours[step % 3];
+        EXPECT_TRUE(near(at(20, 15), expected, 8)) << std::hex << at(20, 15);
+        // Each new frame asks the view for a repaint.
+        ASSERT_TRUE(session->runUntil([&] { return page.view()->repaintCount() != repaints; }, 1000));
+        repaints = page.view()->repaintCount();
+    }
+}
+
+TEST_F(ContentPaint, AScrollableIframeAndAnOverflowBlockShowThemeScrollBars)
+{
+    page.network.fixtures["http://render.test/tall.html"] = { "text/html", "<body style='margin:0'><div style='height:600px;background:#0f0'></div></body>" };
+    showWithImages("<body style='margin:0'><iframe id=f src=tall.html style='border:0;width:100px;height:100px;display:block'></iframe>"
+                   "<div id=o style='overflow:scroll;width:100px;height:50px;background:#ff0'><div style='height:200px'></div></div>"
+                   "<div id=fits style='overflow:auto;width:100px;height:50px;background:#ff0'>short</div></body>");
+    paint();
+    IntRect frame = box("f");
+    ASSERT_EQ(IntSize(100, 100), frame.size());
+    // The child frame's view: a 5-pixel bar at its right edge, the thumb a sixth of the track
+    // at the top (framed light grey), the rest of the track dark.
+    EXPECT_EQ(0x00FF00u, at(frame.x() + 50, frame.y() + 50));
+    EXPECT_EQ(0x636363u, at(frame.right() - 5, frame.y() + 5));
+    EXPECT_EQ(0xACACACu, at(frame.right() - 3, frame.y() + 5));
+    EXPECT_EQ(0x393939u, at(frame.right() - 3, frame.y() + 60));
+    EXPECT_EQ(0x00FF00u, at(frame.right() - 6, frame.y() + 60));
+    // The overflow block scrolls: its bar over its right edge, a quarter of it thumb.
+    IntRect block = box("o");
+    EXPECT_EQ(0xACACACu, at(block.right() - 3, block.y() + 5));
+    EXPECT_EQ(0x393939u, at(block.right() - 3, block.y() + 40));
+    EXPECT_EQ(0xFFFF00u, at(block.right() - 6, block.y() + 40));
+    // A block whose contents fit shows none.
+    IntRect fits = box("fits");
+    EXPECT_EQ(0xFFFF00u, at(fits.right() - 3, fits.y() + 40));
+}
+
+TEST_F(ContentPaint, EveryFormControlTypeIsPaintedByTheTheme)
+{
+    page.show(fixture("controls.html"));
+    paint(240, 200);
+    std::string message;
+    EXPECT_TRUE(matchesGolden(m_context->canvas()->getDevice(), "controls-240", 16, &message, "render")) << message;
+    auto count = [&](const IntRect& r, unsigned color) {
+        int n = 0;
+        for (int y = r.y(); y < r.bottom(); ++y) {
+            for (int x = r.x(); x < r.right(); ++x)
+                n += at(x, y) == color;
+        }
+        return n;
+    };
+    auto dark = [&](const IntRect& r) {
+        int n = 0;
+        for (int y = r.y(); y < r.bottom(); ++y) {
+            for (int x = r.x(); x < r.right(); ++x)
+                n += near(at(x, y), 0, 110);
+        }
+        return n;
+    };
+    auto inner = [](IntRect r) {
+        r.inflateX(-2);
+        r.inflateY(-2);
+        return r;
+    };
+    // Check boxes and radio buttons are the resource pictures: a mark only when checked.
+    for (const char* on : { "cbOn", "rOn" }) {
+        SCOPED_TRACE(on);
+        EXPECT_EQ(IntSize(13, 13), box(on).size());
+        EXPECT_GT(count(inner(box(on)), 0x000000), 4);
+        EXPECT_GT(count(inner(box(on)), 0xFFFFFF), 4);
+    }
+    for (const char* off : { "cbOff", "rOff" }) {
+        SCOPED_TRACE(off);
+        EXPECT_EQ(0, count(inner(box(off)), 0x000000));
+        EXPECT_GT(count(inner(box(off)), 0xFFFFFF), 40);
+    }
+    // Buttons: a grey face inside a black border, with their label.
+    for (const char* id : { "submit", "reset", "button" }) {
+        SCOPED_TRACE(id);
+        IntRect r = box(id);
+        EXPECT_EQ(0xCCCCCCu, at(r.x() + 3, r.y() + 3));
+        EXPECT_EQ(0x000000u, at(r.x(), r.y() + r.height() / 2));
+        EXPECT_GT(dark(IntRect(r.x() + 4, r.y() + 3, r.width() - 8, r.height() - 6)), 10);
+    }
+    // A menu list: one arrow box at its right edge with a white arrow, the chosen text at left.
+    IntRect menu = box("menu");
+    EXPECT_EQ(0x00B1F8u, at(menu.right() - 3, menu.y() + 3));
+    EXPECT_EQ(0xFFFFFFu, at(menu.right() - 8, menu.y() + menu.height() / 2));
+    EXPECT_GT(dark(IntRect(menu.x() + 2, menu.y() + 2, menu.width() - 20, menu.height() - 4)), 10);
+    // List boxes: arrow boxes at the top and the bottom, the chosen rows on the selection colour.
+    for (const char* id : { "list", "multi" }) {
+        SCOPED_TRACE(id);
+        IntRect r = box(id);
+        EXPECT_EQ(0x00B1F8u, at(r.right() - 3, r.y() + 3));
+        EXPECT_EQ(0x00B1F8u, at(r.right() - 3, r.bottom() - 3));
+        EXPECT_NE(0x00B1F8u, at(r.right() - 3, r.y() + r.height() / 2));
+        EXPECT_GT(count(r, 0xCEE3F5), 50);
+    }
+}
+
+} // namespace
