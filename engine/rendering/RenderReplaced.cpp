@@ -6,6 +6,7 @@
 #include "engine/html/HTMLNames.h"
 #include "engine/html/HTMLOptionElement.h"
 #include "engine/html/HTMLSelectElement.h"
+#include "engine/html/HTMLTextAreaElement.h"
 #include "engine/loader/CachedImage.h"
 #include "engine/platform/graphics/BitmapImage.h"
 #include "engine/platform/graphics/GraphicsContext.h"
@@ -325,6 +326,34 @@ void RenderReplaced::drawFormControl(GraphicsContext* context, const litehtml::p
     drawText(context, label, rect.x() + 8, rect.y() + (rect.height() - lineHeight) / 2, textColor);
 }
 
+void RenderReplaced::drawTextControl(GraphicsContext* context, const litehtml::position& box)
+{
+    RenderObject* object = m_renderView->rendererFor(this);
+    IntRect rect(box.x, box.y, box.width, box.height);
+    if (!object || rect.isEmpty())
+        return;
+    theme()->paintTextField(object, context, rect);
+    String value;
+    bool textArea = m_element->hasTagName(textareaTag);
+    if (textArea)
+        value = static_cast<HTMLTextAreaElement*>(m_element)->value();
+    else {
+        auto* input = static_cast<HTMLInputElement*>(m_element);
+        value = input->value();
+        // A password shows one bullet per character, never the characters.
+        if (input->inputType() == HTMLInputElement::PASSWORD && value.length())
+            value = String(std::vector<UChar>(value.length(), 0x2022).data(), value.length());
+    }
+    if (value.isEmpty())
+        return;
+    int lineHeight = this->lineHeight();
+    context->save();
+    context->clip(FloatRect(rect.x() + 2, rect.y() + 1, std::max(0, rect.width() - 4), std::max(0, rect.height() - 2)));
+    int y = textArea ? rect.y() + 3 : rect.y() + (rect.height() - lineHeight) / 2;
+    drawText(context, value, rect.x() + 4, y, object->color());
+    context->restore();
+}
+
 void RenderReplaced::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip)
 {
     litehtml::html_tag::draw(hdc, x, y, clip);
@@ -338,6 +367,10 @@ void RenderReplaced::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::
     }
     if (m_kind == RenderObject::FormControl && context) {
         drawFormControl(context, box);
+        return;
+    }
+    if (m_kind == RenderObject::TextControl && context) {
+        drawTextControl(context, box);
         return;
     }
     if (m_kind != RenderObject::Frame)

@@ -33,6 +33,7 @@ private:
     litehtml::size imageSize();
     void drawImage(GraphicsContext*, const litehtml::position& box);
     // A form control through the render theme, with its label, value or rows.
+    void drawTextControl(GraphicsContext*, const litehtml::position& box);
     void drawFormControl(GraphicsContext*, const litehtml::position& box);
     void drawText(GraphicsContext*, const String&, int x, int y, const Color&);
     int textWidth(const char*);

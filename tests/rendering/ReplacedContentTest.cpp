@@ -256,3 +256,32 @@ TEST_F(ContentPaint, EveryFormControlTypeIsPaintedByTheTheme)
 }
 
 } // namespace
+
+TEST_F(ContentPaint, TextFieldsShowTheirValueAndPasswordsOnlyBullets)
+{
+    page.show("<body style='background: #ff0; margin: 4px'><input id=t value='WWW'><br><input id=p type=password value='WWW'>"
+              "<br><input id=e><br><textarea id=a>WWW</textarea></body>");
+    paint(240, 200);
+    auto darkIn = [&](const IntRect& r) {
+        int n = 0;
+        for (int y = r.y() + 2; y < r.bottom() - 2; ++y) {
+            for (int x = r.x() + 2; x < r.right() - 2; ++x)
+                n += near(at(x, y), 0, 110);
+        }
+        return n;
+    };
+    for (const char* id : { "t", "p", "e", "a" }) {
+        SCOPED_TRACE(id);
+        IntRect field = box(id);
+        ASSERT_FALSE(field.isEmpty());
+        // A white box inside a border, on the page's yellow.
+        EXPECT_EQ(0xFFFFFFu, at(field.right() - 4, field.y() + field.height() / 2));
+        EXPECT_FALSE(near(at(field.x(), field.y() + field.height() / 2), 0xFFFF00));
+    }
+    EXPECT_GT(darkIn(box("t")), 0);
+    EXPECT_GT(darkIn(box("a")), 0);
+    EXPECT_EQ(darkIn(box("e")), 0);
+    // The password's bullets are not its letters.
+    EXPECT_GT(darkIn(box("p")), 0);
+    EXPECT_NE(darkIn(box("p")), darkIn(box("t")));
+}

@@ -201,6 +201,23 @@ void RenderThemeSgl::paintMenuList(RenderObject* object, GraphicsContext* contex
     canvas->drawRect(box, border);
 }
 
-void RenderThemeSgl::paintTextField(RenderObject*, GraphicsContext*, const IntRect&) { notImplemented(); }
+// A text field or text area: a white (or its own background) box with the menu-list border.
+void RenderThemeSgl::paintTextField(RenderObject* object, GraphicsContext* context, const IntRect& rect)
+{
+    if (!object || !context || context->paintingDisabled() || hasZeroFixedSide(object))
+        return;
+    float scale = ctmScaleX(context);
+    SglRect box = mappedRect(context, rect);
+    inset(box, 0.5f);
+    Color background = object->backgroundColor();
+    if (!background.alpha())
+        background = Color(255, 255, 255);
+    SglPaint fill = fillPaint(toSglColor(background));
+    float alpha = context->platformPrivate()->state()->alpha;
+    fill.setAlpha(static_cast<unsigned>(std::lround(std::fmax(0.0f, std::fmin(1.0f, alpha)) * 255)));
+    SglCanvas* canvas = context->canvas();
+    canvas->drawRect(box, fill);
+    canvas->drawRect(box, menuListBorder(object, scale));
+}
 
 } // namespace WebCore
