@@ -48,8 +48,11 @@ void ContainerNode::releaseChildren()
         Node* next = child->m_next;
         child->m_parent = nullptr;
         child->m_previous = child->m_next = nullptr;
-        if (!--child->m_refCount)
+        if (!--child->m_refCount) {
+            // The queue outlives every control, so it grows outside their instances.
+            WTF::ProcessWideAllocationScope scope;
             queue.push_back(child);
+        }
         child = next;
     }
     m_firstChild = m_lastChild = nullptr;

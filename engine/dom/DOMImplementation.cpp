@@ -7,6 +7,10 @@
 
 namespace WebCore {
 
+static DocumentFactoryFunction s_wmlDocumentFactory = nullptr;
+
+void DOMImplementation::setWMLDocumentFactory(DocumentFactoryFunction factory) { s_wmlDocumentFactory = factory; }
+
 DOMImplementation* DOMImplementation::instance()
 {
     static DOMImplementation* implementation = [] {
@@ -68,6 +72,8 @@ PassRefPtr<Document> DOMImplementation::createDocument(const String& MIMEType, F
         return document.release();
     }
     if (isWMLMIMEType(type)) {
+        if (s_wmlDocumentFactory)
+            return s_wmlDocumentFactory(this, frame);
         RefPtr<Document> document = Document::create(this, frame);
         document->setKind(Document::WMLKind);
         return document.release();

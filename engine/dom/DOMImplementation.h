@@ -6,7 +6,10 @@
 namespace WebCore {
 
 class Document;
+class DOMImplementation;
 class Frame;
+
+typedef PassRefPtr<Document> (*DocumentFactoryFunction)(DOMImplementation*, Frame*);
 
 class DOMImplementation {
 public:
@@ -23,6 +26,8 @@ public:
     static bool isImageMIMEType(const String&);
     static bool isFeedMIMEType(const String&);
     static bool canShowMIMEType(const String&);
+    // Makes the documents of WML decks (set by the WML support; a plain WML-kind document without).
+    static void setWMLDocumentFactory(DocumentFactoryFunction);
 };
 
 } // namespace WebCore

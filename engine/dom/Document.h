@@ -97,6 +97,13 @@ public:
     String domain() const { return m_url.host(); }
     String referrer() const;
 
+    // The softkeys a WML deck offers, numbered from 1; activating one runs its task.
+    virtual int softkeyCount() const { return 0; }
+    virtual bool activateSoftkey(int) { return false; }
+
+    // The text shown for a text node's data (a WML deck substitutes its variables).
+    virtual String displayText(const String& data) const { return data; }
+
     // Title, kept from the first title element (or set by a script or a WML card).
     const String& title() const { return m_title; }
     void setTitle(const String&, Element* titleElement = nullptr);

@@ -49,6 +49,8 @@ public:
     const AtomicString& idValue() const { return m_idValue; }
     String innerText() const;
     virtual String title() const;
+    // False for an element that stays in the tree but is never shown, nor anything inside it.
+    virtual bool rendererIsNeeded() const { return true; }
     // The id or, for anchors, the name that a fragment may point at.
     bool matchesNamedAnchor(const String& name) const;
     bool isFocusable() const override;

@@ -175,7 +175,7 @@ bool Node::hasTagName(const QualifiedName& name) const
     return isElementNode() && static_cast<const Element*>(this)->tagQName().matches(name);
 }
 
-bool Node::handleWMLEvent(int) { return false; }
+bool Node::handleWMLEvent(int, bool, bool*) { return false; }
 
 void Node::attach()
 {

@@ -110,9 +110,10 @@ public:
     virtual bool isFormControlElement() const { return false; }
     bool hasTagName(const QualifiedName&) const;
 
-    // WML events (timer, enter forward and backward, pick) reach WML elements here; answers
-    // whether the node acted on it.
-    virtual bool handleWMLEvent(int eventKind);
+    // WML events (enter a card, pick, card timer, task, refresh finished, softkey) reach WML
+    // elements here. handled is shared by everything one event reaches: an element that acts
+    // sets it. Answers whether the node acted on it.
+    virtual bool handleWMLEvent(int eventKind, bool flag, bool* handled);
 
     // Rendering state; the render step sets the renderer, a change marks the node.
     RenderObject* renderer() const { return m_renderer; }

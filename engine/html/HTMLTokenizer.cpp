@@ -1,13 +1,24 @@
 #include "engine/html/HTMLTokenizer.h"
 
+#include "engine/bindings/JSEventListener.h"
+#include "engine/bindings/ScriptController.h"
 #include "engine/dom/Comment.h"
+#include "engine/dom/DocumentFragment.h"
 #include "engine/dom/DocumentType.h"
 #include "engine/dom/Element.h"
 #include "engine/dom/Text.h"
 #include "engine/html/HTMLDocument.h"
 #include "engine/html/HTMLNames.h"
+#include "engine/html/HTMLScriptElement.h"
+#include "engine/page/Frame.h"
+#include "engine/wtf/CurrentTime.h"
+#include "platform/QVBalDebug.h"
 
+#include "memory/Allocator.h"
+
+#include <csetjmp>
 #include <gumbo.h>
+#include <new>
 
 namespace WebCore {
 
@@ -27,6 +38,9 @@ namespace {
     struct GumboArena {
         TrackedBlock* head { nullptr };
         bool failed { false };
+        // The parse entry: a failed allocation returns there, since gumbo cannot go on
+        // without the block it asked for.
+        std::jmp_buf unwind;
 
         ~GumboArena()
         {
@@ -42,11 +56,10 @@ namespace {
     {
         GumboArena* arena = static_cast<GumboArena*>(userdata);
         size_t total = offsetof(TrackedBlock, data) + size;
-        TrackedBlock* block = static_cast<TrackedBlock*>(fastMalloc(total));
+        TrackedBlock* block = total > size ? static_cast<TrackedBlock*>(WTF::tryFastMalloc(total)) : nullptr;
         if (!block) {
-            // gumbo cannot recover from a failed allocation; there is nothing better than to stop.
             arena->failed = true;
-            abort();
+            std::longjmp(arena->unwind, 1);
         }
         block->previous = nullptr;
         block->next = arena->head;
@@ -91,6 +104,26 @@ namespace {
         }
     }
 
+    GumboOptions arenaOptions(GumboArena& arena)
+    {
+        GumboOptions options = kGumboDefaultOptions;
+        options.allocator = arenaAllocate;
+        options.deallocator = arenaFree;
+        options.userdata = &arena;
+        options.max_errors = 0;
+        return options;
+    }
+
+    // Runs gumbo with its blocks from the arena; null when an allocation failed, in which case
+    // every block gumbo had taken is still linked in the arena. Nothing with a destructor
+    // lives in this frame, so the jump back skips no cleanup.
+    GumboOutput* parseInArena(GumboArena& arena, const GumboOptions& options, const char* utf8, size_t length)
+    {
+        if (setjmp(arena.unwind))
+            return nullptr;
+        return gumbo_parse_with_options(&options, utf8, length);
+    }
+
     String tagNameOf(const GumboElement& element)
     {
         if (element.tag != GUMBO_TAG_UNKNOWN)
@@ -105,6 +138,7 @@ namespace {
         const GumboVector* children;
         unsigned next;
         RefPtr<ContainerNode> parent;
+        unsigned listItems { 0 };
     };
 
 } // namespace
@@ -164,27 +198,175 @@ void HTMLTokenizer::buildSyntheticDocument()
     m_source = String();
 }
 
+void HTMLTokenizer::parseFailed(bool outOfMemory)
+{
+    m_ranOutOfMemory = outOfMemory;
+    if (outOfMemory && WMM::Allocator::exists())
+        WMM::Allocator::setOOMState();
+}
+
 void HTMLTokenizer::buildTree(const char* utf8, size_t length)
 {
     GumboArena arena;
-    GumboOptions options = kGumboDefaultOptions;
-    options.allocator = arenaAllocate;
-    options.deallocator = arenaFree;
-    options.userdata = &arena;
-    options.max_errors = 0;
-    GumboOutput* output = gumbo_parse_with_options(&options, utf8, length);
-    if (!output)
+    GumboOptions options = arenaOptions(arena);
+    GumboOutput* output = parseInArena(arena, options, utf8, length);
+    if (!output) {
+        // The arena frees what gumbo had built; the page ends short of memory.
+        parseFailed(arena.failed);
         return;
+    }
     m_building = true;
 
+    // An engine allocation the control's instance cannot supply ends the build where it got
+    // to; what was built stays a consistent tree.
+    m_buildStart = currentTime();
     const GumboDocument& gumboDocument = output->document->v.document;
     if (gumboDocument.has_doctype) {
         m_document->parserAppendChild(DocumentType::create(m_document, String::fromUTF8(gumboDocument.name), String::fromUTF8(gumboDocument.public_identifier), String::fromUTF8(gumboDocument.system_identifier)));
     }
     m_document->setInQuirksMode(gumboDocument.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS);
+    try {
+        buildChildren(gumboDocument.children, m_document);
+        runDeferredScripts();
+    } catch (const std::bad_alloc&) {
+        m_ranOutOfMemory = true;
+        if (WMM::Allocator::exists())
+            WMM::Allocator::setOOMState();
+    }
+    m_building = false;
+}
 
+unsigned HTMLTokenizer::s_writeDepth = 0;
+
+bool HTMLTokenizer::parseFragment(const String& markup, ContainerNode* context, DocumentFragment* into)
+{
+    CString utf8 = markup.utf8();
+    GumboArena arena;
+    GumboOptions options = arenaOptions(arena);
+    options.fragment_context = GUMBO_TAG_BODY;
+    if (context && context->isElementNode()) {
+        GumboTag tag = gumbo_tag_enum(static_cast<Element*>(context)->localName().string().utf8().data());
+        if (tag != GUMBO_TAG_UNKNOWN && tag != GUMBO_TAG_HTML)
+            options.fragment_context = tag;
+    }
+    m_buildStart = currentTime();
+    GumboOutput* output = parseInArena(arena, options, utf8.data(), utf8.length());
+    if (!output) {
+        parseFailed(arena.failed);
+        return false;
+    }
+    // A fragment's nodes are the children of gumbo's html element.
+    if (output->root && output->root->type == GUMBO_NODE_ELEMENT)
+        buildChildren(output->root->v.element.children, into);
+    return true;
+}
+
+bool HTMLTokenizer::insertMarkup(Document* document, ContainerNode* parent, Node* before, const String& markup)
+{
+    if (!document->isHTMLDocument())
+        return false;
+    HTMLTokenizer builder(static_cast<HTMLDocument*>(document));
+    RefPtr<DocumentFragment> fragment = DocumentFragment::create(document);
+    try {
+        if (!builder.parseFragment(markup, parent, fragment.get()))
+            return false;
+    } catch (const std::bad_alloc&) {
+        if (WMM::Allocator::exists())
+            WMM::Allocator::setOOMState();
+        return false;
+    }
+    ExceptionCode code = 0;
+    parent->insertBefore(fragment, before, code);
+    builder.runDeferredScripts();
+    return !code;
+}
+
+void HTMLTokenizer::attachInlineHandlers(Element* element, const Vector<Attribute>& attributes)
+{
+    Frame* frame = m_document->frame();
+    if (!frame)
+        return;
+    for (const Attribute& attribute : attributes) {
+        const AtomicString& name = attribute.name().localName();
+        if (name.length() <= 2 || !name.startsWith("on"))
+            continue;
+        AtomicString type(name.string().substring(2));
+        RefPtr<JSEventListener> listener = JSEventListener::createInline(frame->script(), attribute.value().string());
+        // The load and unload handlers of body and frameset belong to the window.
+        bool windowEvent = (element->hasTagName(bodyTag) || element->hasTagName(framesetTag)) && (type == "load" || type == "unload");
+        if (windowEvent)
+            m_document->setWindowEventListener(type, listener);
+        else
+            element->setHTMLEventListener(type, listener);
+    }
+}
+
+void HTMLTokenizer::scriptElementFinished(Element* element)
+{
+    if (!element->hasTagName(scriptTag) || !element->isHTMLElement())
+        return;
+    HTMLScriptElement* script = static_cast<HTMLScriptElement*>(element);
+    if (!script->src().isEmpty())
+        return;
+    if (script->defer() || currentTime() - m_buildStart > scriptDeferralSeconds) {
+        if (!script->defer() && m_deferredScripts.empty())
+            QVBalDebug(184, " ****** Script execution differed on a timer  *****\n");
+        m_deferredScripts.push_back(script);
+        return;
+    }
+    runScript(script);
+}
+
+void HTMLTokenizer::runScript(HTMLScriptElement* script)
+{
+    Frame* frame = m_document->frame();
+    if (!frame || isOutOfMemory())
+        return;
+    ScriptController* controller = frame->script();
+    String source = script->scriptContent();
+    if (source.isEmpty())
+        return;
+    controller->beginParserScript();
+    controller->executeScript(source);
+    String written = controller->endParserScript();
+    ContainerNode* parent = script->parentNode();
+    if (written.isEmpty() || !parent || s_writeDepth >= maximumWriteDepth)
+        return;
+    // Markup a script writes while the page is read goes right after the script; markup that
+    // writes itself again stops at the depth limit.
+    ++s_writeDepth;
+    insertMarkup(m_document, parent, script->nextSibling(), written);
+    --s_writeDepth;
+}
+
+void HTMLTokenizer::runDeferredScripts()
+{
+    Vector<RefPtr<HTMLScriptElement>> scripts;
+    scripts.swap(m_deferredScripts);
+    for (auto& script : scripts)
+        runScript(script.get());
+}
+
+// A long list goes on in a new list right after it, so that no list grows without bound.
+ContainerNode* HTMLTokenizer::splitList(RefPtr<ContainerNode>& current, unsigned& items)
+{
+    ContainerNode* list = current.get();
+    ContainerNode* container = list->parentNode();
+    if (!container)
+        return list;
+    list->finishParsingChildren();
+    RefPtr<Element> next = m_document->createElement(ulTag, true);
+    next->beginParsingChildren();
+    container->parserAppendChild(next);
+    current = next;
+    items = 0;
+    return next.get();
+}
+
+void HTMLTokenizer::buildChildren(const GumboVector& children, ContainerNode* root)
+{
     Vector<BuildFrame> stack;
-    stack.push_back({ &gumboDocument.children, 0, m_document });
+    stack.push_back({ &children, 0, root });
     while (!stack.empty()) {
         if (isOutOfMemory() || m_parserStopped)
             break;
@@ -192,8 +374,11 @@ void HTMLTokenizer::buildTree(const char* utf8, size_t length)
         if (frame.next >= frame.children->length) {
             RefPtr<ContainerNode> finished = frame.parent;
             stack.pop_back();
-            if (finished.get() != m_document && (stack.empty() || stack.back().parent != finished))
+            if (finished.get() != root && (stack.empty() || stack.back().parent != finished)) {
                 finished->finishParsingChildren();
+                if (finished->isElementNode())
+                    scriptElementFinished(static_cast<Element*>(finished.get()));
+            }
             continue;
         }
         const GumboNode* node = static_cast<const GumboNode*>(frame.children->data[frame.next++]);
@@ -218,6 +403,11 @@ void HTMLTokenizer::buildTree(const char* utf8, size_t length)
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE: {
             const GumboElement& gumboElement = node->v.element;
+            if (gumboElement.tag == GUMBO_TAG_LI && parent->hasTagName(ulTag)) {
+                if (frame.listItems >= maximumListItems)
+                    parent = splitList(frame.parent, frame.listItems);
+                ++frame.listItems;
+            }
             QualifiedName name(nullAtom, tagNameOf(gumboElement), namespaceFor(gumboElement.tag_namespace));
             RefPtr<Element> element = m_document->createElement(name, true);
             Vector<Attribute> attributes;
@@ -228,9 +418,11 @@ void HTMLTokenizer::buildTree(const char* utf8, size_t length)
             }
             element->beginParsingChildren();
             element->setAttributesFromParser(attributes);
+            attachInlineHandlers(element.get(), attributes);
             parent->parserAppendChild(element);
             if (!gumboElement.children.length) {
                 element->finishParsingChildren();
+                scriptElementFinished(element.get());
                 break;
             }
             // Past the nesting limit, children go into the deepest allowed element.
@@ -246,7 +438,6 @@ void HTMLTokenizer::buildTree(const char* utf8, size_t length)
             break;
         }
     }
-    m_building = false;
 }
 
 } // namespace WebCore

@@ -21,6 +21,8 @@ ResourceError FrameLoaderClient::blockedError(const ResourceRequest& request) { 
 
 ResourceError FrameLoaderClient::cannotShowURLError(const ResourceRequest& request) { return ResourceError(errorDomain, 101, request.url().string(), "cannot show this address"); }
 
+ResourceError FrameLoaderClient::outOfMemoryError(const ResourceRequest& request) { return ResourceError(errorDomain, 21, request.url().string(), "out of memory"); }
+
 ResourceError FrameLoaderClient::interruptForPolicyChangeError(const ResourceRequest& request) { return ResourceError(errorDomain, 102, request.url().string(), "frame load interrupted"); }
 
 ResourceError FrameLoaderClient::cannotShowMIMETypeError(const ResourceResponse& response) { return ResourceError(errorDomain, 100, response.url().string(), "cannot show content of type " + response.mimeType()); }

@@ -87,6 +87,10 @@ public:
 
     virtual String userAgent(const KURL&) { return String(""); }
     virtual void setTitle(const String& /*title*/, const KURL&) { }
+    // A WML deck offers softkey number with label; a null label withdraws the number.
+    virtual void updateWmlSoftkeys(int /*number*/, const String& /*label*/) { }
+    // A message about the load to show the user ("Access denied").
+    virtual void showLoadMessage(const String&) { }
 
     // Errors the loader reports.
     virtual ResourceError cancelledError(const ResourceRequest&);
@@ -94,6 +98,9 @@ public:
     virtual ResourceError cannotShowURLError(const ResourceRequest&);
     virtual ResourceError interruptForPolicyChangeError(const ResourceRequest&);
     virtual ResourceError cannotShowMIMETypeError(const ResourceResponse&);
+    // A load that ran short of memory (the error number the request manager's memory error
+    // maps to).
+    virtual ResourceError outOfMemoryError(const ResourceRequest&);
 
 protected:
     virtual ~FrameLoaderClient() = default;

@@ -7,6 +7,8 @@
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
 #include "engine/platform/network/ResourceHandle.h"
+#include "engine/wtf/FastMalloc.h"
+#include "memory/Allocator.h"
 
 namespace WebCore {
 
@@ -113,6 +115,14 @@ void ResourceLoader::didReceiveResponse(const ResourceResponse& response)
 void ResourceLoader::didReceiveData(const char* data, int length, long long, bool allAtOnce)
 {
     RefPtr<ResourceLoader> protect(this);
+    // A chunk is held about twice over until it is decoded. Without that memory in the
+    // control's instance the load ends with the out-of-memory error, rather than going on
+    // with a hole in its data.
+    if (length > 0 && WMM::Allocator::exists() && WTF::currentAllocatorInstance() > 0 && !WMM::Allocator::precheck(2 * static_cast<size_t>(length), true)) {
+        if (FrameLoader* loader = frameLoader())
+            cancel(loader->client()->outOfMemoryError(m_request));
+        return;
+    }
     addData(data, length, allAtOnce);
     if (FrameLoader* loader = frameLoader()) {
         loader->client()->dispatchDidReceiveContentLength(m_documentLoader.get(), m_identifier, length);

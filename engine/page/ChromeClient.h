@@ -45,6 +45,8 @@ public:
     virtual bool runJavaScriptPrompt(Frame*, const String& /*message*/, const String& /*defaultValue*/, String& /*result*/) { return false; }
     virtual void setStatusbarText(const String&) { }
     virtual bool shouldInterruptJavaScript() { return false; }
+    // Whether the control is a widget (script dates then follow the system date order).
+    virtual bool isWidget() const { return false; }
     virtual bool tabsToLinks() const { return true; }
     virtual IntRect windowResizerRect() const { return IntRect(); }
     virtual void repaint(const IntRect&, bool /*contentChanged*/, bool /*immediate*/ = false, bool /*repaintContentOnly*/ = false) { }

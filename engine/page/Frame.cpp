@@ -1,5 +1,7 @@
 #include "engine/page/Frame.h"
 
+#include "engine/bindings/ScriptController.h"
+
 #include "engine/dom/Document.h"
 #include "engine/html/HTMLFrameOwnerElement.h"
 #include "engine/loader/FrameLoader.h"
@@ -32,6 +34,8 @@ Frame::Frame(Page* page, HTMLFrameOwnerElement* ownerElement, FrameLoaderClient*
 
 Frame::~Frame()
 {
+    // The script objects hold nodes of the document; they go first.
+    m_script.reset();
     if (m_domWindow)
         m_domWindow->disconnectFrame();
     if (m_document && m_document->frame() == this) {
@@ -41,6 +45,8 @@ Frame::~Frame()
     if (m_ownerElement)
         m_ownerElement->setContentFrame(nullptr);
     setView(nullptr);
+    if (m_wmlBrowserContext && m_destroyWMLBrowserContext)
+        m_destroyWMLBrowserContext(m_wmlBrowserContext);
 }
 
 Settings* Frame::settings() const { return m_page ? m_page->settings() : nullptr; }
@@ -50,6 +56,9 @@ Document* Frame::document() const { return m_document.get(); }
 void Frame::setDocument(PassRefPtr<Document> document)
 {
     RefPtr<Document> old = m_document;
+    // A new document gets a new window shell.
+    if (m_script)
+        m_script->clearWindowShell();
     if (old && old->frame() == this) {
         old->detach();
         old->setFrame(nullptr);
@@ -62,6 +71,13 @@ void Frame::setDocument(PassRefPtr<Document> document)
         m_domWindow->disconnectFrame();
         m_domWindow = nullptr;
     }
+}
+
+ScriptController* Frame::script() const
+{
+    if (!m_script)
+        m_script.reset(new ScriptController(const_cast<Frame*>(this)));
+    return m_script.get();
 }
 
 DOMWindow* Frame::domWindow() const

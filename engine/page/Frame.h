@@ -17,6 +17,7 @@ class FrameView;
 class HTMLFrameOwnerElement;
 class Page;
 class RenderObject;
+class ScriptController;
 class Settings;
 class WMLBrowserContext;
 
@@ -33,6 +34,8 @@ public:
     FrameBridge* bridge() const { return m_bridge; }
     Settings* settings() const;
     EventHandler* eventHandler() const { return m_eventHandler.get(); }
+    // The frame's scripts (made on first use; the window shell itself only when a script runs).
+    ScriptController* script() const;
     // The window of the current document (made on first use; a new document gets a new one).
     DOMWindow* domWindow() const;
 
@@ -56,7 +59,12 @@ public:
     const String& lastModified() const { return m_lastModified; }
     void setLastModified(const String& value) { m_lastModified = value; }
     WMLBrowserContext* wmlBrowserContext() const { return m_wmlBrowserContext; }
-    void setWMLBrowserContext(WMLBrowserContext* context) { m_wmlBrowserContext = context; }
+    // The WML state of the frame; with a destroy function the frame owns it and destroys it.
+    void setWMLBrowserContext(WMLBrowserContext* context, void (*destroy)(WMLBrowserContext*) = nullptr)
+    {
+        m_wmlBrowserContext = context;
+        m_destroyWMLBrowserContext = destroy;
+    }
 
     // The owner element is going away: the frame forgets it.
     void disconnectOwnerElement();
@@ -75,10 +83,12 @@ private:
     OwnPtr<FrameView> m_view;
     RefPtr<Document> m_document;
     mutable RefPtr<DOMWindow> m_domWindow;
+    mutable OwnPtr<ScriptController> m_script;
     int m_zoomFactor { 100 };
     void* m_ownerControl { nullptr };
     String m_lastModified;
     WMLBrowserContext* m_wmlBrowserContext { nullptr };
+    void (*m_destroyWMLBrowserContext)(WMLBrowserContext*) { nullptr };
 };
 
 } // namespace WebCore

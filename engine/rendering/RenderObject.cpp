@@ -1,6 +1,7 @@
 #include "engine/rendering/RenderObject.h"
 
 #include "engine/dom/CharacterData.h"
+#include "engine/dom/Document.h"
 #include "engine/html/HTMLFrameOwnerElement.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
@@ -135,7 +136,7 @@ Vector<IntRect> RenderObject::rectsForRange(int from, int to) const
     Vector<IntRect> lines;
     if (!isText() || !m_node || !m_view->isLaidOut() || !isShown())
         return lines;
-    const String& data = static_cast<CharacterData*>(m_node)->data();
+    const String data = m_node->document()->displayText(static_cast<CharacterData*>(m_node)->data());
     unsigned end = to < 0 ? data.length() : std::min<unsigned>(to, data.length());
     unsigned start = from < 0 ? 0 : static_cast<unsigned>(from);
     for (const TextPiece& piece : m_pieces) {

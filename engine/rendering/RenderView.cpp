@@ -41,6 +41,8 @@ static litehtml::context& masterContext()
 // Elements that never make a box (their content is data, not text to show).
 static bool isNeverRendered(const Element& element)
 {
+    if (!element.rendererIsNeeded())
+        return true;
     static const QualifiedName* const tags[] = { &headTag, &scriptTag, &styleTag, &titleTag, &metaTag, &linkTag,
         &baseTag, &noscriptTag, &noframesTag, &noembedTag, &paramTag, &mapTag };
     for (const QualifiedName* tag : tags) {
@@ -196,7 +198,7 @@ std::string RenderView::importedSheet(const std::string& url, const std::string&
 
 void RenderView::buildText(Node* node, const std::shared_ptr<litehtml::element>& parent)
 {
-    const String& data = static_cast<CharacterData*>(node)->data();
+    const String data = m_document->displayText(static_cast<CharacterData*>(node)->data());
     RenderObject* renderer = addRenderer(node, RenderObject::Text, nullptr);
     const UChar* characters = data.characters();
     unsigned length = data.length();
@@ -497,7 +499,7 @@ void RenderView::dumpElement(const litehtml::element& element, int depth, std::s
             continue;
         lastText = childRenderer;
         // A text node: one line per line box, with the text that lies on it.
-        const String& data = static_cast<CharacterData*>(childRenderer->node())->data();
+        const String data = m_document->displayText(static_cast<CharacterData*>(childRenderer->node())->data());
         Vector<IntRect> lines = childRenderer->lineBoxes();
         for (const IntRect& line : lines) {
             int first = -1;

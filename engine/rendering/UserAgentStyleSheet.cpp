@@ -5,6 +5,10 @@ namespace WebCore {
 // The default presentation of HTML elements, written after the HTML rendering rules and
 // trimmed to what a handset screen needs.
 static const char s_userAgentStyleSheet[] = R"CSS(
+wml { display: block; margin: 5px; } card { display: block; }
+p[align=center] { text-align: center; } p[align=right] { text-align: right; }
+p[mode=nowrap] { white-space: nowrap; }
+anchor { color: #0000EE; text-decoration: underline; cursor: pointer; }
 html { display: block; }
 head, script, style, title, meta, link, base, noscript, template, datalist, param, area, map { display: none; }
 [hidden], input[type=hidden] { display: none; }

@@ -9,9 +9,10 @@
 
 namespace WTF {
 
-// The allocation entry points of the engine layer. Today they take blocks from the C library;
-// the scripts and memory work routes them to the memory manager's allocator instance of the
-// current owner, which is why engine code allocates only through them.
+// Every allocation of the engine layer goes through these entry points: a block made while a
+// control's allocator instance is current is charged to that instance, process-wide data
+// lives outside the instances. Frees and resizes follow the block, not the current scope.
+// The non-"try" forms enter the out-of-memory state when an instance cannot supply a block.
 void* fastMalloc(size_t);
 void* fastZeroedMalloc(size_t);
 void* fastCalloc(size_t count, size_t size);
@@ -21,6 +22,12 @@ char* fastStrDup(const char*);
 
 // Allocation that answers null instead of failing hard; the callers check.
 void* tryFastMalloc(size_t);
+void* tryFastCalloc(size_t count, size_t size);
+void* tryFastRealloc(void*, size_t);
+
+// The allocator instance a block of these entry points was charged to; -1 for a block that
+// lives outside the instances.
+int32_t instanceOfBlock(const void*);
 
 // Whether the memory manager is out of memory; long loops poll it and stop early.
 bool isOutOfMemory();
@@ -29,9 +36,7 @@ bool isOutOfMemory();
 int32_t currentAllocatorInstance();
 
 // Process-wide tables (atom table, memory cache maps, factories) are created inside this
-// scope: it makes the process-wide allocator instance current (what currentAllocatorInstance
-// answers), so that they will be charged to the process, not to the control that happens to
-// run, once the entry points above are routed.
+// scope so that they are charged to the process, not to the control that happens to run.
 class ProcessWideAllocationScope {
 public:
     ProcessWideAllocationScope()

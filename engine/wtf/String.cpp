@@ -1,12 +1,15 @@
 #include "engine/wtf/String.h"
 
 #include "engine/wtf/ASCIICType.h"
+#include "engine/wtf/FastMalloc.h"
 #include "engine/wtf/UTF8.h"
+#include "memory/Allocator.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <ostream>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -15,10 +18,27 @@ namespace WebCore {
 
 static RefPtr<StringImpl> makeImpl(UCharBuffer&& buffer) { return adoptRef(new StringImpl(std::move(buffer))); }
 
+// A large string made in a control's instance is tried against the memory first. When the
+// memory is not there the out-of-memory state is entered and the creation fails as a failed
+// allocation does (std::bad_alloc), instead of giving a string shorter than asked for.
+static void precheckCharacters(size_t length)
+{
+    if (length > SIZE_MAX / 2)
+        throw std::bad_alloc();
+    size_t bytes = length * 2;
+    if (bytes <= 0x7FFFF || !WMM::Allocator::exists() || WTF::currentAllocatorInstance() <= 0)
+        return;
+    if (WMM::Allocator::precheck(bytes, true))
+        return;
+    WMM::Allocator::setOOMState();
+    throw std::bad_alloc();
+}
+
 String::String(const UChar* characters, size_t length)
 {
     if (!characters)
         return;
+    precheckCharacters(length);
     m_impl = makeImpl(UCharBuffer(characters, length));
 }
 
@@ -29,6 +49,7 @@ String::String(const UChar* characters)
     size_t length = 0;
     while (characters[length])
         ++length;
+    precheckCharacters(length);
     m_impl = makeImpl(UCharBuffer(characters, length));
 }
 
@@ -43,6 +64,7 @@ String::String(const char* latin1, size_t length)
 {
     if (!latin1)
         return;
+    precheckCharacters(length);
     UCharBuffer buffer(length, 0);
     for (size_t i = 0; i < length; ++i)
         buffer[i] = static_cast<unsigned char>(latin1[i]);

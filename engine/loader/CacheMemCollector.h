@@ -1,0 +1,18 @@
+#pragma once
+
+#include "memory/PlatformAllocator.h"
+#include "memory/WMMTypes.h"
+
+namespace WebCore {
+
+// The memory manager's collector: the engine's memory cache gives memory back when a
+// pre-check or the segment reserve asks for it.
+class CacheMemCollector : public WMM::IMemoryCollector, public WMM::PlatformAllocator {
+public:
+    int collectAll() override;
+    // -1 frees everything, decoded data included.
+    int collect(int bytes) override;
+    bool canCollect(int bytes) override;
+};
+
+} // namespace WebCore

@@ -1,0 +1,1 @@
+var a = []; while (true) a.push('x'.repeat(1000));

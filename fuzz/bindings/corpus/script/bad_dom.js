@@ -1,0 +1,1 @@
+document.getElementById('a').parentNode.removeChild(document.getElementById('a')); document.body.appendChild(document.body.parentNode)

@@ -1,0 +1,1 @@
+var l = document.getElementById('l'); for (var i = 0; i < 5; ++i) { var li = document.createElement('li'); li.textContent = i; l.appendChild(li); } l.innerHTML

@@ -1,0 +1,1 @@
+document.write('<b>x</b>'); document.title = 'a' + document.title; alert(confirm('q')); new Date(0).toLocaleString()
