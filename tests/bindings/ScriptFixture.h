@@ -6,7 +6,7 @@
 #include "engine/bindings/ScriptController.h"
 #include "memory/WMMTypes.h"
 #include "tests/engine/support/TestLoader.h"
-#include "tests/engine/support/TestSharedTimer.h"
+#include "tests/engine/support/PortSharedTimer.h"
 #include "tests/support/PlatformFixture.h"
 
 #include <memory>
@@ -53,7 +53,7 @@ public:
     WebCore::Document* document() const;
     WebCore::ScriptController* script() const;
 
-    EngineTest::TestSharedTimer timer;
+    EngineTest::PortSharedTimer timer;
     EngineTest::TestNetwork network;
     std::vector<std::string> log;
     RecordingChrome chrome;
