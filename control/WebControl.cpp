@@ -18,9 +18,9 @@
 #include "engine/loader/Cache.h"
 #include "engine/loader/FrameLoader.h"
 #include "engine/loader/SubstituteData.h"
+#include "engine/page/EventHandler.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
-#include "engine/page/EventHandler.h"
 #include "engine/page/Page.h"
 #include "engine/page/Settings.h"
 #include "engine/platform/KURL.h"
@@ -143,13 +143,14 @@ WebControl::~WebControl()
     // Destroyed directly or after InstanceExit, a control in teardown calls no listener; a
     // control whose creation failed is no different.
     m_exitState = 1;
-    releaseEngineObjects();
-    m_magicNumber = 0;
+    // The settings may live in the control's instance, which releaseEngineObjects gives back.
     if (m_settings) {
         m_settings->removeListener(this);
         m_settings->deref();
         m_settings = nullptr;
     }
+    releaseEngineObjects();
+    m_magicNumber = 0;
     leaveOutOfMemory();
     m_paintPending = false;
     QVBalMemFree(m_userString);
@@ -408,7 +409,8 @@ int32_t WebControl::getElementByPoint(IPropertyMap** out, int32_t x, int32_t y)
         return WEBCONTROL_MISSING;
     }
     Frame* frame = mainFrame();
-    if (!frame->contentRenderer() || !frame->view()) {
+    // The render tree is built on demand: a document with a view has one.
+    if (!frame->document() || !frame->view() || !frame->document()->renderView()) {
         QVBalDebug(184, "WebControl::getElementByPoint : frame->contentRenderer dose not exist\n");
         return WEBCONTROL_MISSING;
     }

@@ -1,5 +1,7 @@
 #include "control/WebPreferences.h"
 
+#include "memory/InstanceScope.h"
+
 #include <string.h>
 
 namespace WebControl {
@@ -80,6 +82,7 @@ int32_t WebPreferences::setValue(int32_t key, const void* value)
 {
     if (!value)
         return WEBCONTROL_NULL_POINTER;
+    WMM::InstanceScope scope(WMM::WMM_INVALID_INSTANCE);
     if (key < SETTING_STRING_KEYS)
         m_ints[key] = *static_cast<const int32_t*>(value);
     else
@@ -130,6 +133,9 @@ int32_t WebPreferences::addListener(ISettingListener* listener)
         if (current == listener)
             return WEBCONTROL_NULL_POINTER;
     }
+    // The store outlives the control that adds a listener: its list stays out of that
+    // control's instance.
+    WMM::InstanceScope scope(WMM::WMM_INVALID_INSTANCE);
     m_listeners.push_back(listener);
     return WEBCONTROL_OK;
 }

@@ -134,8 +134,8 @@ TEST_F(PageInfoTest, NodeWrappersCopyWholeTextOrRefuse)
 
 TEST_F(PageInfoTest, APropertyMapHandsOutTheHitNodeAndItsLink)
 {
-    page("http://test/hit.html", "<html><body style='margin:0'><a id='l' href='b.html'>"
-                                 "<div id='box' style='width:200px;height:100px'>box</div></a></body></html>");
+    page("http://test/hit.html", "<html><body style='margin:0'><a id='l' href='b.html' style='display:block;width:200px;height:100px'></a>"
+                                 "<div id='box' style='height:100px'></div></body></html>");
     ASSERT_TRUE(loadAndWait(control, host, "http://test/hit.html"));
     IPropertyMap* map = nullptr;
     ASSERT_EQ(WEBCONTROL_NULL_POINTER, control->getElementByPoint(nullptr, 0, 0));
@@ -144,12 +144,22 @@ TEST_F(PageInfoTest, APropertyMapHandsOutTheHitNodeAndItsLink)
     ASSERT_EQ(WEBCONTROL_OK, map->getValue(PROPERTY_NODE, &value));
     char buffer[32];
     static_cast<IDOMNode*>(value)->getName(buffer, sizeof buffer);
-    EXPECT_STREQ("DIV", buffer);
+    EXPECT_STREQ("A", buffer);
     value->release();
     ASSERT_EQ(WEBCONTROL_OK, map->getValue(PROPERTY_LINK_ELEMENT, &value));
     static_cast<IDOMElement*>(value)->getAttribute(buffer, sizeof buffer, "id");
     EXPECT_STREQ("l", buffer);
     value->release();
+    map->release();
+
+    // Below the link: the box, and no link element.
+    ASSERT_EQ(WEBCONTROL_OK, control->getElementByPoint(&map, 150, 150));
+    ASSERT_EQ(WEBCONTROL_OK, map->getValue(PROPERTY_INNER_NODE, &value));
+    static_cast<IDOMElement*>(value)->getAttribute(buffer, sizeof buffer, "id");
+    EXPECT_STREQ("box", buffer);
+    value->release();
+    EXPECT_EQ(WEBCONTROL_MISSING, map->getValue(PROPERTY_LINK_ELEMENT, &value));
+    EXPECT_EQ(nullptr, value);
     EXPECT_EQ(WEBCONTROL_NOT_SUPPORTED, map->getValue(99, &value));
     EXPECT_EQ(nullptr, value);
     map->release();
@@ -161,10 +171,8 @@ TEST_F(PageInfoTest, TheImageUnderAPointGivesItsBytesFormatAndSize)
     std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(png.empty());
     page("http://test/pic.png", png, "image/png");
-    page("http://test/img.html", "<html><body style='margin:0'><img id='i' src='pic.png'><p>text below</p></body></html>");
+    page("http://test/img.html", "<html><body style='margin:0'><img id='i' src='pic.png' width='100' height='100' style='display:block'><p>text below</p></body></html>");
     ASSERT_TRUE(loadAndWait(control, host, "http://test/img.html"));
-    runUntil([&] { return false; }, 200);
-
     IImage* image = nullptr;
     ASSERT_EQ(WEBCONTROL_OK, control->getCurrentImageInfoByPoint(&image, 2, 2));
     int32_t codec = 0;

@@ -37,6 +37,8 @@ void ControlTest::SetUp()
 
 void ControlTest::TearDown()
 {
+    // The logged requests were copied inside the controls' instances, which go with them.
+    m_network->requests.clear();
     while (!m_controls.empty())
         destroy(m_controls.back());
     WebControl::WebFrame::setBridgeFactory(nullptr);
