@@ -32,6 +32,7 @@ WebPreferences* WebPreferences::takeGlobal()
         s_global->ref();
         return s_global;
     }
+    WMM::InstanceScope scope(WMM::WMM_INVALID_INSTANCE);
     WebPreferences* preferences = new WebPreferences(globalName);
     if (!preferences)
         return nullptr;
