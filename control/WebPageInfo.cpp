@@ -58,9 +58,10 @@ int32_t WebPageInfo::getMimeType(char* buffer, int32_t size)
 int32_t WebPageInfo::getIconFilePath(char* buffer, int32_t size)
 {
     WebCore::Frame* frame = m_control->mainFrame();
-    if (!frame || frame->loader()->iconURL().isEmpty())
+    WebCore::KURL iconURL = frame ? frame->loader()->iconURLForPage() : WebCore::KURL();
+    if (iconURL.isEmpty())
         return 0;
-    WebCore::String path = WebCore::IconStorageKrt::instance()->iconFileForURL(frame->loader()->iconURL().string());
+    WebCore::String path = WebCore::IconStorageKrt::instance()->iconFileForURL(iconURL.string());
     if (path.isEmpty())
         return 0;
     return copyCutText(path, buffer, size);

@@ -52,7 +52,9 @@ TEST_F(PageInfoTest, PageInformationCutsTextAtTheBufferAndNamesTheType)
     int32_t size = -1;
     EXPECT_EQ(WEBCONTROL_OK, info->getMainResourceSize(&size));
     EXPECT_EQ(impl(control)->mainResourceSize(), size);
-    EXPECT_EQ(0, info->getIconFilePath(buffer, sizeof buffer));
+    // The test site has no icon: the page shows the shared default one.
+    EXPECT_EQ(WEBCONTROL_OK, info->getIconFilePath(buffer, sizeof buffer));
+    EXPECT_STREQ("/User/Br/Icon/DefaultIcon.ico", buffer);
     EXPECT_EQ(WEBCONTROL_NULL_POINTER, info->getTitle(nullptr, 10));
     EXPECT_EQ(WEBCONTROL_NULL_POINTER, info->getMainResourceSize(nullptr));
 

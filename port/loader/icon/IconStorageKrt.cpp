@@ -1,6 +1,7 @@
 #include "port/loader/icon/IconStorageKrt.h"
 
 #include "engine/wtf/CurrentTime.h"
+#include "memory/InstanceScope.h"
 #include "platform/QVBalFile.h"
 
 #include <cctype>
@@ -467,12 +468,21 @@ IconStorageKrt* IconStorageKrt::instance()
     return s_instance;
 }
 
-void IconStorageKrt::init() { instance()->loadIconMap(); }
+// The store outlives every control: what it holds is kept out of the controls' instances.
+void IconStorageKrt::init()
+{
+    WMM::InstanceScope scope(WMM::WMM_INVALID_INSTANCE);
+    instance()->loadIconMap();
+    IconStorage::setShared(s_instance);
+}
 
 void IconStorageKrt::exit()
 {
     if (!s_instance)
         return;
+    WMM::InstanceScope scope(WMM::WMM_INVALID_INSTANCE);
+    if (IconStorage::shared() == s_instance)
+        IconStorage::setShared(nullptr);
     s_instance->saveIconMap();
     delete s_instance;
     s_instance = nullptr;
@@ -508,9 +518,13 @@ String IconStorageKrt::iconFileForURL(const String& iconURL) const
     return found ? found->fileName() : String("");
 }
 
+// A copy of the text that shares nothing with the caller's string.
+static String isolatedCopy(const String& string) { return String(string.characters(), string.length()); }
+
 void IconStorageKrt::addEntry(const String& url, const String& fileName, uint32_t timeStamp)
 {
-    m_map[url] = new IconEntry(url, fileName, timeStamp);
+    String key = isolatedCopy(url);
+    m_map[key] = new IconEntry(key, isolatedCopy(fileName), timeStamp);
 }
 
 String IconStorageKrt::newIconFileName()
@@ -521,6 +535,7 @@ String IconStorageKrt::newIconFileName()
 
 int IconStorageKrt::setIconData(const String& iconURL, const char* data, unsigned size)
 {
+    WMM::InstanceScope scope(WMM::WMM_INVALID_INSTANCE);
     if (size > maximumIconSize)
         data = nullptr;
     auto found = m_map.find(iconURL);
@@ -548,7 +563,7 @@ int IconStorageKrt::setIconData(const String& iconURL, const char* data, unsigne
     if (!writeFile(path(fileName).c_str(), data, size))
         return 1;
     if (existing) {
-        existing->setFileName(fileName);
+        existing->setFileName(isolatedCopy(fileName));
         existing->setTimeStamp(nowInSeconds());
         return 1;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/loader/icon/IconStorage.h"
 #include "engine/wtf/HashMap.h"
 #include "engine/wtf/String.h"
 
@@ -9,7 +10,7 @@ namespace WebCore {
 
 // The site-icon store: one file per icon URL in the icon directory, and the map from icon URL
 // to file and refresh time, carried from one run to the next in the map file.
-class IconStorageKrt {
+class IconStorageKrt final : public IconStorage {
 public:
     class IconEntry {
     public:
@@ -41,8 +42,8 @@ public:
     static void init();
     static void exit();
 
-    int setIconData(const String& iconURL, const char* data, unsigned size);
-    bool isIconFresh(const String& iconURL) const;
+    int setIconData(const String& iconURL, const char* data, unsigned size) override;
+    bool isIconFresh(const String& iconURL) const override;
     String iconFileForURL(const String& iconURL) const;
 
     void loadIconMap();
@@ -57,7 +58,7 @@ public:
 
 private:
     IconStorageKrt() = default;
-    ~IconStorageKrt();
+    ~IconStorageKrt() override;
     IconStorageKrt(const IconStorageKrt&) = delete;
     IconStorageKrt& operator=(const IconStorageKrt&) = delete;
 
