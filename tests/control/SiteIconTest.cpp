@@ -2,7 +2,8 @@
 // the icon store and found again after the engine restarts.
 #include "tests/control/support/ControlFixture.h"
 
-#include "platform/QVBalFile.h"
+#include "tests/support/PlatformFiles.h"
+
 #include "port/loader/icon/IconStorageKrt.h"
 
 #include <string>
@@ -23,18 +24,7 @@ protected:
         info->release();
         return result == WEBCONTROL_OK ? buffer : "";
     }
-    static std::string readFile(const std::string& path)
-    {
-        QVBalFileHandle file = QVBalFileOpen(path.c_str(), QVBAL_FILE_MODE_READ);
-        if (file == QVBAL_INVALID_FILE_HANDLE)
-            return "<none>";
-        std::string text(static_cast<size_t>(QVBalFileGetSizeByHandle(file)), '\0');
-        int got = 0;
-        if (!text.empty())
-            QVBalFileRead(file, &text[0], static_cast<int>(text.size()), &got);
-        QVBalFileClose(file);
-        return text;
-    }
+    static std::string readFile(const std::string& path) { return qvbtest::readPlatformFile(path); }
     int requestsFor(const std::string& url)
     {
         int count = 0;

@@ -3,6 +3,7 @@
 #include "platform/QVBalFile.h"
 #include "port/loader/icon/IconStorageKrt.h"
 #include "tests/port/MemoryManagerScope.h"
+#include "tests/support/PlatformFiles.h"
 #include "tests/support/PlatformFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +34,7 @@ protected:
         qvbtest::PlatformTest::TearDown();
     }
 
-    static std::string readFile(const char* path)
-    {
-        QVBalFileHandle file = QVBalFileOpen(path, QVBAL_FILE_MODE_READ);
-        if (file == QVBAL_INVALID_FILE_HANDLE)
-            return "<none>";
-        std::string text(static_cast<size_t>(QVBalFileGetSizeByHandle(file)), '\0');
-        int got = 0;
-        if (!text.empty())
-            QVBalFileRead(file, &text[0], static_cast<int>(text.size()), &got);
-        QVBalFileClose(file);
-        return text;
-    }
+    static std::string readFile(const std::string& path) { return qvbtest::readPlatformFile(path); }
     static void writeFile(const char* path, const std::string& text)
     {
         QVBalDirCreate(IconStorageKrt::iconDirectory);
