@@ -173,7 +173,7 @@ TEST_F(PageInfoTest, TheImageUnderAPointGivesItsBytesFormatAndSize)
     std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(png.empty());
     page("http://test/pic.png", png, "image/png");
-    page("http://test/img.html", "<html><body style='margin:0'><img id='i' src='pic.png' width='100' height='100' style='display:block'><p>text below</p></body></html>");
+    page("http://test/img.html", "<html><body style='margin:0'><img id='i' src='pic.png' width='100' height='100' style='display:block'><div id='below' style='height:50px'></div></body></html>");
     ASSERT_TRUE(loadAndWait(control, host, "http://test/img.html"));
     IImage* image = nullptr;
     ASSERT_EQ(WEBCONTROL_OK, control->getCurrentImageInfoByPoint(&image, 2, 2));
@@ -202,7 +202,7 @@ TEST_F(PageInfoTest, TheImageUnderAPointGivesItsBytesFormatAndSize)
     EXPECT_EQ(width, boxWidth);
     image->release();
 
-    // Over text there is no image: the map answers, its image does not.
+    // Below the image there is none: the map answers, its image does not.
     IPropertyMap* map = nullptr;
     ASSERT_EQ(WEBCONTROL_OK, control->getElementByPoint(&map, 5, height + 20));
     IUnknown* value = nullptr;
