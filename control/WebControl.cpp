@@ -10,16 +10,20 @@
 #include "control/WebCoreSupport/WebEditorClient.h"
 #include "control/WebCoreSupport/WebFrameLoaderClient.h"
 #include "control/WebCoreSupport/WebInspectorClient.h"
+#include "control/WebElementPropertyMap.h"
 #include "control/WebErrorPage.h"
 #include "control/WebFrame.h"
 #include "control/WebNavigation.h"
+#include "control/WebPageInfo.h"
 #include "control/WebPreferences.h"
 #include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
 #include "engine/history/BackForwardList.h"
 #include "engine/loader/Cache.h"
 #include "engine/loader/FrameLoader.h"
 #include "engine/loader/SubstituteData.h"
 #include "engine/page/CNavigation.h"
+#include "engine/page/EventHandler.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
@@ -181,13 +185,14 @@ WebControl::~WebControl()
     // Destroyed directly or after InstanceExit, a control in teardown calls no listener; a
     // control whose creation failed is no different.
     m_exitState = 1;
-    releaseEngineObjects();
-    m_magicNumber = 0;
+    // The settings may live in the control's instance, which releaseEngineObjects gives back.
     if (m_settings) {
         m_settings->removeListener(this);
         m_settings->deref();
         m_settings = nullptr;
     }
+    releaseEngineObjects();
+    m_magicNumber = 0;
     leaveOutOfMemory();
     m_paintPending = false;
     QVBalMemFree(m_userString);
@@ -417,7 +422,15 @@ int32_t WebControl::getCurrentImageInfoByPoint(IImage** out, int32_t x, int32_t 
         QVBalDebug(184, "WebControl::getCurrentImageInfoByPoint : getElementByPoint failed\n");
         return WEBCONTROL_MISSING;
     }
-    return WEBCONTROL_MISSING;
+    IUnknown* image = nullptr;
+    int32_t result = map->getValue(IMAGE_KEY, &image);
+    map->release();
+    if (result != WEBCONTROL_OK) {
+        QVBalDebug(184, "WebControl::getCurrentImageInfoByPoint : getValue( IMAGE_KEY) failed\n");
+        return WEBCONTROL_MISSING;
+    }
+    *out = static_cast<IImage*>(image);
+    return WEBCONTROL_OK;
 }
 
 int32_t WebControl::getPageInfo(IPageInfo** out)
@@ -425,10 +438,13 @@ int32_t WebControl::getPageInfo(IPageInfo** out)
     if (!out)
         return WEBCONTROL_NULL_POINTER;
     *out = nullptr;
-    return WEBCONTROL_MISSING;
+    if (WMM::Allocator::exists() && WMM::Allocator::isInOOMState())
+        return WEBCONTROL_MISSING;
+    *out = new WebPageInfo(this);
+    return *out ? WEBCONTROL_OK : WEBCONTROL_MISSING;
 }
 
-int32_t WebControl::getElementByPoint(IPropertyMap** out, int32_t, int32_t)
+int32_t WebControl::getElementByPoint(IPropertyMap** out, int32_t x, int32_t y)
 {
     if (!out) {
         QVBalDebug(184, "WebControl::getElementByPoint : out_propertyMap == NULL\n");
@@ -439,9 +455,15 @@ int32_t WebControl::getElementByPoint(IPropertyMap** out, int32_t, int32_t)
         QVBalDebug(184, "WebControl::getElementByPoint : m_pMainWebFrame->GetFrame() == NULL\n");
         return WEBCONTROL_MISSING;
     }
-    // Hit tests need the render tree of the main frame.
-    QVBalDebug(184, "WebControl::getElementByPoint : frame->contentRenderer dose not exist\n");
-    return WEBCONTROL_MISSING;
+    Frame* frame = mainFrame();
+    // The render tree is built on demand: a document with a view has one.
+    if (!frame->document() || !frame->view() || !frame->document()->renderView()) {
+        QVBalDebug(184, "WebControl::getElementByPoint : frame->contentRenderer dose not exist\n");
+        return WEBCONTROL_MISSING;
+    }
+    IntPoint point = frame->view()->windowToContents(IntPoint(x, y));
+    *out = new WebElementPropertyMap(frame->eventHandler()->hitTestResultAtPoint(point));
+    return *out ? WEBCONTROL_OK : WEBCONTROL_MISSING;
 }
 
 int32_t WebControl::getElementByFocus(IPropertyMap** out)

@@ -11,6 +11,7 @@
 #include "platform/QVBalEvent.h"
 #include "platform/QVBalMemory.h"
 #include "platform/QVBalModule.h"
+#include "port/loader/icon/IconStorageKrt.h"
 #include "port/platform/qvb/SharedTimerQvb.h"
 
 #include <string.h>
@@ -160,6 +161,7 @@ void WebControlCallbacks::registerEventHandlers()
 void WebControlCallbacks::startEngine()
 {
     WebCore::SharedTimerQvb::install();
+    WebCore::IconStorageKrt::init();
     s_engineRunning = true;
 }
 
@@ -167,6 +169,7 @@ void WebControlCallbacks::startEngine()
 void WebControlCallbacks::stopEngine()
 {
     s_engineRunning = false;
+    WebCore::IconStorageKrt::exit();
     WebCore::SharedTimerQvb::uninstall();
     WebCore::FontCache::releaseSystemFonts();
 }

@@ -11,6 +11,8 @@
 #include "engine/loader/DocumentLoader.h"
 #include "engine/loader/MainResourceLoader.h"
 #include "engine/loader/ProgressTracker.h"
+#include "engine/loader/icon/IconLoader.h"
+#include "engine/loader/icon/IconStorage.h"
 #include "engine/page/Chrome.h"
 #include "engine/page/ChromeClient.h"
 #include "engine/page/FocusController.h"
@@ -33,10 +35,13 @@ FrameLoader::FrameLoader(Frame* frame, FrameLoaderClient* client)
 FrameLoader::~FrameLoader()
 {
     m_redirectionTimer.stop();
+    m_iconLoader = nullptr;
 }
 
 void FrameLoader::frameDestroyed()
 {
+    if (m_iconLoader)
+        m_iconLoader->stopLoading();
     if (m_client)
         m_client->frameLoaderDestroyed();
     m_client = nullptr;
@@ -753,6 +758,8 @@ void FrameLoader::addHistoryItemForCurrentLoad()
 void FrameLoader::begin(const KURL& url)
 {
     RefPtr<Frame> protect(m_frame);
+    // A new document declares its own icon, if any.
+    m_iconURL = KURL();
     String mimeType = m_documentLoader ? m_documentLoader->response().mimeType() : String("text/html");
     if (mimeType.isEmpty())
         mimeType = "text/html";
@@ -920,12 +927,45 @@ void FrameLoader::checkCompleted()
     if (document)
         document->implicitClose();
     m_inCheckCompleted = false;
+    if (document)
+        startIconLoader();
     completed();
     if (m_scheduledRedirection)
         startRedirectionTimer();
     checkLoadComplete();
     if (Frame* parent = m_frame->tree()->parent())
         parent->loader()->checkCompleted();
+}
+
+KURL FrameLoader::iconURLForPage() const
+{
+    if (!m_frame->isMainFrame())
+        return KURL();
+    if (!m_iconURL.isEmpty())
+        return m_iconURL;
+    Document* document = m_frame->document();
+    if (!document || !document->url().protocolInHTTPFamily())
+        return KURL();
+    const KURL& page = document->url();
+    String site = page.protocol() + "://" + page.host();
+    if (page.hasPort())
+        site = site + ":" + String::number(static_cast<unsigned>(page.port()));
+    return KURL(site + "/favicon.ico");
+}
+
+void FrameLoader::startIconLoader()
+{
+    if (!m_frame->isMainFrame())
+        return;
+    KURL url = iconURLForPage();
+    IconStorage* storage = IconStorage::shared();
+    if (url.isEmpty() || !storage)
+        return;
+    if (m_loadType != FrameLoadTypeReload && storage->isIconFresh(url.string()))
+        return;
+    if (!m_iconLoader)
+        m_iconLoader = std::make_unique<IconLoader>(m_frame);
+    m_iconLoader->startLoading(url);
 }
 
 void FrameLoader::completed()

@@ -13,6 +13,8 @@
 
 namespace WebCore {
 
+class IconLoader;
+
 class DocumentLoader;
 class Event;
 class FormData;
@@ -94,6 +96,11 @@ public:
     void setTitle(const String&);
     void setIconURL(const KURL&);
     const KURL& iconURL() const { return m_iconURL; }
+    // The icon the page declares, else "/favicon.ico" of its HTTP or HTTPS site; empty for
+    // sub-frames.
+    KURL iconURLForPage() const;
+    // Fetches the main frame's site icon unless the stored one is fresh (a reload always does).
+    void startIconLoader();
 
     // State.
     FrameState state() const { return m_state; }
@@ -198,6 +205,7 @@ private:
     RefPtr<TextResourceDecoder> m_decoder;
     KURL m_URL;
     KURL m_iconURL;
+    OwnPtr<IconLoader> m_iconLoader;
     String m_outgoingReferrer;
     RefPtr<HistoryItem> m_currentHistoryItem;
     RefPtr<HistoryItem> m_previousHistoryItem;

@@ -72,6 +72,79 @@ public:
     virtual void release() = 0;
 };
 
+// Keys of IPropertyMap::getValue.
+enum PropertyKey : int32_t {
+    PROPERTY_NODE = 1,
+    PROPERTY_LINK_ELEMENT = 2,
+    IMAGE_KEY = 3,
+    PROPERTY_INNER_NODE = 4,
+};
+
+// What lies under a point of the page; each object it gives out is the caller's to release.
+class IPropertyMap : public IUnknown {
+public:
+    // 3: 1 with the object of the key; -6 without one, -1 for an unknown key.
+    virtual int32_t getValue(int32_t key, IUnknown** out) = 0;
+};
+
+// A node of the page. Text getters copy the text with its terminator, or answer -2 when it does
+// not fit in size bytes.
+class IDOMNode : public IUnknown {
+public:
+    virtual int32_t getValue(char* buffer, int32_t size) = 0; // 3
+    virtual int32_t getName(char* buffer, int32_t size) = 0; // 4
+    virtual int32_t getNodeType() = 0; // 5: 1 to 12, 0 for any other
+    virtual int32_t hasAttributes() = 0; // 6
+};
+
+class IDOMElement : public IDOMNode {
+public:
+    virtual int32_t getTagName(char* buffer, int32_t size) = 0; // 7
+    virtual int32_t getText(char* buffer, int32_t size) = 0; // 8
+    virtual int32_t getAttribute(char* buffer, int32_t size, const char* name) = 0; // 9
+    virtual int32_t reservedElement10() = 0;
+    // 11: every attribute as name ";&:; " value "\r\n", then "\r\n".
+    virtual int32_t getAttributes(char* buffer, int32_t size) = 0;
+};
+
+class IDOMDocument : public IDOMNode {
+public:
+    virtual int32_t reservedDocument7() = 0;
+};
+
+// The second interface of the wrapper of an HTML document.
+class IDOMHtmlDocument {
+public:
+    virtual int32_t getTitle(char* buffer, int32_t size) = 0; // 0
+    virtual int32_t getURL(char* buffer, int32_t size) = 0; // 1
+    virtual int32_t getLastModified(char* buffer, int32_t size) = 0; // 2
+
+protected:
+    ~IDOMHtmlDocument() = default;
+};
+
+// The current page. Text getters copy at most size - 1 bytes and always terminate the buffer.
+class IPageInfo : public IUnknown {
+public:
+    virtual int32_t getTitle(char* buffer, int32_t size) = 0; // 3
+    virtual int32_t getURL(char* buffer, int32_t size) = 0; // 4
+    virtual int32_t getMainResourceSize(int32_t* out) = 0; // 5
+    virtual int32_t getLastModified(char* buffer, int32_t size) = 0; // 6
+    virtual int32_t getMimeType(char* buffer, int32_t size) = 0; // 7
+    virtual int32_t getIconFilePath(char* buffer, int32_t size) = 0; // 8
+};
+
+// One image of the page (property IMAGE_KEY of a property map).
+class IImage : public IUnknown {
+public:
+    virtual int32_t getCodecType(int32_t* out) = 0; // 3
+    virtual int32_t getURL(char* buffer, int32_t size) = 0; // 4
+    virtual int32_t getRawData(char* buffer, int32_t size) = 0; // 5
+    virtual int32_t getRawDataSize(int32_t* out) = 0; // 6
+    virtual int32_t getImageRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) = 0; // 7
+    virtual int32_t getImageSize(int32_t* width, int32_t* height) = 0; // 8
+};
+
 // Keys below 4000 hold 32-bit integers, keys from 4000 up hold UTF-8 strings.
 class ISetting;
 
