@@ -432,10 +432,13 @@ void Sgl_UnLoad_System_Fonts()
 
 int Sgl_Release_Font_Cache()
 {
-    if (!SglFontScaler::releaseCache())
+    // The font library and its open faces live in platform memory: they go in either case (the
+    // next draw opens them again), so none outlives the platform it came from.
+    if (!SglFontScaler::releaseCache()) {
+        SglFontScaler::shutdown();
         return 0;
+    }
     Sgl_UnLoad_System_Fonts();
-    // The font library lives in platform memory: the next start makes a new one.
     SglFontScaler::shutdown();
     return 1;
 }
