@@ -1,6 +1,7 @@
 #include "control/WebControlCallbacks.h"
 
 #include "control/WebControl.h"
+#include "control/WebControlModule.h"
 #include "control/WebControlOOMNotifier.h"
 #include "engine/page/Frame.h"
 #include "engine/page/SmartLinkMap.h"
@@ -112,9 +113,9 @@ static void exitEngine(void* owner)
     control->release();
     if (!WebMultiInstance::count() && unload && WebkitUnloadModule()) {
         QVBalDebug(184, "BrCoreControl_ExitEngine: Dll Unloaded\n");
-        WebControlOOMNotifier::destroy();
         QVBalDebug(184, "BrCoreControl_ExitEngine: VM sweep done\n");
         WMM::Allocator::destroy();
+        WebControlReleaseMemoryClients();
         QVBalDebug(184, "BrCoreControl_ExitEngine: Memory manager destroy\n");
         QVBalDebug(184, "BrCoreControl_ExitEngine: BROWSER ENGINE UNLOAD COMPLETE  \n");
     }

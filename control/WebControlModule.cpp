@@ -7,6 +7,8 @@
 #include "control/WebControl.h"
 #include "control/WebControlCallbacks.h"
 #include "control/WebControlOOMNotifier.h"
+#include "engine/bindings/JSGlobalState.h"
+#include "engine/loader/CacheMemCollector.h"
 #include "memory/Allocator.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalDebug.h"
@@ -28,16 +30,34 @@ static void RmLoadGroupEvent(int32_t client, QVBRmClientEvent* event)
     }
 }
 
+static WebCore::CacheMemCollector* s_memoryCollector = nullptr;
+
+// The memory manager's clients: the control's notifier, the scripts' out-of-memory flag and the
+// engine's memory cache as the collector asked to give memory back.
+static void createMemoryManager()
+{
+    if (!s_memoryCollector)
+        s_memoryCollector = new WebCore::CacheMemCollector;
+    WMM::IWMMNotifier* notifiers[WMM::WMM_NOTIFIER_COUNT] = { WebControlOOMNotifier::instance(), JSC::JSGlobalState::instance() };
+    WMM::Allocator::create(s_memoryCollector, notifiers, WMM::WMM_MODE_PLATFORM_SHARE);
+}
+
+void WebControlReleaseMemoryClients()
+{
+    WebControlOOMNotifier::destroy();
+    JSC::JSGlobalState::destroy();
+    delete s_memoryCollector;
+    s_memoryCollector = nullptr;
+}
+
 int32_t CreateIControl(const char* kind, int32_t parentWindow, int32_t x, int32_t y, int32_t width, int32_t height, void** out,
     int32_t noOwnWindow, const char* dataDirectory, void* parentControl)
 {
     if (!out)
         return WEBCONTROL_NULL_POINTER;
     *out = nullptr;
-    if (!WebMultiInstance::count()) {
-        WMM::IWMMNotifier* notifiers[WMM::WMM_NOTIFIER_COUNT] = { WebControlOOMNotifier::instance(), nullptr };
-        WMM::Allocator::create(nullptr, notifiers, WMM::WMM_MODE_PLATFORM_SHARE);
-    }
+    if (!WebMultiInstance::count() && !WMM::Allocator::exists())
+        createMemoryManager();
     if (!WMM::Allocator::exists())
         return WEBCONTROL_NO_MEMORY;
     WMM::InstanceId owner = WMM::WMM_INVALID_INSTANCE;

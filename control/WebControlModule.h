@@ -13,6 +13,8 @@ int32_t DestroyIControl(void* control, int32_t deferred);
 int32_t CreateRmLoadGroup(const char* appName);
 // Unregisters a load group's client; the request manager's result.
 int32_t DestroyRmLoadGroup(int32_t handle);
+// Destroys the memory manager's clients made with the first control (after the memory manager).
+void WebControlReleaseMemoryClients();
 // The number of live controls.
 int32_t WebkitControlCount(void);
 // The font cache's language (defined by the port's font cache).

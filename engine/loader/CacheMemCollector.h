@@ -7,7 +7,7 @@ namespace WebCore {
 
 // The memory manager's collector: the engine's memory cache gives memory back when a
 // pre-check or the segment reserve asks for it.
-class CacheMemCollector : public WMM::IMemoryCollector, public WMM::PlatformAllocator {
+class CacheMemCollector final : public WMM::IMemoryCollector, public WMM::PlatformAllocator {
 public:
     int collectAll() override;
     // -1 frees everything, decoded data included.

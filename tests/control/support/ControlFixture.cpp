@@ -44,7 +44,7 @@ void ControlTest::TearDown()
     WebControl::WebFrame::setBridgeFactory(nullptr);
     // The memory manager outlives its controls; each test's platform heap goes with the test.
     WMM::Allocator::destroy();
-    WebControl::WebControlOOMNotifier::destroy();
+    WebControlReleaseMemoryClients();
     s_network = nullptr;
     m_network.reset();
     qvbtest::PlatformTest::TearDown();
