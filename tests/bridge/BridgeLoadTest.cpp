@@ -13,6 +13,8 @@
 #include "engine/platform/network/FormData.h"
 #include "network/Bridge/ResourceLoader/LoadErrors.h"
 #include "network/Bridge/ResourceLoader/TransactionManager.h"
+#include "network/Cache/QVBCache.h"
+#include "network/RequestMgr/QVBRm.h"
 #include "tests/bridge/BridgeTestEnv.h"
 #include "tests/engine/support/DOMDump.h"
 
@@ -290,4 +292,35 @@ TEST(BridgeErrors, StatusAndRequestManagerCodes)
     Case codes[] = { { 1, 151 }, { 19, 151 }, { 12, 155 }, { 34, 165 }, { 38, 169 }, { 55, 21 }, { 67, 33 }, { 74, 40 }, { 77, 200 }, { 121, 205 }, { 130, 207 }, { 0, 200 } };
     for (const Case& c : codes)
         EXPECT_EQ(LoadErrors::fromRequestManager(c.status), c.error) << c.status;
+}
+
+TEST(BridgeLoad, MetaCacheDirectivesReachTheStoredPage)
+{
+    struct Case {
+        const char* page;
+        bool kept; // the cache still holds the page once loaded
+    } cases[] = {
+        { "left.html", true },
+        { "meta-fresh.html", true },
+        { "meta-pragma.html", false },
+        { "meta-control.html", false },
+        { "meta-expires.html", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        BridgeEnv env;
+        ASSERT_TRUE(env.ready());
+        QVBCacheContext* cache = QVBInitCache("/User/Br/QVB/BridgeCache", nullptr);
+        ASSERT_TRUE(cache);
+        QVBLoadCache(cache);
+        QVBRmSetCacheHandle(env.control.client, cache);
+        QVBClearAllCache(cache);
+        env.load(BridgeEnv::url(std::string("/site/") + c.page));
+        ASSERT_TRUE(env.runUntilLoaded());
+        env.runFor(20);
+        EXPECT_TRUE(logged(env.log, "main: finish"));
+        EXPECT_EQ(QVBCacheEntryCount(cache, 0), c.kept ? 1 : 0);
+        QVBRmSetCacheHandle(env.control.client, nullptr);
+        QVBExitCache(cache);
+    }
 }
