@@ -12,7 +12,9 @@
 #include "engine/page/Page.h"
 #include "engine/platform/network/FormData.h"
 #include "network/Bridge/ResourceLoader/LoadErrors.h"
+#include "network/Bridge/ResourceLoader/RequestDispatcher.h"
 #include "network/Bridge/ResourceLoader/TransactionManager.h"
+#include "network/Bridge/ResourceLoader/WebKitLoader.h"
 #include "network/Cache/QVBCache.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "tests/bridge/BridgeTestEnv.h"
@@ -323,4 +325,44 @@ TEST(BridgeLoad, MetaCacheDirectivesReachTheStoredPage)
         QVBRmSetCacheHandle(env.control.client, nullptr);
         QVBExitCache(cache);
     }
+}
+
+TEST(BridgeLoad, SavedPagesLoadFromTheirFolder)
+{
+    BridgeEnv env;
+    ASSERT_TRUE(env.ready());
+    env.writeFile("/User/Br/SavedPage/news/news", "<html><body><img src=dot.png><p>saved news</p></body></html>");
+    env.writeFile("/User/Br/SavedPage/news/dot.png", siteFile("dot.png"));
+    env.load("file:///User/Br/SavedPage/news/news");
+    ASSERT_TRUE(env.runUntilLoaded());
+    EXPECT_TRUE(logged(env.log, "main: finish")) << joined(env.log);
+    ASSERT_TRUE(env.document());
+    EXPECT_NE(dumpTree(env.document()).find("saved news"), std::string::npos) << dumpTree(env.document());
+    HTMLImageElement* image = static_cast<HTMLImageElement*>(env.document()->images()->item(0));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->intrinsicSize(), IntSize(7, 5));
+}
+
+TEST(BridgeLoad, LoaderByScheme)
+{
+    BridgeEnv env;
+    RequestDispatcher* dispatcher = env.bridges.front()->loader()->requestDispatcher();
+    UrlLoader* http = dispatcher->loaderForUrl("http://a/");
+    UrlLoader* file = dispatcher->loaderForUrl("file:///user/br/savedpage/news/news");
+    ASSERT_TRUE(http && file);
+    EXPECT_NE(http, file);
+    struct Case {
+        const char* lowerCaseURL;
+        UrlLoader* loader;
+    } cases[] = {
+        { "https://a/", http },
+        { "data:,x", http },
+        { "about:blank", http },
+        { "about:config", nullptr },
+        { "file:///user/br/pages/index.html", http },
+        { "file:///user/br/savedpage/news/dot.png", file },
+        { "mailto:a@b", nullptr },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dispatcher->loaderForUrl(c.lowerCaseURL), c.loader) << c.lowerCaseURL;
 }
