@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -215,6 +216,27 @@ TEST(BridgeLoad, FormPostWithAFilePartSendsTheFile)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].body, head + part + tail);
+}
+
+TEST(BridgeLoad, FormPostWhoseFileGoesMidwayFails)
+{
+    BridgeEnv env;
+    ASSERT_TRUE(env.ready());
+    env.writeFile("/User/Br/gone.bin", std::string(1000, 'g'));
+    RefPtr<FormData> body = FormData::create();
+    body->appendData("head", 4);
+    body->appendFile("/User/Br/gone.bin");
+    ResourceRequest request(KURL(String(BridgeEnv::url("/echo").c_str())));
+    request.setHTTPMethod("POST");
+    request.setHTTPBody(body);
+    request.setHTTPContentType("multipart/form-data; boundary=xx");
+    env.load(request);
+    // The first chunk has gone with the request; the file is read for the next one.
+    std::filesystem::remove(std::filesystem::path(env.session->platform().root()) / "User/Br/gone.bin");
+    ASSERT_TRUE(env.runUntilLoaded());
+    EXPECT_FALSE(logged(env.log, "main: finish"));
+    ASSERT_FALSE(env.mainClient.errors.empty());
+    EXPECT_EQ(env.mainClient.errors.front(), LoadErrors::fromRequestManager(QVB_RM_ERR_NO_POST_DATA));
 }
 
 TEST(BridgeLoad, CookiesFromResponsesAndPagesGoWithTheNextRequest)
