@@ -1,8 +1,6 @@
 #include "network/Bridge/ResourceLoader/FileTransaction.h"
 
 #include "network/Bridge/ResourceLoader/TransactionManager.h"
-#include "network/Bridge/ResourceLoader/UrlRequestInfo.h"
-#include "network/Bridge/ResourceLoader/UrlResponseHeaderInfo.h"
 
 namespace WebCore {
 
@@ -16,16 +14,8 @@ PassRefPtr<FileTransaction> FileTransaction::create(UrlLoader* loader, UrlReques
     return adoptRef(new FileTransaction(loader, request));
 }
 
-UrlResponseHeaderInfo* FileTransaction::createResponseHeaderInfo()
-{
-    UrlResponseHeaderInfo* info = new UrlResponseHeaderInfo;
-    if (!info)
-        return nullptr;
-    info->m_requestId = request()->m_requestId;
-    info->m_mainResource = request()->m_mainResource;
-    info->setRequestedURL(request()->url());
-    return info;
-}
+// Saved pages leave the response URL empty.
+UrlResponseHeaderInfo* FileTransaction::createResponseHeaderInfo() { return newResponseHeaderInfo(); }
 
 // 1 when the request manager refused the request, which would otherwise never be answered.
 int FileTransaction::issueRequest() { return TransactionManager::enqueueOrRequest(this) ? 0 : 1; }
