@@ -383,6 +383,14 @@ void Document::setCookie(const String& value)
     m_frame->bridge()->setCookies(m_url, policy, value);
 }
 
+// The directive goes to the cached copy of this page too, with the name as the page wrote it.
+void Document::passCacheDirective(const String& name, const String& content)
+{
+    if (!m_frame || !m_frame->bridge() || m_url.string().isNull() || name.isNull() || content.isNull())
+        return;
+    m_frame->bridge()->updateCacheMetaData(m_url.string().utf8().data(), name.utf8().data(), content.utf8().data());
+}
+
 void Document::processHttpEquiv(const String& equiv, const String& content)
 {
     if (equalIgnoringCase(equiv, "refresh")) {
@@ -398,6 +406,8 @@ void Document::processHttpEquiv(const String& equiv, const String& content)
         setCookie(content);
         return;
     }
+    if (equalIgnoringCase(equiv, "cache-control") || equalIgnoringCase(equiv, "pragma") || equalIgnoringCase(equiv, "expires"))
+        passCacheDirective(equiv, content);
     if (equalIgnoringCase(equiv, "expires")) {
         double date = parseDate(content);
         // An unparsable date means already expired, as for the header.

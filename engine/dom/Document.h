@@ -220,6 +220,7 @@ protected:
     void removedLastRef() override;
 
 private:
+    void passCacheDirective(const String& name, const String& content);
     void clearFocusAndHover(Node* removed);
 
     Kind m_kind;

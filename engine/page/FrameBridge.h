@@ -19,6 +19,8 @@ public:
     virtual String cookies(const KURL&) { return String(""); }
     virtual void setCookies(const KURL&, const KURL& /* policyURL */, const String&) { }
     virtual bool cookiesEnabled() const { return true; }
+    // A page's meta Cache-Control, Pragma or Expires directive for the cached copy of url.
+    virtual void updateCacheMetaData(const char* /* url */, const char* /* name */, const char* /* value */) { }
 };
 
 } // namespace WebCore

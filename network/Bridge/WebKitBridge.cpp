@@ -12,6 +12,7 @@
 #include "network/Bridge/ResourceLoader/ResourceLoadListener.h"
 #include "network/Bridge/ResourceLoader/UrlRequestInfo.h"
 #include "network/Bridge/ResourceLoader/WebKitLoader.h"
+#include "network/Cache/QVBCache.h"
 #include "network/Cookie/QVBCookie.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalDebug.h"
@@ -22,10 +23,12 @@ namespace WebCore {
 WebKitBridge::WebKitBridge(BridgeControl* control)
     : m_control(control)
     , m_loader(new WebKitLoader(this))
+    , m_cacheDirectiveTimer(this, &WebKitBridge::cacheDirectiveTimerFired)
 {
 }
 
-WebKitBridge::~WebKitBridge() = default;
+// The loader goes first: cancelling its loads reports to this bridge.
+WebKitBridge::~WebKitBridge() { m_loader.reset(); }
 
 // A new request record with what every load copies from the engine request: URL, method and
 // body, header fields, cache policy and the owning control.
@@ -81,8 +84,11 @@ PassRefPtr<ResourceHandle> WebKitBridge::loadMainResource(const ResourceRequest&
     RefPtr<PageLoadListener> listener = PageLoadListener::create(m_loader.get(), handle.get(), url);
     bool taken = false;
     int result = m_loader->load(info, listener.get(), taken);
-    if (taken)
+    if (taken) {
+        m_mainResourceLoading = true;
+        m_cacheDirectives.clear();
         return handle.release();
+    }
     int code = LoadErrors::NotStarted;
     if (!result)
         code = LoadErrors::HostAccepted;
@@ -151,5 +157,44 @@ void WebKitBridge::setCookies(const KURL& url, const KURL&, const String& value)
 }
 
 bool WebKitBridge::cookiesEnabled() const { return !m_control || m_control->cookiesEnabled(); }
+
+void WebKitBridge::updateCacheMetaData(const char* url, const char* name, const char* value)
+{
+    if (!m_control || !url || !name || !value)
+        return;
+    CacheDirective directive { CString(url), CString(name), CString(value) };
+    if (!m_mainResourceLoading) {
+        applyCacheDirective(directive);
+        return;
+    }
+    m_cacheDirectives.push_back(directive);
+}
+
+void WebKitBridge::mainResourceEnded(bool finished)
+{
+    m_mainResourceLoading = false;
+    if (!finished) {
+        m_cacheDirectives.clear();
+        return;
+    }
+    // Reported from inside the request manager's last callback, before it stores the copy.
+    if (!m_cacheDirectives.empty())
+        m_cacheDirectiveTimer.startOneShot(0);
+}
+
+// The control's response cache applies the directive to its entry of the URL, when it has one.
+void WebKitBridge::applyCacheDirective(const CacheDirective& directive)
+{
+    if (QVBCacheContext* cache = QVBRmGetCacheHandle(m_control->requestManagerClient()))
+        QVBUpdateCacheMetaData(cache, directive.url.data(), directive.name.data(), directive.value.data());
+}
+
+void WebKitBridge::cacheDirectiveTimerFired(Timer<WebKitBridge>*)
+{
+    Vector<CacheDirective> directives;
+    directives.swap(m_cacheDirectives);
+    for (const CacheDirective& directive : directives)
+        applyCacheDirective(directive);
+}
 
 } // namespace WebCore

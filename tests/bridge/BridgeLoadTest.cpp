@@ -12,12 +12,17 @@
 #include "engine/page/Page.h"
 #include "engine/platform/network/FormData.h"
 #include "network/Bridge/ResourceLoader/LoadErrors.h"
+#include "network/Bridge/ResourceLoader/RequestDispatcher.h"
 #include "network/Bridge/ResourceLoader/TransactionManager.h"
+#include "network/Bridge/ResourceLoader/WebKitLoader.h"
+#include "network/Cache/QVBCache.h"
+#include "network/RequestMgr/QVBRm.h"
 #include "tests/bridge/BridgeTestEnv.h"
 #include "tests/engine/support/DOMDump.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -213,6 +218,27 @@ TEST(BridgeLoad, FormPostWithAFilePartSendsTheFile)
     EXPECT_EQ(requests[0].body, head + part + tail);
 }
 
+TEST(BridgeLoad, FormPostWhoseFileGoesMidwayFails)
+{
+    BridgeEnv env;
+    ASSERT_TRUE(env.ready());
+    env.writeFile("/User/Br/gone.bin", std::string(1000, 'g'));
+    RefPtr<FormData> body = FormData::create();
+    body->appendData("head", 4);
+    body->appendFile("/User/Br/gone.bin");
+    ResourceRequest request(KURL(String(BridgeEnv::url("/echo").c_str())));
+    request.setHTTPMethod("POST");
+    request.setHTTPBody(body);
+    request.setHTTPContentType("multipart/form-data; boundary=xx");
+    env.load(request);
+    // The first chunk has gone with the request; the file is read for the next one.
+    std::filesystem::remove(std::filesystem::path(env.session->platform().root()) / "User/Br/gone.bin");
+    ASSERT_TRUE(env.runUntilLoaded());
+    EXPECT_FALSE(logged(env.log, "main: finish"));
+    ASSERT_FALSE(env.mainClient.errors.empty());
+    EXPECT_EQ(env.mainClient.errors.front(), LoadErrors::fromRequestManager(QVB_RM_ERR_NO_POST_DATA));
+}
+
 TEST(BridgeLoad, CookiesFromResponsesAndPagesGoWithTheNextRequest)
 {
     BridgeEnv env;
@@ -290,4 +316,75 @@ TEST(BridgeErrors, StatusAndRequestManagerCodes)
     Case codes[] = { { 1, 151 }, { 19, 151 }, { 12, 155 }, { 34, 165 }, { 38, 169 }, { 55, 21 }, { 67, 33 }, { 74, 40 }, { 77, 200 }, { 121, 205 }, { 130, 207 }, { 0, 200 } };
     for (const Case& c : codes)
         EXPECT_EQ(LoadErrors::fromRequestManager(c.status), c.error) << c.status;
+}
+
+TEST(BridgeLoad, MetaCacheDirectivesReachTheStoredPage)
+{
+    struct Case {
+        const char* page;
+        bool kept; // the cache still holds the page once loaded
+    } cases[] = {
+        { "left.html", true },
+        { "meta-fresh.html", true },
+        { "meta-pragma.html", false },
+        { "meta-control.html", false },
+        { "meta-expires.html", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        BridgeEnv env;
+        ASSERT_TRUE(env.ready());
+        QVBCacheContext* cache = QVBInitCache("/User/Br/QVB/BridgeCache", nullptr);
+        ASSERT_TRUE(cache);
+        QVBLoadCache(cache);
+        QVBRmSetCacheHandle(env.control.client, cache);
+        QVBClearAllCache(cache);
+        env.load(BridgeEnv::url(std::string("/site/") + c.page));
+        ASSERT_TRUE(env.runUntilLoaded());
+        env.runFor(20);
+        EXPECT_TRUE(logged(env.log, "main: finish"));
+        EXPECT_EQ(QVBCacheEntryCount(cache, 0), c.kept ? 1 : 0);
+        QVBRmSetCacheHandle(env.control.client, nullptr);
+        QVBExitCache(cache);
+    }
+}
+
+TEST(BridgeLoad, SavedPagesLoadFromTheirFolder)
+{
+    BridgeEnv env;
+    ASSERT_TRUE(env.ready());
+    env.writeFile("/User/Br/SavedPage/news/news", "<html><body><img src=dot.png><p>saved news</p></body></html>");
+    env.writeFile("/User/Br/SavedPage/news/dot.png", siteFile("dot.png"));
+    env.load("file:///User/Br/SavedPage/news/news");
+    ASSERT_TRUE(env.runUntilLoaded());
+    EXPECT_TRUE(logged(env.log, "main: finish")) << joined(env.log);
+    ASSERT_TRUE(env.document());
+    EXPECT_NE(dumpTree(env.document()).find("saved news"), std::string::npos) << dumpTree(env.document());
+    HTMLImageElement* image = static_cast<HTMLImageElement*>(env.document()->images()->item(0));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->intrinsicSize(), IntSize(7, 5));
+}
+
+TEST(BridgeLoad, LoaderByScheme)
+{
+    BridgeEnv env;
+    RequestDispatcher* dispatcher = env.bridges.front()->loader()->requestDispatcher();
+    UrlLoader* http = dispatcher->loaderForUrl("http://a/");
+    UrlLoader* file = dispatcher->loaderForUrl("file:///user/br/savedpage/news/news");
+    ASSERT_TRUE(http && file);
+    EXPECT_NE(http, file);
+    struct Case {
+        const char* lowerCaseURL;
+        UrlLoader* loader;
+    } cases[] = {
+        { "https://a/", http },
+        { "data:,x", http },
+        { "about:blank", http },
+        { "about:config", nullptr },
+        { "file:///user/br/pages/index.html", http },
+        { "file:///user/br/savedpage/news/dot.png", file },
+        { "mailto:a@b", nullptr },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dispatcher->loaderForUrl(c.lowerCaseURL), c.loader) << c.lowerCaseURL;
 }

@@ -81,4 +81,15 @@ void BaseTransaction::fail(int code)
     m_observer->onError(this, code);
 }
 
+UrlResponseHeaderInfo* BaseTransaction::newResponseHeaderInfo() const
+{
+    UrlResponseHeaderInfo* info = new UrlResponseHeaderInfo;
+    if (!info)
+        return nullptr;
+    info->m_requestId = request()->m_requestId;
+    info->m_mainResource = request()->m_mainResource;
+    info->setRequestedURL(request()->url());
+    return info;
+}
+
 } // namespace WebCore

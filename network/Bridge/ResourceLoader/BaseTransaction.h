@@ -51,6 +51,8 @@ public:
 protected:
     BaseTransaction(UrlLoader*, UrlRequestInfo*);
     virtual UrlResponseHeaderInfo* createResponseHeaderInfo() = 0;
+    // A header record with the request's id, main-resource flag and URL as the requested URL.
+    UrlResponseHeaderInfo* newResponseHeaderInfo() const;
     virtual int issueRequest() = 0;
 
     RefPtr<UrlLoader> m_observer;

@@ -54,13 +54,9 @@ void HttpTransaction::onHeadersReceived()
 
 UrlResponseHeaderInfo* HttpTransaction::createResponseHeaderInfo()
 {
-    UrlResponseHeaderInfo* info = new UrlResponseHeaderInfo;
-    if (!info)
-        return nullptr;
-    info->m_requestId = request()->m_requestId;
-    info->m_mainResource = request()->m_mainResource;
-    info->setURL(request()->url());
-    info->setRequestedURL(request()->url());
+    UrlResponseHeaderInfo* info = newResponseHeaderInfo();
+    if (info)
+        info->setURL(request()->url());
     return info;
 }
 

@@ -6,6 +6,8 @@
 #include "network/Bridge/ResourceLoader/LoadErrors.h"
 #include "network/Bridge/ResourceLoader/UrlResponseHeaderInfo.h"
 #include "network/Bridge/ResourceLoader/UrlResponseInfo.h"
+#include "network/Bridge/ResourceLoader/WebKitLoader.h"
+#include "network/Bridge/WebKitBridge.h"
 #include "platform/QVBalDebug.h"
 
 namespace WebCore {
@@ -61,9 +63,10 @@ void PageLoadListener::Complete(int32_t, UrlResponseInfo* response, int reason)
         fail(LoadErrors::fromHTTPStatus(status));
         return;
     }
-    if (reason == Cancelled || !client())
-        return;
-    client()->didFinishLoading(m_handle.get());
+    if (reason != Cancelled && client())
+        client()->didFinishLoading(m_handle.get());
+    // After the engine's last parse, which may still pass cache directives.
+    m_loader->bridge()->mainResourceEnded(reason != Cancelled);
 }
 
 void PageLoadListener::Error(int32_t, int code)
@@ -74,6 +77,7 @@ void PageLoadListener::Error(int32_t, int code)
 
 void PageLoadListener::fail(int engineError)
 {
+    m_loader->bridge()->mainResourceEnded(false);
     if (!client())
         return;
     client()->didFail(m_handle.get(), ResourceError(String(""), engineError, m_url, String("")));

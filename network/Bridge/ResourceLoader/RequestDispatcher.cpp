@@ -3,6 +3,7 @@
 #include "engine/wtf/String.h"
 #include "network/Bridge/BridgeControl.h"
 #include "network/Bridge/ResourceLoader/ContentDispatcher.h"
+#include "network/Bridge/ResourceLoader/FileLoader.h"
 #include "network/Bridge/ResourceLoader/HttpLoader.h"
 #include "network/Bridge/ResourceLoader/UrlRequestInfo.h"
 
@@ -23,6 +24,11 @@ RequestDispatcher::~RequestDispatcher() = default;
 
 UrlLoader* RequestDispatcher::loaderForUrl(const char* url)
 {
+    if (!std::strncmp(url, "file", 4) && std::strstr(url, "/user/br/savedpage")) {
+        if (!m_fileLoader)
+            m_fileLoader = FileLoader::create(m_contentDispatcher);
+        return m_fileLoader.get();
+    }
     bool http = !std::strncmp(url, "http", 4) || !std::strncmp(url, "data", 4) || !std::strncmp(url, "cid", 3)
         || !std::strncmp(url, "about:blank", 11) || !std::strncmp(url, "file", 4);
     if (!http)
@@ -52,17 +58,24 @@ void RequestDispatcher::cancel(int32_t requestId, int reason)
 {
     if (m_httpLoader)
         m_httpLoader->cancel(requestId, reason);
+    if (m_fileLoader)
+        m_fileLoader->cancel(requestId, reason);
 }
 
 void RequestDispatcher::cancelAll(int reason)
 {
     if (m_httpLoader)
         m_httpLoader->cancelAll(reason);
+    if (m_fileLoader)
+        m_fileLoader->cancelAll(reason);
 }
 
 bool RequestDispatcher::detach(int32_t requestId, int32_t& requestManagerId)
 {
-    if (!m_httpLoader || !m_httpLoader->detach(requestId, requestManagerId))
+    bool found = m_httpLoader && m_httpLoader->detach(requestId, requestManagerId);
+    if (!found && m_fileLoader)
+        found = m_fileLoader->detach(requestId, requestManagerId);
+    if (!found)
         return false;
     m_contentDispatcher->remove(requestId);
     return true;

@@ -9,6 +9,7 @@ namespace WebCore {
 
 class BridgeControl;
 class ContentDispatcher;
+class FileLoader;
 class HttpLoader;
 class UrlLoader;
 class UrlRequestInfo;
@@ -38,6 +39,7 @@ private:
     WebKitLoader* m_webKitLoader;
     ContentDispatcher* m_contentDispatcher;
     RefPtr<HttpLoader> m_httpLoader;
+    RefPtr<FileLoader> m_fileLoader;
 };
 
 } // namespace WebCore

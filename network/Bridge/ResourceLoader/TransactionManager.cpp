@@ -338,12 +338,32 @@ static void onContent(int32_t, int32_t, void* appData, const unsigned char* data
     handleBody(transaction, data, length, last);
 }
 
+// Whether the body element a POST is sending is a file that can no longer be opened.
+static bool bodyFileLost(BaseTransaction* transaction)
+{
+    UrlRequestInfo* request = transaction->request();
+    FormData* body = request && request->m_method == UrlRequestInfo::Post ? request->formData() : nullptr;
+    if (!body)
+        return false;
+    int32_t index = transaction->m_bodyElementIndex;
+    if (index < 0 || static_cast<size_t>(index) >= body->elements().size())
+        return false;
+    const FormDataElement& element = body->elements()[index];
+    if (element.m_type != FormDataElement::encodedFile)
+        return false;
+    QVBalFileHandle file = QVBalFileOpen(element.m_filename.utf8().data(), QVBAL_FILE_MODE_READ);
+    if (file < 0)
+        return true;
+    QVBalFileClose(file);
+    return false;
+}
+
 static void onError(int32_t, int32_t, void* appData, uint8_t code)
 {
     BaseTransaction* transaction = static_cast<BaseTransaction*>(appData);
     RefPtr<BaseTransaction> protect(transaction);
     transaction->releaseRequest();
-    transaction->fail(code);
+    transaction->fail(bodyFileLost(transaction) ? static_cast<uint8_t>(QVB_RM_ERR_NO_POST_DATA) : code);
 }
 
 // Credentials for a request go to its control's host; nobody to ask abandons them at once.
@@ -413,16 +433,16 @@ static bool nextBodyChunk(BaseTransaction* transaction, Vector<char>& chunk)
         return false;
     int32_t remaining = size - offset;
     int32_t count = std::min(remaining, TransactionManager::bodyChunkSize);
+    if (element.m_type == FormDataElement::data)
+        chunk.assign(element.m_data.begin() + offset, element.m_data.begin() + offset + count);
+    else if (!readFilePart(element.m_filename, offset, count, chunk))
+        return false; // the file stays the current element, for the error report
     if (remaining <= TransactionManager::bodyChunkSize) {
         transaction->m_bodyElementIndex = index + 1;
         transaction->m_bodyElementOffset = 0;
     } else
         transaction->m_bodyElementOffset = offset + count;
-    if (element.m_type == FormDataElement::data) {
-        chunk.assign(element.m_data.begin() + offset, element.m_data.begin() + offset + count);
-        return true;
-    }
-    return readFilePart(element.m_filename, offset, count, chunk);
+    return true;
 }
 
 static int onPostData(void* appData, QVBRmRequestInfo*, unsigned char** chunk, int32_t* length)
