@@ -817,11 +817,15 @@ int32_t WebControl::setScrollbarsVisible(int32_t visible)
     return WEBCONTROL_OK;
 }
 
+static_assert(static_cast<int>(NAVIGATION_MODE_SCROLL) == NavigationModeScroll && static_cast<int>(NAVIGATION_MODE_VIRTUAL_CURSOR) == NavigationModeVirtualCursor
+        && static_cast<int>(NAVIGATION_MODE_FOUR_WAY) == NavigationModeFourWay,
+    "the host's navigation modes are the page settings' modes");
+
 int32_t WebControl::setNavigationMode(int32_t mode)
 {
     if (!m_page)
         return WEBCONTROL_MISSING;
-    if (mode != 1 && mode != 2 && mode != 4)
+    if (mode != NAVIGATION_MODE_SCROLL && mode != NAVIGATION_MODE_VIRTUAL_CURSOR && mode != NAVIGATION_MODE_FOUR_WAY)
         return WEBCONTROL_BAD_ARGUMENT;
     m_page->settings()->setNavigationMode(static_cast<uint8_t>(mode));
     return WEBCONTROL_OK;
