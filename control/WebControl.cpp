@@ -32,6 +32,7 @@
 #include "engine/platform/SharedBuffer.h"
 #include "engine/platform/SharedTimer.h"
 #include "engine/platform/network/ResourceRequest.h"
+#include "engine/rendering/RenderView.h"
 #include "engine/wtf/CurrentTime.h"
 #include "memory/Allocator.h"
 #include "memory/InstanceScope.h"
@@ -838,11 +839,15 @@ int32_t WebControl::setScrollbarsVisible(int32_t visible)
     return WEBCONTROL_OK;
 }
 
+static_assert(static_cast<int>(NAVIGATION_MODE_SCROLL) == NavigationModeScroll && static_cast<int>(NAVIGATION_MODE_VIRTUAL_CURSOR) == NavigationModeVirtualCursor
+        && static_cast<int>(NAVIGATION_MODE_FOUR_WAY) == NavigationModeFourWay,
+    "the host's navigation modes are the page settings' modes");
+
 int32_t WebControl::setNavigationMode(int32_t mode)
 {
     if (!m_page)
         return WEBCONTROL_MISSING;
-    if (mode != 1 && mode != 2 && mode != 4)
+    if (mode != NAVIGATION_MODE_SCROLL && mode != NAVIGATION_MODE_VIRTUAL_CURSOR && mode != NAVIGATION_MODE_FOUR_WAY)
         return WEBCONTROL_BAD_ARGUMENT;
     m_page->settings()->setNavigationMode(static_cast<uint8_t>(mode));
     return WEBCONTROL_OK;
@@ -911,6 +916,37 @@ int32_t WebControl::setAutomationMode(int32_t mode)
 int32_t WebControl::setInstanceFlag(uint8_t flag)
 {
     m_instanceFlag = flag;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::renderTreeAsText(char* buffer, size_t size, size_t* length)
+{
+    if (!buffer)
+        return WEBCONTROL_NULL_POINTER;
+    Frame* frame = mainFrame();
+    RenderView* view = frame && frame->document() ? frame->document()->renderView() : nullptr;
+    if (!view)
+        return WEBCONTROL_MISSING;
+    WMM::InstanceScope scope(m_instanceId);
+    CString text = view->treeAsText().utf8();
+    size_t textLength = text.length();
+    if (length)
+        *length = textLength;
+    if (textLength >= size)
+        return WEBCONTROL_NO_MEMORY;
+    memcpy(buffer, text.data(), textLength + 1);
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::memoryStatistics(size_t* peakBytes, size_t* currentBytes)
+{
+    if (!peakBytes || !currentBytes)
+        return WEBCONTROL_NULL_POINTER;
+    if (!WMM::HeapInstances::isLive(m_instanceId))
+        return WEBCONTROL_MISSING;
+    WMM::HeapInfo info = WMM::HeapInstances::info(m_instanceId);
+    *peakBytes = info.usmblks;
+    *currentBytes = info.arena;
     return WEBCONTROL_OK;
 }
 

@@ -132,6 +132,8 @@ public:
     int32_t getAutomationMode() override { return m_automationMode; }
     int32_t writeAutomationResult(const char*) override { return WEBCONTROL_NOT_SUPPORTED; }
     int32_t setInstanceFlag(uint8_t flag) override;
+    int32_t renderTreeAsText(char* buffer, size_t size, size_t* length) override;
+    int32_t memoryStatistics(size_t* peakBytes, size_t* currentBytes) override;
 
     // ISettingListener
     void settingChanged(ISetting*, int32_t key) override;

@@ -58,6 +58,10 @@ bool WebNavigation::isVetoed() const
     return m_control->isWidget() && WMM::MemoryState::instance() && WMM::MemoryState::instance()->isOutOfMemory();
 }
 
+static_assert(static_cast<int>(KEY_LEFT) == NavigationKeyLeft && static_cast<int>(KEY_UP) == NavigationKeyUp && static_cast<int>(KEY_DOWN) == NavigationKeyDown && static_cast<int>(KEY_RIGHT) == NavigationKeyRight
+        && static_cast<int>(KEY_SELECT) == NavigationKeySelect,
+    "the host's key codes are the navigation objects' codes");
+
 int32_t WebNavigation::KeyPressed(int32_t key)
 {
     CNavigation* nav = navigation();

@@ -1,4 +1,5 @@
 #include "host/HostOptions.h"
+#include "qvb/WebControl.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,6 +21,55 @@ namespace {
         return true;
     }
 
+    // One --keys step: a key name, a digit or wait:MS.
+    bool parseKey(const std::string& name, HostKey& key)
+    {
+        static const struct {
+            const char* name;
+            int32_t code;
+        } names[] = {
+            { "up", WebControl::KEY_UP },
+            { "down", WebControl::KEY_DOWN },
+            { "left", WebControl::KEY_LEFT },
+            { "right", WebControl::KEY_RIGHT },
+            { "select", WebControl::KEY_SELECT },
+            { "soft1", WebControl::KEY_SOFT1 },
+            { "soft2", WebControl::KEY_SOFT2 },
+            { "back", WebControl::KEY_BACK },
+        };
+        for (const auto& entry : names) {
+            if (name == entry.name) {
+                key.code = entry.code;
+                return true;
+            }
+        }
+        if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
+            key.code = name[0];
+            return true;
+        }
+        unsigned long ms = 0;
+        if (name.compare(0, 5, "wait:") || !parseUnsigned(name.substr(5), 600000, ms))
+            return false;
+        key.waitMs = static_cast<int>(ms);
+        return true;
+    }
+
+    // The comma-separated --keys list; false when a step is empty or unknown.
+    bool parseKeys(const std::string& text, std::vector<HostKey>& keys)
+    {
+        size_t start = 0;
+        for (;;) {
+            size_t comma = text.find(',', start);
+            HostKey key;
+            if (!parseKey(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), key))
+                return false;
+            keys.push_back(key);
+            if (comma == std::string::npos)
+                return true;
+            start = comma + 1;
+        }
+    }
+
 } // namespace
 
 const char* hostUsage()
@@ -31,6 +81,8 @@ const char* hostUsage()
            "  --timeout=MS          longest wait for the page and its images (default 10000)\n"
            "  --user=NAME:PASSWORD  answers an authentication question once per realm\n"
            "  --ignore-certificate-errors  accepts certificates the platform doubts\n"
+           "  --keys=SEQ            handset keys sent after the page has finished, comma-separated:\n"
+           "                        up down left right select soft1 soft2 back 0-9 wait:MS\n"
            "  --dump-render-tree    the main frame's render tree on standard output\n"
            "  --memory-stats        the control's peak and end memory at exit\n"
            "  --trace=MASK|off      trace channel mask (0: errors and key messages only)\n"
@@ -89,6 +141,12 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             options.ignoreCertificateErrors = true;
         } else if (arg == "--dump-render-tree") {
             options.dumpRenderTree = true;
+        } else if (auto v = value("--keys")) {
+            options.keys.clear();
+            if (!parseKeys(*v, options.keys)) {
+                error = "--keys needs a comma-separated list of up, down, left, right, select, soft1, soft2, back, 0-9, wait:MS";
+                return std::nullopt;
+            }
         } else if (arg == "--memory-stats") {
             options.memoryStats = true;
         } else if (auto v = value("--trace")) {

@@ -8,6 +8,12 @@
 
 namespace qvbhost {
 
+// One step of --keys: a handset key to press, or (code 0) a pause of waitMs.
+struct HostKey {
+    int32_t code = 0;
+    int waitMs = 0;
+};
+
 struct HostOptions {
     std::string modulePath; // --module=PATH (default: the build's libqvbweb.so)
     int width = 240; // --window-size=W,H
@@ -16,6 +22,7 @@ struct HostOptions {
     int timeout = 10000; // --timeout=MS
     bool dumpRenderTree = false; // --dump-render-tree
     bool memoryStats = false; // --memory-stats
+    std::vector<HostKey> keys; // --keys=SEQ
     std::string user; // --user=NAME:PASSWORD
     bool ignoreCertificateErrors = false; // --ignore-certificate-errors
     uint32_t traceMask = 0; // --trace=MASK (channel mask; 0 prints only channel 184)

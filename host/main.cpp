@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -145,6 +146,59 @@ std::string defaultRoot()
     return "qvb-data";
 }
 
+// Pumps the loop until the page has finished and what it queued (images, frames) is in;
+// false when that takes longer than timeoutMs.
+bool waitUntilIdle(krtsim::Platform& platform, const HostListener& listener, int timeoutMs)
+{
+    platform.windowManager().runPending();
+    bool finished = platform.runUntil([&] { return listener.finished; }, static_cast<uint64_t>(timeoutMs));
+    if (finished)
+        platform.runUntil([&] { return platform.windowManager().queuedEventCount() == 0; }, 2000);
+    return finished;
+}
+
+// Presses and releases each --keys key, or waits, pumping the loop until the control is idle
+// after each; false when a page started by a key does not finish in time.
+bool sendKeys(krtsim::Platform& platform, WebControl::IControl& control, const HostListener& listener, const qvbhost::HostOptions& options)
+{
+    WebControl::INavigation* navigation = control.getNavigation();
+    if (!navigation) {
+        std::fprintf(stderr, "qvb: the control takes no keys\n");
+        return true;
+    }
+    for (const qvbhost::HostKey& key : options.keys) {
+        if (!key.code) {
+            platform.runUntil({}, static_cast<uint64_t>(key.waitMs));
+            continue;
+        }
+        navigation->KeyPressed(key.code);
+        navigation->KeyReleased(key.code);
+        if (!waitUntilIdle(platform, listener, options.timeout))
+            return false;
+    }
+    return true;
+}
+
+// Writes the main frame's render-tree dump on standard output; false when there is none.
+bool dumpRenderTree(WebControl::IControl& control)
+{
+    std::vector<char> buffer(64 * 1024);
+    size_t length = 0;
+    int32_t result = control.renderTreeAsText(buffer.data(), buffer.size(), &length);
+    if (result == WebControl::WEBCONTROL_NO_MEMORY) {
+        buffer.resize(length + 1);
+        result = control.renderTreeAsText(buffer.data(), buffer.size(), &length);
+    }
+    if (result != WebControl::WEBCONTROL_OK) {
+        std::fprintf(stderr, "qvb: no render tree to dump (result %d)\n", result);
+        return false;
+    }
+    std::fwrite(buffer.data(), 1, length, stdout);
+    if (length && buffer[length - 1] != '\n')
+        std::fputc('\n', stdout);
+    return true;
+}
+
 // Makes a control at the window size, loads the page, waits for it, paints and writes the
 // screen; the exit status: 0 shown, 2 the page could not be loaded, 3 it did not finish in time.
 int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, const qvbhost::HostOptions& options)
@@ -178,14 +232,14 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
     HostPolicy policy;
     control->setControlListener(&listener);
     control->setPolicyListener(&policy);
-    if (options.dumpRenderTree || options.memoryStats)
-        std::printf("qvb: --dump-render-tree and --memory-stats are not available in this module yet\n");
+    // Keys move the focus from link to link.
+    control->setNavigationMode(WebControl::NAVIGATION_MODE_FOUR_WAY);
+    control->activateNavigation();
     std::printf("qvb: loading %s\n", url.c_str());
     control->loadURL(url.c_str());
-    bool done = platform.runUntil([&] { return listener.finished; }, static_cast<uint64_t>(options.timeout));
-    // Images and frames of the finished page arrive shortly after.
-    if (done)
-        platform.runUntil([&] { return platform.windowManager().queuedEventCount() == 0; }, 2000);
+    bool done = waitUntilIdle(platform, listener, options.timeout);
+    if (done && !options.keys.empty())
+        done = sendKeys(platform, *control, listener, options);
     control->paintScreen(0, 0, options.width, options.height);
     int status = 0;
     if (!done) {
@@ -201,11 +255,23 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
         std::fprintf(stderr, "qvb: cannot write %s\n", options.screenshot.c_str());
         status = status ? status : 1;
     }
+    if (options.dumpRenderTree && !dumpRenderTree(*control))
+        status = status ? status : 1;
+    size_t peakBytes = 0;
+    size_t endBytes = 0;
+    bool haveMemory = options.memoryStats && control->memoryStatistics(&peakBytes, &endBytes) == WebControl::WEBCONTROL_OK;
     table.DestroyIControl(control, 0);
     platform.runUntil([&] { return table.ControlCount() == 0 && platform.windowManager().queuedEventCount() == 0; }, 2000);
     if (group >= 0)
         table.DestroyRmLoadGroup(group);
     graphics->destroyWindow(window);
+    if (haveMemory) {
+        std::printf("memory control_peak_bytes %zu\n", peakBytes);
+        std::printf("memory control_end_bytes %zu\n", endBytes);
+    } else if (options.memoryStats) {
+        std::fprintf(stderr, "qvb: the control gave no memory figures\n");
+        status = status ? status : 1;
+    }
     return status;
 }
 

@@ -205,10 +205,10 @@ void HeapInstances::printStats()
         m_gm[s_current].printStats();
 }
 
-HeapInfo HeapInstances::info()
+HeapInfo HeapInstances::info(InstanceId id)
 {
-    if (isLive(s_current))
-        return m_gm[s_current].info();
+    if (isLive(id))
+        return m_gm[id].info();
     HeapInfo empty;
     memset(&empty, 0, sizeof(empty));
     return empty;

@@ -39,9 +39,11 @@ public:
     // a live instance.
     static InstanceId instanceOf(const void* block);
     static size_t freeHeapBytes(InstanceId, size_t limit = size_t(-1), size_t* largest = nullptr);
-    // The malloc statistics and mallinfo record of the current instance.
+    // The malloc statistics and the mallinfo record of the current instance.
     static void printStats();
-    static HeapInfo info();
+    static HeapInfo info() { return info(s_current); }
+    // The mallinfo record of `id`; all zero when that is not a live instance.
+    static HeapInfo info(InstanceId);
 
 private:
     static Heap* currentHeap();

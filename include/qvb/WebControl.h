@@ -48,6 +48,25 @@ enum ErrorCode : int32_t {
     ERROR_MEMORY_OTHER = 208,
 };
 
+// Handset keys of INavigation::KeyPressed; the digit keys are their characters '0' to '9'.
+enum KeyCode : int32_t {
+    KEY_LEFT = 193,
+    KEY_UP = 194,
+    KEY_DOWN = 195,
+    KEY_RIGHT = 196,
+    KEY_BACK = 1227,
+    KEY_SELECT = 1233,
+    KEY_SOFT1 = 1482,
+    KEY_SOFT2 = 1483,
+};
+
+// Navigation modes of IContents::setNavigationMode.
+enum NavigationMode : int32_t {
+    NAVIGATION_MODE_SCROLL = 1,
+    NAVIGATION_MODE_VIRTUAL_CURSOR = 2,
+    NAVIGATION_MODE_FOUR_WAY = 4,
+};
+
 // Largest URL text the control copies into a caller's buffer (the buffer holds one more byte).
 const size_t WEBCONTROL_URL_MAX = 1024;
 
@@ -296,6 +315,13 @@ public:
     virtual int32_t getAutomationMode() = 0; // 51
     virtual int32_t writeAutomationResult(const char* text) = 0; // 52
     virtual int32_t setInstanceFlag(uint8_t flag) = 0; // 53
+    // 54: writes the main frame's render-tree dump, terminated, into buffer; *length (when
+    // given) gets the dump's length without the terminator. -3 for a null buffer, -2 when
+    // size does not hold the dump and its terminator (nothing written, *length still set),
+    // -6 without a document.
+    virtual int32_t renderTreeAsText(char* buffer, size_t size, size_t* length) = 0;
+    // 55: the highest and the current platform bytes of the control's allocator instance.
+    virtual int32_t memoryStatistics(size_t* peakBytes, size_t* currentBytes) = 0;
 
 protected:
     ~IContents() = default;

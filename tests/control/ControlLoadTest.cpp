@@ -8,6 +8,8 @@
 #include "engine/page/Frame.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 using namespace WebControl;
 
@@ -202,6 +204,32 @@ TEST_F(ControlLoadTest, ASettingChangeStopsALoadInProgressExceptInWidgets)
     EXPECT_EQ(widget->abort(), 1);
     EXPECT_TRUE(widgetHost.saw("notify 8 0"));
     EXPECT_TRUE(impl(widget)->mainWebFrame()->loaderClient()->isLoadStopped());
+}
+
+TEST_F(ControlLoadTest, TheRenderTreeDumpIsCopiedWholeOrNotAtAll)
+{
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/a.html"));
+    char small[8];
+    std::memset(small, 'x', sizeof(small));
+    size_t length = 0;
+    EXPECT_EQ(control->renderTreeAsText(small, sizeof(small), &length), WEBCONTROL_NO_MEMORY);
+    EXPECT_EQ(std::string(small, sizeof(small)), std::string(sizeof(small), 'x')) << "nothing is written";
+    ASSERT_GT(length, sizeof(small));
+    std::vector<char> buffer(length + 1, 'x');
+    EXPECT_EQ(control->renderTreeAsText(buffer.data(), length, nullptr), WEBCONTROL_NO_MEMORY) << "no room for the terminator";
+    ASSERT_EQ(control->renderTreeAsText(buffer.data(), buffer.size(), nullptr), WEBCONTROL_OK);
+    EXPECT_EQ(std::strlen(buffer.data()), length);
+    EXPECT_NE(std::string(buffer.data()).find("\"b\"\n"), std::string::npos) << buffer.data();
+}
+
+TEST_F(ControlLoadTest, TheAllocatorInstanceGivesItsPeakAndCurrentBytes)
+{
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/a.html"));
+    size_t peak = 0;
+    size_t current = 0;
+    ASSERT_EQ(control->memoryStatistics(&peak, &current), WEBCONTROL_OK);
+    EXPECT_GT(current, 0u);
+    EXPECT_GE(peak, current);
 }
 
 } // namespace controltest

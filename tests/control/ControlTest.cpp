@@ -146,6 +146,8 @@ TEST_F(ControlTest, ResultCodesOfNullPointersSmallBuffersAndMissingObjects)
         { "ISetting::setValue(null)", setting->setValue(SETTING_JAVASCRIPT, nullptr), WEBCONTROL_NULL_POINTER },
         { "CreateIControl(null out)", CreateIControl("Browser", 1, 0, 0, 240, 320, nullptr, 1, nullptr, nullptr), WEBCONTROL_NULL_POINTER },
         { "DestroyIControl(null)", DestroyIControl(nullptr, 0), 0 },
+        { "renderTreeAsText(null)", contents->renderTreeAsText(nullptr, 10, nullptr), WEBCONTROL_NULL_POINTER },
+        { "memoryStatistics(null)", contents->memoryStatistics(nullptr, nullptr), WEBCONTROL_NULL_POINTER },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.result, c.expected) << c.slot;

@@ -186,9 +186,80 @@ TEST_F(HostPage, APageThatDoesNotFinishInTimeIsDrawnWithStatusThree)
     EXPECT_TRUE(run.written);
 }
 
+// The two-link page of the host fixtures, served by the loopback server.
+std::string linksPage(const qvbtest::LoopbackServer& server)
+{
+    return "'" + server.url("/fixture?name=host/links.html&type=text/html") + "'";
+}
+
+TEST_F(HostPage, KeysMoveTheFocusAndSelectFollowsTheFocusedLink)
+{
+    qvbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    // The first link has the focus when the page has finished; down at the last link stays.
+    const struct {
+        const char* keys;
+        uint32_t background;
+    } cases[] = {
+        { "down,down,select", 0x0000FF },
+        { "select", 0xFF0000 },
+        { "down,wait:50,up,select", 0xFF0000 },
+        { "down", 0xFFFFFF },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        HostRun run = qvb(std::string("--keys=") + c.keys + " " + linksPage(server));
+        EXPECT_EQ(run.status, 0) << run.output;
+        ASSERT_TRUE(run.written) << run.output;
+        EXPECT_EQ(run.shot.rgb(200, 300), c.background) << std::hex << run.shot.rgb(200, 300);
+    }
+}
+
+TEST_F(HostPage, TheRenderTreeDumpNamesTheTextAndMarksTheFocusedLink)
+{
+    qvbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    for (auto c : { std::pair<const char*, const char*> { "", "\"First link\"" }, { "--keys=down", "\"Second link\"" } }) {
+        SCOPED_TRACE(c.second);
+        HostRun run = qvb(std::string("--dump-render-tree ") + c.first + " " + linksPage(server));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("text 0,"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\"Two links\""), std::string::npos) << run.output;
+        size_t marked = run.output.find(" [focused]\n");
+        ASSERT_NE(marked, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(" [focused]", marked + 1), std::string::npos) << "one focused node";
+        // The focused link's own line, then its text on the next.
+        size_t lineStart = run.output.rfind('\n', marked) + 1;
+        EXPECT_EQ(run.output.compare(lineStart, 6, "    a "), 0) << run.output.substr(lineStart, marked - lineStart);
+        size_t textStart = run.output.find('\n', marked) + 1;
+        std::string text = run.output.substr(textStart, run.output.find('\n', textStart) - textStart);
+        EXPECT_NE(text.find(c.second), std::string::npos) << run.output;
+    }
+}
+
+// The value of the line "memory NAME N", or -1.
+long long memoryFigure(const std::string& output, const std::string& name)
+{
+    size_t at = output.find("\nmemory " + name + " ");
+    if (at == std::string::npos)
+        return -1;
+    return std::stoll(output.substr(at + name.size() + 9));
+}
+
+TEST_F(HostPage, MemoryStatsGiveThePeakAndEndBytesOfTheControl)
+{
+    HostRun run = qvb("--memory-stats");
+    EXPECT_EQ(run.status, 0) << run.output;
+    long long peak = memoryFigure(run.output, "control_peak_bytes");
+    long long end = memoryFigure(run.output, "control_end_bytes");
+    EXPECT_GT(end, 0) << run.output;
+    EXPECT_GE(peak, end) << run.output;
+}
+
 TEST_F(HostPage, BadOptionValuesGiveTheUsageAndStatus64)
 {
-    for (const char* bad : { "--window-size=0,10", "--timeout=soon", "--user=nocolon", "--screenshot=", "--frobnicate" }) {
+    for (const char* bad : { "--window-size=0,10", "--timeout=soon", "--user=nocolon", "--screenshot=", "--frobnicate", "--keys=",
+             "--keys=down,,select", "--keys=jump", "--keys=12", "--keys=wait:soon" }) {
         HostRun run = qvb(bad);
         EXPECT_EQ(run.status, 64) << bad << "\n"
                                   << run.output;

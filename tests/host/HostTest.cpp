@@ -181,6 +181,13 @@ TEST(HostOptions, ParsesTheHeadlessStyleOptions)
     EXPECT_EQ(options->root, "r");
     EXPECT_TRUE(options->virtualTime);
     EXPECT_EQ(options->url, "http://127.0.0.1/");
+
+    options = qvbhost::parseHostOptions({ "--keys=up,7,wait:20,soft2,back,select" }, error);
+    ASSERT_TRUE(options) << error;
+    std::vector<std::pair<int32_t, int>> keys;
+    for (const qvbhost::HostKey& key : options->keys)
+        keys.emplace_back(key.code, key.waitMs);
+    EXPECT_EQ(keys, (std::vector<std::pair<int32_t, int>> { { 194, 0 }, { '7', 0 }, { 0, 20 }, { 1483, 0 }, { 1227, 0 }, { 1233, 0 } }));
 }
 
 } // namespace
