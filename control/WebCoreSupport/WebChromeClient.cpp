@@ -410,6 +410,22 @@ void WebChromeClient::repaint(const IntRect& rect, bool, bool, bool)
         page->setExposeFlags(page->exposeFlags() | ExposePending);
 }
 
+void WebChromeClient::postExposeEvent(const IntRect& rect)
+{
+    if (rect.isEmpty() || !m_control->page() || m_control->isHidden())
+        return;
+    if (WebBackingStore* store = m_control->backingStore())
+        store->invalidateContentRect(rect);
+    int32_t* block = static_cast<int32_t*>(QVBalMemAlloc(4 * sizeof(int32_t)));
+    if (!block)
+        return;
+    block[0] = rect.x();
+    block[1] = rect.y();
+    block[2] = rect.width();
+    block[3] = rect.height();
+    QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_VIEW_EXPOSE, block, 0, 0, m_control);
+}
+
 } // namespace WebControl
 
 namespace WebControl {
