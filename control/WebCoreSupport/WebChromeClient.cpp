@@ -389,6 +389,20 @@ bool WebChromeClient::runJavaScriptPrompt(Frame*, const String& message, const S
     return true;
 }
 
+// Posts a browser event of type to control with the rectangle as its owned data (x, y, width,
+// height); true when it was queued.
+static bool postRectEvent(uint8_t type, const IntRect& rect, WebControl* control)
+{
+    int32_t* block = static_cast<int32_t*>(QVBalMemAlloc(4 * sizeof(int32_t)));
+    if (!block)
+        return false;
+    block[0] = rect.x();
+    block[1] = rect.y();
+    block[2] = rect.width();
+    block[3] = rect.height();
+    return QVBalSendEvent(BAL_APPID_BROWSER, type, block, 0, 0, control);
+}
+
 void WebChromeClient::repaint(const IntRect& rect, bool, bool, bool)
 {
     Page* page = m_control->page();
@@ -399,15 +413,17 @@ void WebChromeClient::repaint(const IntRect& rect, bool, bool, bool)
         store->invalidateContentRect(rect);
     if (page->exposeFlags() & (ExposeRefused | ExposePending))
         return;
-    int32_t* block = static_cast<int32_t*>(QVBalMemAlloc(4 * sizeof(int32_t)));
-    if (!block)
-        return;
-    block[0] = rect.x();
-    block[1] = rect.y();
-    block[2] = rect.width();
-    block[3] = rect.height();
-    if (QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_BROWSER_EXPOSE, block, 0, 0, m_control))
+    if (postRectEvent(BAL_EVENT_BROWSER_EXPOSE, rect, m_control))
         page->setExposeFlags(page->exposeFlags() | ExposePending);
+}
+
+void WebChromeClient::postExposeEvent(const IntRect& rect)
+{
+    if (rect.isEmpty() || !m_control->page() || m_control->isHidden())
+        return;
+    if (WebBackingStore* store = m_control->backingStore())
+        store->invalidateContentRect(rect);
+    postRectEvent(BAL_EVENT_VIEW_EXPOSE, rect, m_control);
 }
 
 } // namespace WebControl

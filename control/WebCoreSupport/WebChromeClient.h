@@ -87,6 +87,7 @@ public:
     bool runJavaScriptConfirm(WebCore::Frame*, const WebCore::String&) override;
     bool runJavaScriptPrompt(WebCore::Frame*, const WebCore::String& message, const WebCore::String& defaultValue, WebCore::String& result) override;
     void repaint(const WebCore::IntRect&, bool contentChanged, bool immediate, bool repaintContentOnly) override;
+    void postExposeEvent(const WebCore::IntRect&) override;
     int32_t getOwnWindow() override;
 
 private:

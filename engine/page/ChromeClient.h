@@ -77,6 +77,8 @@ public:
         (void)width;
         (void)height;
     }
+    // Asks the control to repaint a view's frame rectangle through its own expose event.
+    virtual void postExposeEvent(const IntRect&) { }
     // The platform window and its graphics context the page is shown in; -1 when none.
     virtual void getWindowHandles(int32_t& window, int32_t& graphicsContext)
     {

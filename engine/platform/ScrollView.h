@@ -21,6 +21,8 @@ public:
     virtual void setScrollPosition(const IntPoint&);
     // Scrolls by delta, stopping at the end of the contents and at the origin (port).
     void scrollBy(const IntSize& delta);
+    // Asks the page's control to repaint the view's frame rectangle (port).
+    void postExposeEvent();
     IntRect visibleContentRect() const { return IntRect(m_scrollPosition, size()); }
     int visibleWidth() const { return width(); }
     int visibleHeight() const { return height(); }

@@ -16,6 +16,8 @@
 #include "engine/rendering/RenderView.h"
 #include "engine/rendering/SmallScreenLayout.h"
 
+#include <cstring>
+
 namespace WebCore {
 
 using namespace HTMLNames;
@@ -98,12 +100,87 @@ RenderObject::Kind RenderReplaced::kindForElement(const Element& element)
     return RenderObject::Block;
 }
 
+// A length as pixels for the theme: -1 when automatic; a percentage keeps its number, which
+// only tells zero from not zero.
+static int controlLength(const litehtml::css_length& length, litehtml::document& doc, int fontSize)
+{
+    if (length.is_predefined())
+        return -1;
+    if (length.units() == litehtml::css_units_percentage)
+        return static_cast<int>(length.val());
+    litehtml::css_length pixels = length;
+    return doc.cvt_units(pixels, fontSize, 0);
+}
+
+static void setPixels(litehtml::css_length& length, int pixels) { length.set_value(static_cast<float>(pixels), litehtml::css_units_px); }
+
 void RenderReplaced::parse_styles(bool isReparse)
 {
     litehtml::html_tag::parse_styles(isReparse);
     // Replaced content is atomic inside a line.
     if (m_display == litehtml::display_inline)
         m_display = litehtml::display_inline_block;
+    adjustControlStyle();
+}
+
+// The theme's adjustments to check boxes, radio buttons and menu lists.
+void RenderReplaced::adjustControlStyle()
+{
+    if (m_kind != RenderObject::FormControl)
+        return;
+    void (RenderTheme::*adjust)(ControlStyle&) = nullptr;
+    if (m_element->hasTagName(selectTag)) {
+        if (static_cast<HTMLSelectElement*>(m_element)->usesMenuList())
+            adjust = &RenderTheme::adjustMenuListStyle;
+    } else if (static_cast<HTMLInputElement*>(m_element)->inputType() == HTMLInputElement::CHECKBOX)
+        adjust = &RenderTheme::setCheckboxSize;
+    else if (static_cast<HTMLInputElement*>(m_element)->inputType() == HTMLInputElement::RADIO)
+        adjust = &RenderTheme::setRadioSize;
+    if (!adjust)
+        return;
+    litehtml::document& doc = *get_document();
+    litehtml::css_length* margins[4] = { &m_css_margins.top, &m_css_margins.right, &m_css_margins.bottom, &m_css_margins.left };
+    litehtml::css_length* paddings[4] = { &m_css_padding.top, &m_css_padding.right, &m_css_padding.bottom, &m_css_padding.left };
+    static const char* const marginNames[4] = { "margin-top", "margin-right", "margin-bottom", "margin-left" };
+    ControlStyle before;
+    before.fontSize = m_font_size;
+    const char* direction = get_style_property("direction", true, "ltr");
+    before.rightToLeft = direction && !std::strcmp(direction, "rtl");
+    before.width = controlLength(m_css_width, doc, m_font_size);
+    before.height = controlLength(m_css_height, doc, m_font_size);
+    before.minHeight = controlLength(m_css_min_height, doc, m_font_size);
+    for (int side = 0; side < 4; ++side) {
+        before.margin[side] = std::max(0, controlLength(*margins[side], doc, m_font_size));
+        before.quirkMargin[side] = !get_style_property(marginNames[side], false, nullptr);
+        before.padding[side] = std::max(0, controlLength(*paddings[side], doc, m_font_size));
+    }
+    before.whiteSpacePre = m_white_space == litehtml::white_space_pre;
+    ControlStyle after = before;
+    (theme()->*adjust)(after);
+    applyControlStyle(before, after, margins, paddings);
+}
+
+// Writes back what the theme changed.
+void RenderReplaced::applyControlStyle(const ControlStyle& before, const ControlStyle& after, litehtml::css_length* const (&margins)[4], litehtml::css_length* const (&paddings)[4])
+{
+    if (after.width != before.width && after.width >= 0)
+        setPixels(m_css_width, after.width);
+    if (after.width < 0)
+        m_css_width.predef(0);
+    if (after.height != before.height && after.height >= 0)
+        setPixels(m_css_height, after.height);
+    if (after.height < 0)
+        m_css_height.predef(0);
+    if (after.minHeight != before.minHeight && after.minHeight >= 0)
+        setPixels(m_css_min_height, after.minHeight);
+    for (int side = 0; side < 4; ++side) {
+        if (after.margin[side] != before.margin[side])
+            setPixels(*margins[side], after.margin[side]);
+        if (after.padding[side] != before.padding[side])
+            setPixels(*paddings[side], after.padding[side]);
+    }
+    if (after.whiteSpacePre && !before.whiteSpacePre)
+        m_white_space = litehtml::white_space_pre;
 }
 
 int RenderReplaced::textWidth(const char* text)
@@ -154,16 +231,20 @@ void RenderReplaced::get_content_size(litehtml::size& size, int maxWidth)
             int widest = 0;
             for (HTMLElement* item : select.listItems())
                 widest = std::max(widest, textWidth(item->textContent().utf8String().c_str()));
-            int rows = select.usesMenuList() ? 1 : (select.size() > 1 ? select.size() : 4);
+            // A menu list's room around its text is the theme's padding.
+            if (select.usesMenuList()) {
+                size.width = widest;
+                size.height = lineHeight();
+                return;
+            }
+            int rows = select.size() > 1 ? select.size() : 4;
             size.width = widest + 22;
             size.height = rows * lineHeight() + 6;
             return;
         }
         const auto& input = static_cast<const HTMLInputElement&>(e);
-        if (input.isCheckable()) {
-            size.width = size.height = 13;
+        if (input.isCheckable())
             return;
-        }
         String label = e.getAttribute(valueAttr);
         if (label.isNull())
             label = input.inputType() == HTMLInputElement::RESET ? "Reset" : input.inputType() == HTMLInputElement::SUBMIT ? "Submit"
@@ -216,6 +297,8 @@ int RenderReplaced::render(int x, int y, int maxWidth, bool)
         m_pos.width = doc->cvt_units(m_css_width, m_font_size, maxWidth);
     if (cssHeight)
         m_pos.height = doc->cvt_units(m_css_height, m_font_size, 0);
+    if (!m_css_min_height.is_predefined() && m_css_min_height.units() != litehtml::css_units_percentage)
+        m_pos.height = std::max(m_pos.height, doc->cvt_units(m_css_min_height, m_font_size, 0));
     // One given side of an image keeps the picture's proportions.
     if (m_kind == RenderObject::Image && intrinsic.width > 0 && intrinsic.height > 0 && cssWidth != cssHeight) {
         if (cssWidth)
@@ -285,17 +368,22 @@ void RenderReplaced::drawFormControl(GraphicsContext* context, const litehtml::p
     int lineHeight = this->lineHeight();
     if (m_element->hasTagName(selectTag)) {
         auto* select = static_cast<HTMLSelectElement*>(m_element);
-        theme()->paintMenuList(object, context, rect);
         const Vector<HTMLElement*>& items = select->listItems();
-        context->save();
-        context->clip(FloatRect(rect.x(), rect.y(), std::max(0, rect.width() - 16), rect.height()));
         if (select->usesMenuList()) {
+            // The theme paints the padding box; its padding holds the arrow box.
+            IntRect paddingBox(rect.x() - m_padding.left, rect.y() - m_padding.top, rect.width() + m_padding.width(), rect.height() + m_padding.height());
+            theme()->paintMenuList(object, context, paddingBox);
+            context->save();
+            context->clip(FloatRect(rect.x(), paddingBox.y(), rect.width(), paddingBox.height()));
             int index = select->selectedIndex();
             if (index >= 0 && static_cast<size_t>(index) < items.size())
-                drawText(context, items[index]->textContent(), rect.x() + 4, rect.y() + (rect.height() - lineHeight) / 2, textColor);
+                drawText(context, items[index]->textContent(), rect.x(), paddingBox.y() + (paddingBox.height() - lineHeight) / 2, textColor);
             context->restore();
             return;
         }
+        theme()->paintMenuList(object, context, rect);
+        context->save();
+        context->clip(FloatRect(rect.x(), rect.y(), std::max(0, rect.width() - 16), rect.height()));
         // A list box: one row per item, the chosen ones on the selection colour.
         int y = rect.y() + 3;
         for (HTMLElement* item : items) {

@@ -9,6 +9,7 @@ namespace WebCore {
 class Element;
 class GraphicsContext;
 class RenderView;
+struct ControlStyle;
 
 // Replaced content as the layer's own litehtml element: images, form controls, child frames
 // and plug-ins. It reserves its size (attributes, CSS, or the text it will show) and draws a
@@ -29,6 +30,8 @@ public:
     void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
 
 private:
+    void adjustControlStyle();
+    void applyControlStyle(const ControlStyle& before, const ControlStyle& after, litehtml::css_length* const (&margins)[4], litehtml::css_length* const (&paddings)[4]);
     // The decoded size of the element's picture; empty until it can be drawn.
     litehtml::size imageSize();
     void drawImage(GraphicsContext*, const litehtml::position& box);

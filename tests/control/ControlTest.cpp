@@ -390,6 +390,25 @@ TEST_F(ControlTest, RepaintsPostOneExposeUntilItRanAndNoneWhileHidden)
     EXPECT_EQ(QVBalGetEventCount(), queued + 1) << "a control that is not hidden posts nothing";
 }
 
+TEST_F(ControlTest, AViewExposePostsItsRectangleToTheControlUnlessHidden)
+{
+    IControl* control = create();
+    ASSERT_NE(control, nullptr);
+    WebChromeClient* chrome = chromeOf(control);
+    int32_t queued = QVBalGetEventCount();
+    chrome->postExposeEvent(WebCore::IntRect(0, 30, 100, 60));
+    chrome->postExposeEvent(WebCore::IntRect());
+    EXPECT_EQ(QVBalGetEventCount(), queued + 1);
+    impl(control)->setPaintPending(true);
+    session().runPending();
+    EXPECT_FALSE(impl(control)->isPaintPending()) << "the control's expose callback ran";
+
+    control->BrowsingWindowHide();
+    queued = QVBalGetEventCount();
+    chrome->postExposeEvent(WebCore::IntRect(0, 30, 100, 60));
+    EXPECT_EQ(QVBalGetEventCount(), queued);
+}
+
 } // namespace controltest
 
 namespace controltest {

@@ -8,7 +8,10 @@
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/html/HTMLNames.h"
+#include "engine/page/Frame.h"
+#include "engine/page/FrameTree.h"
 #include "engine/page/FrameView.h"
+#include "engine/platform/ScrollView.h"
 #include "engine/platform/graphics/GraphicsContext.h"
 #include "engine/rendering/RenderObject.h"
 #include "engine/rendering/RenderView.h"
@@ -192,6 +195,25 @@ TEST_F(ContentPaint, AScrollableIframeAndAnOverflowBlockShowThemeScrollBars)
     EXPECT_EQ(0xFFFF00u, at(fits.right() - 3, fits.y() + 40));
 }
 
+TEST_F(ContentPaint, AViewAsksThePagesControlToRepaintItsFrameRectangle)
+{
+    page.network.fixtures["http://render.test/child.html"] = { "text/html", "<body>child</body>" };
+    showWithImages("<body style='margin:0'><div style='height:30px'></div>"
+                   "<iframe src=child.html style='border:0;width:100px;height:60px;display:block'></iframe></body>");
+    Frame* child = page.mainFrame->tree()->firstChild();
+    ASSERT_TRUE(child && child->view());
+    page.view()->postExposeEvent();
+    child->view()->postExposeEvent();
+    ASSERT_EQ(2u, page.clients.exposed.size());
+    EXPECT_EQ(page.view()->frameRect(), page.clients.exposed[0]);
+    EXPECT_EQ(IntRect(0, 30, 100, 60), page.clients.exposed[1]);
+    // A view outside any page has no control to ask.
+    ScrollView loose;
+    loose.setFrameRect(IntRect(0, 0, 10, 10));
+    loose.postExposeEvent();
+    EXPECT_EQ(2u, page.clients.exposed.size());
+}
+
 TEST_F(ContentPaint, EveryFormControlTypeIsPaintedByTheTheme)
 {
     page.show(fixture("controls.html"));
@@ -253,6 +275,47 @@ TEST_F(ContentPaint, EveryFormControlTypeIsPaintedByTheTheme)
         EXPECT_NE(0x00B1F8u, at(r.right() - 3, r.y() + r.height() / 2));
         EXPECT_GT(count(r, 0xCEE3F5), 50);
     }
+}
+
+TEST_F(ContentPaint, TheThemeSizesCheckBoxesAndRadiosAndPadsMenuLists)
+{
+    showWithImages("<body style='margin:0;font-size:13px'>"
+                   "<div><input type=checkbox id=quirk><input type=checkbox id=author style='margin:0'>"
+                   "<input type=checkbox id=small style='font-size:10px'><input type=radio id=radio style='width:20px'></div>"
+                   "<div><select id=ltr><option>Wide option</option></select></div>"
+                   "<div style='direction:rtl'><select id=rtl><option>Wide option</option></select></div>"
+                   "<div><select id=big style='font-size:30px'><option>x</option></select></div>"
+                   "<div><select id=zero style='height:0'><option>Wide option</option></select></div></body>");
+    paint();
+    // Margins the page did not give become 2 pixels from a font size of 11; a radio button's
+    // automatic side is 13 pixels.
+    struct Case {
+        const char* id;
+        int x;
+        IntSize size;
+    } cases[] = {
+        { "quirk", 2, IntSize(13, 13) },
+        { "author", 17, IntSize(13, 13) },
+        { "small", 30, IntSize(13, 13) },
+        { "radio", 43, IntSize(20, 13) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(c.x, box(c.id).x());
+        EXPECT_EQ(c.size, box(c.id).size());
+    }
+    // The arrow box lies in the padding on the inline-end side, the text on the other.
+    IntRect ltr = box("ltr");
+    IntRect rtl = box("rtl");
+    EXPECT_EQ(ltr.size(), rtl.size());
+    EXPECT_EQ(0x00B1F8u, at(ltr.right() - 3, ltr.y() + 3));
+    EXPECT_EQ(0xFFFFFFu, at(ltr.x() + 3, ltr.y() + 3));
+    EXPECT_EQ(0x00B1F8u, at(rtl.x() + 3, rtl.y() + 3));
+    EXPECT_EQ(0xFFFFFFu, at(rtl.right() - 3, rtl.y() + 3));
+    // The minimum height follows the font size; a zero height stays zero and draws nothing.
+    EXPECT_GE(box("big").height(), 34);
+    EXPECT_EQ(0, box("zero").height());
+    EXPECT_NE(0x00B1F8u, at(box("zero").right() - 3, box("zero").y()));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "engine/platform/ScrollView.h"
 
+#include "engine/page/ChromeClient.h"
+#include "port/platform/qvb/WidgetQvb.h"
+
 #include <algorithm>
 
 namespace WebCore {
@@ -13,6 +16,12 @@ void ScrollView::scrollBy(const IntSize& delta)
     if (position == scrollPosition())
         return;
     setScrollPosition(position);
+}
+
+void ScrollView::postExposeEvent()
+{
+    if (ChromeClient* client = chromeClientOf(this))
+        client->postExposeEvent(frameRect());
 }
 
 } // namespace WebCore

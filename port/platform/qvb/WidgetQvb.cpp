@@ -1,3 +1,4 @@
+#include "port/platform/qvb/WidgetQvb.h"
 #include "engine/page/Chrome.h"
 #include "engine/page/ChromeClient.h"
 #include "engine/page/Frame.h"
@@ -27,8 +28,7 @@ int roundZoomedValue(float value)
 
 void Widget::setCursor(const Cursor& cursor) { CursorSgl::setCurrentCursor(cursor); }
 
-// The chrome client of the page whose root view holds the widget, or null.
-static ChromeClient* chromeClientOf(Widget* widget)
+ChromeClient* chromeClientOf(Widget* widget)
 {
     Widget* root = widget;
     while (root && root->parent())

@@ -145,6 +145,9 @@ struct TestPageClients : WebCore::ChromeClient, WebCore::EditorClient, WebCore::
     void contextMenuDestroyed() override { destroyed.push_back("context-menu"); }
     void dragControllerDestroyed() override { destroyed.push_back("drag"); }
     void inspectorDestroyed() override { destroyed.push_back("inspector"); }
+    // The rectangles views asked the control to repaint.
+    std::vector<WebCore::IntRect> exposed;
+    void postExposeEvent(const WebCore::IntRect& rect) override { exposed.push_back(rect); }
     // The numbers the host was asked about, and its answer.
     std::vector<std::string> smartLinksConfirmed;
     int32_t smartLinkAnswer { 1 };

@@ -118,6 +118,48 @@ void RenderThemeSgl::paintButton(RenderObject* object, GraphicsContext* context,
     canvas->drawRect(ring, strokePaint(0xFFFFA500, 2 * scale));
 }
 
+void RenderThemeSgl::setCheckboxSize(ControlStyle& style)
+{
+    bool autoWidth = style.width < 0;
+    bool autoHeight = style.height < 0;
+    RenderTheme::setCheckboxSize(style);
+    if (style.fontSize < 11)
+        return;
+    // The style sheet's own margins give way to 2 pixels on the automatic axes.
+    for (int side : { ControlStyle::Left, ControlStyle::Right }) {
+        if (autoWidth && style.quirkMargin[side])
+            style.margin[side] = 2;
+    }
+    for (int side : { ControlStyle::Top, ControlStyle::Bottom }) {
+        if (autoHeight && style.quirkMargin[side])
+            style.margin[side] = 2;
+    }
+}
+
+void RenderThemeSgl::setRadioSize(ControlStyle& style)
+{
+    notImplemented();
+    RenderTheme::setRadioSize(style);
+}
+
+// Room for the arrow box on the inline-end side of a menu list or menu-list button.
+static void adjustMenuList(ControlStyle& style, int endPadding, int startPadding)
+{
+    if (!style.width || !style.height)
+        return;
+    style.padding[ControlStyle::Top] = 2;
+    style.padding[ControlStyle::Bottom] = 2;
+    style.padding[style.rightToLeft ? ControlStyle::Left : ControlStyle::Right] = endPadding;
+    style.padding[style.rightToLeft ? ControlStyle::Right : ControlStyle::Left] = startPadding;
+    style.height = -1;
+    style.minHeight = std::max(style.fontSize, 12);
+    style.whiteSpacePre = true;
+}
+
+void RenderThemeSgl::adjustMenuListStyle(ControlStyle& style) { adjustMenuList(style, 22, 2); }
+
+void RenderThemeSgl::adjustMenuListButtonStyle(ControlStyle& style) { adjustMenuList(style, 24, 4); }
+
 // Whether the style fixes the control's width or height at zero.
 static bool hasZeroFixedSide(RenderObject* object)
 {

@@ -13,6 +13,10 @@ public:
     void paintButton(RenderObject*, GraphicsContext*, const IntRect&) override;
     void paintMenuList(RenderObject*, GraphicsContext*, const IntRect&) override;
     void paintTextField(RenderObject*, GraphicsContext*, const IntRect&) override;
+    void setCheckboxSize(ControlStyle&) override;
+    void setRadioSize(ControlStyle&) override;
+    void adjustMenuListStyle(ControlStyle&) override;
+    void adjustMenuListButtonStyle(ControlStyle&) override;
     Color activeSelectionBackgroundColor() const override { return Color(206, 227, 245); }
     Color inactiveSelectionBackgroundColor() const override { return Color(255, 165, 0); }
 };
