@@ -2,11 +2,14 @@
 // neutrally.
 #include "engine/dom/DocumentFragment.h"
 #include "engine/platform/Clipboard.h"
+#include "engine/platform/ContextMenu.h"
 #include "engine/platform/DragData.h"
 #include "engine/platform/DragImage.h"
 #include "engine/platform/KURL.h"
 #include "engine/platform/LocalizedStrings.h"
 #include "engine/platform/Pasteboard.h"
+#include "engine/platform/graphics/Icon.h"
+#include "engine/platform/graphics/IntRect.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,29 @@ TEST(PortStubs, DragClipboardAndPasteboardAnswerNeutrally)
     EXPECT_EQ(nullptr, clipboard->createDragImage(location));
     clipboard->clearAllData();
     clipboard->writeURL(KURL("http://127.0.0.1/"), String("t"), nullptr);
+}
+
+TEST(PortStubs, ContextMenusKeepOnlyTheirHitTestAndIconsAreEmpty)
+{
+    int description = 0;
+    ContextMenu menu(HitTestResult(IntPoint(7, 8)), &description);
+    ContextMenuItem item(SubmenuType, 12, String("Open"), &menu);
+    item.setTitle(String("Other"));
+    item.setChecked();
+    menu.appendItem(item);
+    EXPECT_EQ(IntPoint(7, 8), menu.hitTestResult().point());
+    EXPECT_EQ(&description, menu.platformDescription());
+    EXPECT_EQ(ActionType, item.type());
+    EXPECT_EQ(0, item.action());
+    EXPECT_TRUE(item.title().isEmpty());
+    EXPECT_EQ(nullptr, item.platformSubMenu());
+    EXPECT_EQ(nullptr, item.releasePlatformDescription());
+
+    RefPtr<Icon> one = Icon::createIconForFile(String("/a.txt"));
+    RefPtr<Icon> many = Icon::createIconForFiles(Vector<String> { "/a", "/b" });
+    ASSERT_TRUE(one && many);
+    EXPECT_NE(one.get(), many.get());
+    one->paint(nullptr, IntRect(0, 0, 10, 10));
 }
 
 } // namespace
