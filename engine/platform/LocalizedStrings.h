@@ -32,6 +32,45 @@ String AXCheckedCheckBoxActionVerb();
 String AXUncheckedCheckBoxActionVerb();
 String AXLinkActionVerb();
 
+// The context-menu item titles.
+String contextMenuItemTagOpenLinkInNewWindow();
+String contextMenuItemTagDownloadLinkToDisk();
+String contextMenuItemTagCopyLinkToClipboard();
+String contextMenuItemTagOpenImageInNewWindow();
+String contextMenuItemTagDownloadImageToDisk();
+String contextMenuItemTagCopyImageToClipboard();
+String contextMenuItemTagOpenFrameInNewWindow();
+String contextMenuItemTagCopy();
+String contextMenuItemTagGoBack();
+String contextMenuItemTagGoForward();
+String contextMenuItemTagStop();
+String contextMenuItemTagReload();
+String contextMenuItemTagCut();
+String contextMenuItemTagPaste();
+String contextMenuItemTagSelectAll();
+String contextMenuItemTagNoGuessesFound();
+String contextMenuItemTagIgnoreSpelling();
+String contextMenuItemTagLearnSpelling();
+String contextMenuItemTagSearchWeb();
+String contextMenuItemTagLookUpInDictionary();
+String contextMenuItemTagOpenLink();
+String contextMenuItemTagIgnoreGrammar();
+String contextMenuItemTagSpellingMenu();
+String contextMenuItemTagShowSpellingPanel(bool show);
+String contextMenuItemTagCheckSpelling();
+String contextMenuItemTagCheckSpellingWhileTyping();
+String contextMenuItemTagCheckGrammarWithSpelling();
+String contextMenuItemTagFontMenu();
+String contextMenuItemTagBold();
+String contextMenuItemTagItalic();
+String contextMenuItemTagUnderline();
+String contextMenuItemTagOutline();
+String contextMenuItemTagWritingDirectionMenu();
+String contextMenuItemTagDefaultDirection();
+String contextMenuItemTagLeftToRight();
+String contextMenuItemTagRightToLeft();
+String contextMenuItemTagInspectElement();
+
 String defaultLanguage();
 String textBreakLocale();
 

@@ -30,6 +30,45 @@ String AXCheckedCheckBoxActionVerb() { return notSupported(); }
 String AXUncheckedCheckBoxActionVerb() { return notSupported(); }
 String AXLinkActionVerb() { return notSupported(); }
 
+// The handset shows no context menu, so its items have no titles.
+String contextMenuItemTagOpenLinkInNewWindow() { return String(""); }
+String contextMenuItemTagDownloadLinkToDisk() { return String(""); }
+String contextMenuItemTagCopyLinkToClipboard() { return String(""); }
+String contextMenuItemTagOpenImageInNewWindow() { return String(""); }
+String contextMenuItemTagDownloadImageToDisk() { return String(""); }
+String contextMenuItemTagCopyImageToClipboard() { return String(""); }
+String contextMenuItemTagOpenFrameInNewWindow() { return String(""); }
+String contextMenuItemTagCopy() { return String(""); }
+String contextMenuItemTagGoBack() { return String(""); }
+String contextMenuItemTagGoForward() { return String(""); }
+String contextMenuItemTagStop() { return String(""); }
+String contextMenuItemTagReload() { return String(""); }
+String contextMenuItemTagCut() { return String(""); }
+String contextMenuItemTagPaste() { return String(""); }
+String contextMenuItemTagSelectAll() { return String(""); }
+String contextMenuItemTagNoGuessesFound() { return String(""); }
+String contextMenuItemTagIgnoreSpelling() { return String(""); }
+String contextMenuItemTagLearnSpelling() { return String(""); }
+String contextMenuItemTagSearchWeb() { return String(""); }
+String contextMenuItemTagLookUpInDictionary() { return String(""); }
+String contextMenuItemTagOpenLink() { return String(""); }
+String contextMenuItemTagIgnoreGrammar() { return String(""); }
+String contextMenuItemTagSpellingMenu() { return String(""); }
+String contextMenuItemTagShowSpellingPanel(bool) { return String(""); }
+String contextMenuItemTagCheckSpelling() { return String(""); }
+String contextMenuItemTagCheckSpellingWhileTyping() { return String(""); }
+String contextMenuItemTagCheckGrammarWithSpelling() { return String(""); }
+String contextMenuItemTagFontMenu() { return String(""); }
+String contextMenuItemTagBold() { return String(""); }
+String contextMenuItemTagItalic() { return String(""); }
+String contextMenuItemTagUnderline() { return String(""); }
+String contextMenuItemTagOutline() { return String(""); }
+String contextMenuItemTagWritingDirectionMenu() { return String(""); }
+String contextMenuItemTagDefaultDirection() { return String(""); }
+String contextMenuItemTagLeftToRight() { return String(""); }
+String contextMenuItemTagRightToLeft() { return String(""); }
+String contextMenuItemTagInspectElement() { return String(""); }
+
 String defaultLanguage() { return String("en"); }
 String textBreakLocale() { return String("en_us"); }
 
