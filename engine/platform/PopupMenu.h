@@ -14,7 +14,7 @@ class PopupMenuListImpl;
 class PopupMenu : public RefCounted<PopupMenu> {
 public:
     static PassRefPtr<PopupMenu> create(PopupMenuClient*, bool multipleSelection);
-    ~PopupMenu();
+    virtual ~PopupMenu();
 
     void show(const IntRect&, FrameView*, int index);
     void hide();
@@ -27,8 +27,10 @@ public:
     // The client goes away before the popup: nothing reaches it afterwards.
     void disconnectClient();
 
-private:
+protected:
     PopupMenu(PopupMenuClient*, bool multipleSelection);
+
+private:
     void populate();
 
     PopupMenuClient* m_client;

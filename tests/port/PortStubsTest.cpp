@@ -8,6 +8,7 @@
 #include "engine/platform/KURL.h"
 #include "engine/platform/LocalizedStrings.h"
 #include "engine/platform/Pasteboard.h"
+#include "engine/platform/SearchPopupMenu.h"
 #include "engine/platform/graphics/Icon.h"
 #include "engine/platform/graphics/IntRect.h"
 
@@ -140,6 +141,19 @@ TEST(PortStubs, ContextMenusKeepOnlyTheirHitTestAndIconsAreEmpty)
     ASSERT_TRUE(one && many);
     EXPECT_NE(one.get(), many.get());
     one->paint(nullptr, IntRect(0, 0, 10, 10));
+}
+
+TEST(PortStubs, SearchPopupsChooseOneItemAndKeepNoRecentSearches)
+{
+    RefPtr<SearchPopupMenu> popup = SearchPopupMenu::create(nullptr);
+    EXPECT_FALSE(popup->multipleSelection());
+    EXPECT_TRUE(popup->enabled());
+    Vector<String> saved;
+    saved.push_back(String("earlier"));
+    popup->saveRecentSearches(AtomicString("q"), saved);
+    Vector<String> loaded;
+    popup->loadRecentSearches(AtomicString("q"), loaded);
+    EXPECT_TRUE(loaded.empty());
 }
 
 } // namespace
