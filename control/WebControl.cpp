@@ -1084,6 +1084,36 @@ bool WebControl::receivedAuthenticationChallenge(int32_t client, int32_t request
     return true;
 }
 
+bool WebControl::confirmCookie(int32_t client, int32_t request, const char* domain, const char* url, QVBCookie* cookie, QVBRmCookieDecision answer)
+{
+    IControlListener* listener = controlListener();
+    if (!listener)
+        return false;
+    WebContentsSender* sender = WebContentsSender::create(this, client, request, 0);
+    if (!sender)
+        return false;
+    sender->setCookie(answer, cookie);
+    std::string shown = withoutUserInfo(url);
+    listener->confirmCookie(domain, shown.c_str(), sender, reinterpret_cast<intptr_t>(cookie));
+    return true;
+}
+
+bool WebControl::confirmRedirect(int32_t client, int32_t request, void* appData, const char* location, QVBRmRedirectContinuation answer)
+{
+    IControlListener* listener = controlListener();
+    if (!listener)
+        return false;
+    WebContentsSender* sender = WebContentsSender::create(this, client, request, 0);
+    if (!sender)
+        return false;
+    sender->setRedirect(answer, appData);
+    if (listener->confirmRedirect(location, sender) || sender->isAnswered())
+        return true;
+    // The host did not take the question: its sender's answers do nothing from now on.
+    sender->drop();
+    return false;
+}
+
 bool WebControl::confirmCertificate(int32_t client, int32_t request, const char* certificate, int32_t reason, QVBRmCertContinuation answer)
 {
     IControlListener* listener = controlListener();

@@ -163,6 +163,8 @@ public:
     bool cookiesEnabled() const override;
     int checkURL(const char* url) override;
     bool receivedAuthenticationChallenge(int32_t client, int32_t request, const char* realm, const char* url, int32_t flags, QVBRmPasswordContinuation) override;
+    bool confirmCookie(int32_t client, int32_t request, const char* domain, const char* url, QVBCookie*, QVBRmCookieDecision) override;
+    bool confirmRedirect(int32_t client, int32_t request, void* appData, const char* location, QVBRmRedirectContinuation) override;
     bool confirmCertificate(int32_t client, int32_t request, const char* certificate, int32_t reason, QVBRmCertContinuation) override;
     // History steps the features object offers the host.
     int32_t goBack();
