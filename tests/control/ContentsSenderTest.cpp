@@ -209,20 +209,32 @@ protected:
     QuestionHost host;
 };
 
-TEST_P(HostQuestionTest, ACookieIsStoredOnlyWhenTheHostAcceptsIt)
+TEST_P(HostQuestionTest, ACookieOfAResponseOrAScriptIsStoredOnlyWhenTheHostAcceptsIt)
 {
+    bool asked = GetParam() != Asked::NoListener;
     std::string url = server().url("/cookie?name=asked&value=7");
     control->loadURL(url.c_str());
     ASSERT_TRUE(served(1));
-    EXPECT_EQ(host.linesOf("confirmCookie").size(), GetParam() == Asked::NoListener ? 0u : 1u);
-    if (GetParam() != Asked::NoListener) {
+    EXPECT_EQ(host.linesOf("confirmCookie").size(), asked ? 1u : 0u);
+    if (asked) {
         EXPECT_TRUE(host.saw("confirmCookie 127.0.0.1 " + url));
     }
+    std::string page = server().url("/site/cookie-script.html");
+    control->loadURL(page.c_str());
+    ASSERT_TRUE(runUntil([&] { return served("/site/cookie-script.html") > 0; }, 20000));
+    runUntil([] { return false; }, 500);
+    EXPECT_EQ(host.linesOf("confirmCookie").size(), asked ? 2u : 0u) << "the script's cookie is asked too";
     std::string next = server().url("/text");
     control->loadURL(next.c_str());
-    ASSERT_TRUE(served(2));
-    std::string sent = server().requests().back().header("Cookie");
-    EXPECT_EQ(sent.find("asked=7") != std::string::npos, GetParam() == Asked::Accept) << sent;
+    ASSERT_TRUE(runUntil([&] { return served("/text") > 0; }, 20000));
+    std::string sent;
+    for (const auto& request : server().requests()) {
+        if (request.target == "/text")
+            sent = request.header("Cookie");
+    }
+    bool stored = GetParam() == Asked::Accept;
+    EXPECT_EQ(sent.find("asked=7") != std::string::npos, stored) << sent;
+    EXPECT_EQ(sent.find("scripted=1") != std::string::npos, stored) << sent;
     EXPECT_EQ(WebContentsSender::liveCount(), 0u) << "no cookie question is left open";
 }
 
