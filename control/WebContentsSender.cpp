@@ -94,7 +94,8 @@ int32_t WebContentsSender::confirm(int32_t type, int32_t accept)
     }
     if (type == CONFIRM_PDP_OTHERUSE) {
         QVBalDebug(136, "WebContentsSender::confirm CONFIRM_PDP_OTHERUSE \n");
-        takeAnswer();
+        if (takeAnswer() && m_dataConnection)
+            m_dataConnection(m_context, accept ? 1 : 0);
         return 1;
     }
     QVBalDebug(184, "WebContentsSender::Confirm Unknown Type(%d) \n", (int)type);

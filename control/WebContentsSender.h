@@ -32,6 +32,8 @@ public:
         m_redirect = continuation;
         m_appData = appData;
     }
+    // Whether this application may take the data connection from another one (client, accept).
+    void setDataConnection(int (*continuation)(int32_t, int32_t)) { m_dataConnection = continuation; }
     // Marks the sender answered without running its continuation.
     void drop() { m_answered = true; }
     bool isAnswered() const { return m_answered; }
@@ -66,6 +68,7 @@ private:
     QVBCookie* m_cookie { nullptr };
     QVBRmRedirectContinuation m_redirect { nullptr };
     void* m_appData { nullptr };
+    int (*m_dataConnection)(int32_t, int32_t) { nullptr };
     bool m_answered { false };
 };
 

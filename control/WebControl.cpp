@@ -181,6 +181,7 @@ WebControl::~WebControl()
         QVBalAssert(QVBAL_ASSERT_LEVEL_0, "ASSERTION_ASSERT", "m_uiMagicNumber == WEBCONTROL_MAGIC_NUMBER", __FILE__, __LINE__);
     destroyCloseTimer();
     destroyErrorPageTimer();
+    destroyOtherNetTimer();
     // Questions still open are answered by nobody now; late answers find their sender.
     WebContentsSender::detachAll(this);
     // Destroyed directly or after InstanceExit, a control in teardown calls no listener; a
@@ -1082,6 +1083,54 @@ bool WebControl::receivedAuthenticationChallenge(int32_t client, int32_t request
     sender->setAuthentication(answer);
     listener->authenticate(realm, shown.c_str(), flags, 0, sender);
     return true;
+}
+
+void WebControl::handleRmEvent(const QVBRmClientEvent& event)
+{
+    IControlListener* listener = controlListener();
+    if (!listener)
+        return;
+    if (event.kind == QVB_RM_CLIENT_EVENT_DATA_ON || event.kind == QVB_RM_CLIENT_EVENT_DATA_OFF) {
+        listener->notify(event.kind == QVB_RM_CLIENT_EVENT_DATA_ON ? NOTIFY_RM_EVENT_6 : NOTIFY_RM_EVENT_7, 0, 0);
+        return;
+    }
+    if (event.kind != QVB_RM_CLIENT_EVENT_WLAN_FAILURE)
+        return;
+    // A notice only: the sender has no continuation.
+    if (WebContentsSender* sender = WebContentsSender::create(this, m_loadGroup, 0, event.value))
+        listener->confirm(CONFIRM_WLAN_FAILURE, nullptr, nullptr, sender, 0);
+}
+
+static void otherNetTimerFired(QVBalTimerHandle, void* param)
+{
+    if (WebMultiInstance::contains(param))
+        static_cast<WebControl*>(param)->confirmOtherNetNow();
+}
+
+void WebControl::confirmOtherNetSoon()
+{
+    if (m_otherNetTimer == -1)
+        m_otherNetTimer = QVBalCreateTimer("WebControlOtherNet");
+    if (m_otherNetTimer != -1) {
+        QVBalStartTimer(m_otherNetTimer, 1, otherNetTimerFired, this);
+        return;
+    }
+    QVBRmDisconnectOtherNetCallback(m_loadGroup, 0);
+}
+
+void WebControl::destroyOtherNetTimer() { destroyTimer(m_otherNetTimer); }
+
+void WebControl::confirmOtherNetNow()
+{
+    destroyOtherNetTimer();
+    IControlListener* listener = controlListener();
+    WebContentsSender* sender = listener ? WebContentsSender::create(this, m_loadGroup, 0, 0) : nullptr;
+    if (!sender) {
+        QVBRmDisconnectOtherNetCallback(m_loadGroup, 0);
+        return;
+    }
+    sender->setDataConnection(QVBRmDisconnectOtherNetCallback);
+    listener->confirm(CONFIRM_PDP_OTHERUSE, nullptr, nullptr, sender, 0);
 }
 
 bool WebControl::confirmCookie(int32_t client, int32_t request, const char* domain, const char* url, QVBCookie* cookie, QVBRmCookieDecision answer)

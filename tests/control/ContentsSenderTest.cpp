@@ -148,6 +148,14 @@ public:
         EXPECT_EQ(sender->redirect(1), 0) << "a second answer does nothing";
         return 1;
     }
+    int32_t confirm(int32_t type, const char* title, const char* text, IContentsSender* sender, intptr_t extra) override
+    {
+        if (type != CONFIRM_PDP_OTHERUSE)
+            return RecordingListener::confirm(type, title, text, sender, extra);
+        lines.push_back("confirmDataConnection");
+        sender->confirm(type, decision);
+        return 1;
+    }
     int32_t decision { 1 };
     int32_t followed { -1 };
 };
@@ -261,6 +269,24 @@ TEST_P(HostQuestionTest, ARedirectedPostIsFollowedOnlyWhenTheHostAcceptsIt)
     EXPECT_EQ(host.followed, asked ? host.decision : -1);
     bool follows = GetParam() == Asked::Accept;
     EXPECT_EQ(served("/text"), follows ? 1u : 0u);
+}
+
+TEST_P(HostQuestionTest, ADataConnectionHeldElsewhereIsTakenOnlyWhenTheHostAccepts)
+{
+    auto* services = krtsim::NetworkServices::of(platform());
+    ASSERT_TRUE(services);
+    services->connections->setAccount(2, krtsim::SimConnections::httpProfile(0));
+    services->connections->setOtherApplicationConnection(2);
+    std::string url = server().url("/text");
+    control->loadURL(url.c_str());
+    bool taken = GetParam() == Asked::Accept;
+    runUntil([&] { return served("/text") > 0; }, taken ? 20000 : 2000);
+    EXPECT_EQ(host.linesOf("confirmDataConnection").size(), GetParam() == Asked::NoListener ? 0u : 1u);
+    EXPECT_EQ(served("/text"), taken ? 1u : 0u);
+    if (!taken) {
+        EXPECT_TRUE(runUntil([&] { return QVBRmGetRequestCount() == 0; }, 2000)) << "a refusal ends the requests instead of keeping them";
+    }
+    services->connections->setOtherApplicationConnection(-1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, HostQuestionTest, ::testing::Values(Asked::Accept, Asked::Refuse, Asked::NoListener));
