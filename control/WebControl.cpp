@@ -1070,16 +1070,21 @@ static std::string withoutUserInfo(const char* url)
     return text.substr(0, start) + text.substr(at + 1);
 }
 
+WebContentsSender* WebControl::questionSender(int32_t client, int32_t request, intptr_t value)
+{
+    if (!controlListener())
+        return nullptr;
+    return WebContentsSender::create(this, client, request, value);
+}
+
 bool WebControl::receivedAuthenticationChallenge(int32_t client, int32_t request, const char* realm, const char* url, int32_t flags, QVBRmPasswordContinuation answer)
 {
     std::string shown = withoutUserInfo(url);
     QVBalDebug(64, "ReceivedAuthenticationChallenge:RequestedUrl [%s] \n", shown.c_str());
-    IControlListener* listener = controlListener();
-    if (!listener)
-        return false;
-    WebContentsSender* sender = WebContentsSender::create(this, client, request, flags);
+    WebContentsSender* sender = questionSender(client, request, flags);
     if (!sender)
         return false;
+    IControlListener* listener = controlListener();
     sender->setAuthentication(answer);
     listener->authenticate(realm, shown.c_str(), flags, 0, sender);
     return true;
@@ -1123,8 +1128,8 @@ void WebControl::destroyOtherNetTimer() { destroyTimer(m_otherNetTimer); }
 void WebControl::confirmOtherNetNow()
 {
     destroyOtherNetTimer();
+    WebContentsSender* sender = questionSender(m_loadGroup, 0, 0);
     IControlListener* listener = controlListener();
-    WebContentsSender* sender = listener ? WebContentsSender::create(this, m_loadGroup, 0, 0) : nullptr;
     if (!sender) {
         QVBRmDisconnectOtherNetCallback(m_loadGroup, 0);
         return;
@@ -1135,12 +1140,10 @@ void WebControl::confirmOtherNetNow()
 
 bool WebControl::confirmCookie(int32_t client, int32_t request, const char* domain, const char* url, QVBCookie* cookie, QVBRmCookieDecision answer)
 {
-    IControlListener* listener = controlListener();
-    if (!listener)
-        return false;
-    WebContentsSender* sender = WebContentsSender::create(this, client, request, 0);
+    WebContentsSender* sender = questionSender(client, request, 0);
     if (!sender)
         return false;
+    IControlListener* listener = controlListener();
     sender->setCookie(answer, cookie);
     std::string shown = withoutUserInfo(url);
     listener->confirmCookie(domain, shown.c_str(), sender, reinterpret_cast<intptr_t>(cookie));
@@ -1149,12 +1152,10 @@ bool WebControl::confirmCookie(int32_t client, int32_t request, const char* doma
 
 bool WebControl::confirmRedirect(int32_t client, int32_t request, void* appData, const char* location, QVBRmRedirectContinuation answer)
 {
-    IControlListener* listener = controlListener();
-    if (!listener)
-        return false;
-    WebContentsSender* sender = WebContentsSender::create(this, client, request, 0);
+    WebContentsSender* sender = questionSender(client, request, 0);
     if (!sender)
         return false;
+    IControlListener* listener = controlListener();
     sender->setRedirect(answer, appData);
     if (listener->confirmRedirect(location, sender) || sender->isAnswered())
         return true;
@@ -1165,12 +1166,10 @@ bool WebControl::confirmRedirect(int32_t client, int32_t request, void* appData,
 
 bool WebControl::confirmCertificate(int32_t client, int32_t request, const char* certificate, int32_t reason, QVBRmCertContinuation answer)
 {
-    IControlListener* listener = controlListener();
-    if (!listener)
-        return false;
-    WebContentsSender* sender = WebContentsSender::create(this, client, request, 0);
+    WebContentsSender* sender = questionSender(client, request, 0);
     if (!sender)
         return false;
+    IControlListener* listener = controlListener();
     sender->setCertificate(answer);
     listener->confirm(CONFIRM_CERTIFICATE, nullptr, certificate, sender, reason);
     return true;

@@ -19,6 +19,7 @@ class Page;
 namespace WebControl {
 
 class WebBackingStore;
+class WebContentsSender;
 class WebChromeClient;
 class WebFrame;
 class WebNavigation;
@@ -171,6 +172,8 @@ public:
     void confirmOtherNetSoon();
     void confirmOtherNetNow();
     void destroyOtherNetTimer();
+    // A sender for a question to the host; null when there is no listener to ask (or no memory).
+    WebContentsSender* questionSender(int32_t client, int32_t request, intptr_t value);
     bool confirmCookie(int32_t client, int32_t request, const char* domain, const char* url, QVBCookie*, QVBRmCookieDecision) override;
     bool confirmRedirect(int32_t client, int32_t request, void* appData, const char* location, QVBRmRedirectContinuation) override;
     bool confirmCertificate(int32_t client, int32_t request, const char* certificate, int32_t reason, QVBRmCertContinuation) override;
