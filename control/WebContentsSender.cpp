@@ -36,6 +36,8 @@ void WebContentsSender::detachAll(void* owner)
     for (WebContentsSender* sender : table()) {
         if (sender->m_owner != owner)
             continue;
+        if (!sender->m_answered && sender->m_cookieDecision)
+            sender->m_cookieDecision(sender->m_context, sender->m_request, 0, sender->m_cookie);
         sender->m_owner = nullptr;
         sender->m_answered = true;
     }
@@ -66,16 +68,19 @@ int32_t WebContentsSender::auth(int32_t decision, const char* userId, const char
 
 int32_t WebContentsSender::redirect(int32_t accept)
 {
-    if (!takeAnswer())
+    if (!m_redirect || !takeAnswer())
         return 0;
     QVBalDebug(136, "WebContentsSender::redirect Accept[%d] \n", (int)accept);
-    return 0;
+    int32_t follow = accept ? 1 : 0;
+    m_redirect(m_context, m_request, m_appData, follow);
+    return follow;
 }
 
 int32_t WebContentsSender::cookie(int32_t accept, const char*)
 {
     QVBalDebug(136, "WebContentsSender::cookie Accept[%d] \n", (int)accept);
-    takeAnswer();
+    if (takeAnswer() && m_cookieDecision)
+        m_cookieDecision(m_context, m_request, accept == 1 ? 1 : 0, m_cookie);
     return 1;
 }
 
@@ -89,7 +94,8 @@ int32_t WebContentsSender::confirm(int32_t type, int32_t accept)
     }
     if (type == CONFIRM_PDP_OTHERUSE) {
         QVBalDebug(136, "WebContentsSender::confirm CONFIRM_PDP_OTHERUSE \n");
-        takeAnswer();
+        if (takeAnswer() && m_dataConnection)
+            m_dataConnection(m_context, accept ? 1 : 0);
         return 1;
     }
     QVBalDebug(184, "WebContentsSender::Confirm Unknown Type(%d) \n", (int)type);

@@ -15,12 +15,27 @@ namespace WebControl {
 class WebContentsSender final : public IContentsSender {
 public:
     static WebContentsSender* create(void* owner, int32_t context, int32_t request, intptr_t value);
-    // Detaches every sender of an owner; no continuation of theirs runs any more.
+    // Detaches every sender of an owner; no continuation of theirs runs any more, except that a
+    // waiting cookie is refused so that the cookie store does not keep it.
     static void detachAll(void* owner);
     static size_t liveCount();
 
     void setAuthentication(QVBRmPasswordContinuation continuation) { m_auth = continuation; }
     void setCertificate(QVBRmCertContinuation continuation) { m_certificate = continuation; }
+    void setCookie(QVBRmCookieDecision continuation, QVBCookie* cookie)
+    {
+        m_cookieDecision = continuation;
+        m_cookie = cookie;
+    }
+    void setRedirect(QVBRmRedirectContinuation continuation, void* appData)
+    {
+        m_redirect = continuation;
+        m_appData = appData;
+    }
+    // Whether this application may take the data connection from another one (client, accept).
+    void setDataConnection(int (*continuation)(int32_t, int32_t)) { m_dataConnection = continuation; }
+    // Marks the sender answered without running its continuation.
+    void drop() { m_answered = true; }
     bool isAnswered() const { return m_answered; }
 
     int32_t auth(int32_t decision, const char* userId, const char* password) override;
@@ -49,6 +64,11 @@ private:
     intptr_t m_value;
     QVBRmPasswordContinuation m_auth { nullptr };
     QVBRmCertContinuation m_certificate { nullptr };
+    QVBRmCookieDecision m_cookieDecision { nullptr };
+    QVBCookie* m_cookie { nullptr };
+    QVBRmRedirectContinuation m_redirect { nullptr };
+    void* m_appData { nullptr };
+    int (*m_dataConnection)(int32_t, int32_t) { nullptr };
     bool m_answered { false };
 };
 

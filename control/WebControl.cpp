@@ -181,6 +181,7 @@ WebControl::~WebControl()
         QVBalAssert(QVBAL_ASSERT_LEVEL_0, "ASSERTION_ASSERT", "m_uiMagicNumber == WEBCONTROL_MAGIC_NUMBER", __FILE__, __LINE__);
     destroyCloseTimer();
     destroyErrorPageTimer();
+    destroyOtherNetTimer();
     // Questions still open are answered by nobody now; late answers find their sender.
     WebContentsSender::detachAll(this);
     // Destroyed directly or after InstanceExit, a control in teardown calls no listener; a
@@ -1069,29 +1070,106 @@ static std::string withoutUserInfo(const char* url)
     return text.substr(0, start) + text.substr(at + 1);
 }
 
+WebContentsSender* WebControl::questionSender(int32_t client, int32_t request, intptr_t value)
+{
+    if (!controlListener())
+        return nullptr;
+    return WebContentsSender::create(this, client, request, value);
+}
+
 bool WebControl::receivedAuthenticationChallenge(int32_t client, int32_t request, const char* realm, const char* url, int32_t flags, QVBRmPasswordContinuation answer)
 {
     std::string shown = withoutUserInfo(url);
     QVBalDebug(64, "ReceivedAuthenticationChallenge:RequestedUrl [%s] \n", shown.c_str());
-    IControlListener* listener = controlListener();
-    if (!listener)
-        return false;
-    WebContentsSender* sender = WebContentsSender::create(this, client, request, flags);
+    WebContentsSender* sender = questionSender(client, request, flags);
     if (!sender)
         return false;
+    IControlListener* listener = controlListener();
     sender->setAuthentication(answer);
     listener->authenticate(realm, shown.c_str(), flags, 0, sender);
     return true;
 }
 
-bool WebControl::confirmCertificate(int32_t client, int32_t request, const char* certificate, int32_t reason, QVBRmCertContinuation answer)
+void WebControl::handleRmEvent(const QVBRmClientEvent& event)
 {
     IControlListener* listener = controlListener();
     if (!listener)
-        return false;
-    WebContentsSender* sender = WebContentsSender::create(this, client, request, 0);
+        return;
+    if (event.kind == QVB_RM_CLIENT_EVENT_DATA_ON || event.kind == QVB_RM_CLIENT_EVENT_DATA_OFF) {
+        listener->notify(event.kind == QVB_RM_CLIENT_EVENT_DATA_ON ? NOTIFY_RM_EVENT_6 : NOTIFY_RM_EVENT_7, 0, 0);
+        return;
+    }
+    if (event.kind != QVB_RM_CLIENT_EVENT_WLAN_FAILURE)
+        return;
+    // A notice only: the sender has no continuation.
+    if (WebContentsSender* sender = WebContentsSender::create(this, m_loadGroup, 0, event.value))
+        listener->confirm(CONFIRM_WLAN_FAILURE, nullptr, nullptr, sender, 0);
+}
+
+static void otherNetTimerFired(QVBalTimerHandle, void* param)
+{
+    if (WebMultiInstance::contains(param))
+        static_cast<WebControl*>(param)->confirmOtherNetNow();
+}
+
+void WebControl::confirmOtherNetSoon()
+{
+    if (m_otherNetTimer == -1)
+        m_otherNetTimer = QVBalCreateTimer("WebControlOtherNet");
+    if (m_otherNetTimer != -1) {
+        QVBalStartTimer(m_otherNetTimer, 1, otherNetTimerFired, this);
+        return;
+    }
+    QVBRmDisconnectOtherNetCallback(m_loadGroup, 0);
+}
+
+void WebControl::destroyOtherNetTimer() { destroyTimer(m_otherNetTimer); }
+
+void WebControl::confirmOtherNetNow()
+{
+    destroyOtherNetTimer();
+    WebContentsSender* sender = questionSender(m_loadGroup, 0, 0);
+    IControlListener* listener = controlListener();
+    if (!sender) {
+        QVBRmDisconnectOtherNetCallback(m_loadGroup, 0);
+        return;
+    }
+    sender->setDataConnection(QVBRmDisconnectOtherNetCallback);
+    listener->confirm(CONFIRM_PDP_OTHERUSE, nullptr, nullptr, sender, 0);
+}
+
+bool WebControl::confirmCookie(int32_t client, int32_t request, const char* domain, const char* url, QVBCookie* cookie, QVBRmCookieDecision answer)
+{
+    WebContentsSender* sender = questionSender(client, request, 0);
     if (!sender)
         return false;
+    IControlListener* listener = controlListener();
+    sender->setCookie(answer, cookie);
+    std::string shown = withoutUserInfo(url);
+    listener->confirmCookie(domain, shown.c_str(), sender, reinterpret_cast<intptr_t>(cookie));
+    return true;
+}
+
+bool WebControl::confirmRedirect(int32_t client, int32_t request, void* appData, const char* location, QVBRmRedirectContinuation answer)
+{
+    WebContentsSender* sender = questionSender(client, request, 0);
+    if (!sender)
+        return false;
+    IControlListener* listener = controlListener();
+    sender->setRedirect(answer, appData);
+    if (listener->confirmRedirect(location, sender) || sender->isAnswered())
+        return true;
+    // The host did not take the question: its sender's answers do nothing from now on.
+    sender->drop();
+    return false;
+}
+
+bool WebControl::confirmCertificate(int32_t client, int32_t request, const char* certificate, int32_t reason, QVBRmCertContinuation answer)
+{
+    WebContentsSender* sender = questionSender(client, request, 0);
+    if (!sender)
+        return false;
+    IControlListener* listener = controlListener();
     sender->setCertificate(answer);
     listener->confirm(CONFIRM_CERTIFICATE, nullptr, certificate, sender, reason);
     return true;

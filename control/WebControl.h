@@ -19,6 +19,7 @@ class Page;
 namespace WebControl {
 
 class WebBackingStore;
+class WebContentsSender;
 class WebChromeClient;
 class WebFrame;
 class WebNavigation;
@@ -163,6 +164,18 @@ public:
     bool cookiesEnabled() const override;
     int checkURL(const char* url) override;
     bool receivedAuthenticationChallenge(int32_t client, int32_t request, const char* realm, const char* url, int32_t flags, QVBRmPasswordContinuation) override;
+    // A request-manager event of the control's load group: data-indicator notices and the
+    // WLAN link failure notice.
+    void handleRmEvent(const QVBRmClientEvent&);
+    // Asks the host, once the request manager has finished starting the request, whether the
+    // data connection is taken from another application; refused without a listener.
+    void confirmOtherNetSoon();
+    void confirmOtherNetNow();
+    void destroyOtherNetTimer();
+    // A sender for a question to the host; null when there is no listener to ask (or no memory).
+    WebContentsSender* questionSender(int32_t client, int32_t request, intptr_t value);
+    bool confirmCookie(int32_t client, int32_t request, const char* domain, const char* url, QVBCookie*, QVBRmCookieDecision) override;
+    bool confirmRedirect(int32_t client, int32_t request, void* appData, const char* location, QVBRmRedirectContinuation) override;
     bool confirmCertificate(int32_t client, int32_t request, const char* certificate, int32_t reason, QVBRmCertContinuation) override;
     // History steps the features object offers the host.
     int32_t goBack();
@@ -277,6 +290,7 @@ private:
     bool m_exitPosted { false };
     QVBalTimerHandle m_closeTimer { -1 };
     QVBalTimerHandle m_errorPageTimer { -1 };
+    QVBalTimerHandle m_otherNetTimer { -1 };
     int32_t m_errorPageCode { 0 };
     char* m_errorPageURL { nullptr };
 };

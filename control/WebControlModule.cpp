@@ -15,19 +15,26 @@
 
 using namespace WebControl;
 
-// Hands request-manager client events to every control of that load group.
+// Hands request-manager client events to every control of that load group. The question
+// whether to take the data connection from another application comes while the request
+// manager starts a request: the group's first control asks it once that has returned; a group
+// without a control refuses it, and the group's requests fail.
 static void RmLoadGroupEvent(int32_t client, QVBRmClientEvent* event)
 {
+    if (!event)
+        return;
     for (int32_t i = 0; i < WebMultiInstance::count(); ++i) {
         WebControl::WebControl* control = WebMultiInstance::at(i);
-        if (control->getLoadGroup() != client || !event)
+        if (control->getLoadGroup() != client)
             continue;
-        IControlListener* listener = control->controlListener();
-        if (listener && event->kind == 6)
-            listener->notify(NOTIFY_RM_EVENT_6, 0, 0);
-        else if (listener && event->kind == 7)
-            listener->notify(NOTIFY_RM_EVENT_7, 0, 0);
+        if (event->kind == QVB_RM_CLIENT_EVENT_OTHER_NET) {
+            control->confirmOtherNetSoon();
+            return;
+        }
+        control->handleRmEvent(*event);
     }
+    if (event->kind == QVB_RM_CLIENT_EVENT_OTHER_NET)
+        QVBRmDisconnectOtherNetCallback(client, 0);
 }
 
 static WebCore::CacheMemCollector* s_memoryCollector = nullptr;

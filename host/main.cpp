@@ -69,6 +69,17 @@ public:
             errorCode = code;
     }
     int32_t cookiesEnabled() override { return 1; }
+    // Cookies are accepted and redirected forms follow their redirect, as a browser does.
+    int32_t confirmCookie(const char*, const char*, WebControl::IContentsSender* sender, intptr_t) override
+    {
+        sender->cookie(1, nullptr);
+        return 1;
+    }
+    int32_t confirmRedirect(const char*, WebControl::IContentsSender* sender) override
+    {
+        sender->redirect(1);
+        return 1;
+    }
     // --user answers each realm once; a second question for the realm means the answer was
     // refused, and the authentication is abandoned.
     int32_t authenticate(const char* realm, const char* url, intptr_t, intptr_t, WebControl::IContentsSender* sender) override

@@ -25,6 +25,12 @@ public:
     // The request manager asks for credentials for url in realm; false when nobody will
     // answer, and the caller abandons the authentication.
     virtual bool receivedAuthenticationChallenge(int32_t, int32_t, const char* /*realm*/, const char* /*url*/, int32_t /*flags*/, QVBRmPasswordContinuation) { return false; }
+    // The request manager asks whether a cookie of domain, set by url, may be stored; false when
+    // nobody will answer, and the caller refuses it.
+    virtual bool confirmCookie(int32_t, int32_t, const char* /*domain*/, const char* /*url*/, QVBCookie*, QVBRmCookieDecision) { return false; }
+    // The request manager asks whether a POST is redirected to location; false when nobody will
+    // answer, and the caller does not follow it.
+    virtual bool confirmRedirect(int32_t, int32_t, void* /*appData*/, const char* /*location*/, QVBRmRedirectContinuation) { return false; }
     // The request manager asks whether a doubtful certificate is trusted; false when nobody
     // will answer, and the caller rejects it.
     virtual bool confirmCertificate(int32_t, int32_t, const char* /*certificate*/, int32_t /*reason*/, QVBRmCertContinuation) { return false; }

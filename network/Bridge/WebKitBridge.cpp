@@ -145,6 +145,17 @@ String WebKitBridge::cookies(const KURL& url)
     return cookies;
 }
 
+// A script's cookie goes to the host of the control that wrote it; nobody to ask refuses it.
+static void onScriptCookie(int32_t client, int32_t request, void* appData, const char* domain, int32_t, const char* url, QVBCookie* cookie,
+    QVBRmCookieDecision decide)
+{
+    BridgeControl* control = static_cast<BridgeControl*>(appData);
+    if (control && control->confirmCookie(client, request, domain, url, cookie, decide))
+        return;
+    if (decide)
+        decide(client, request, 0, cookie);
+}
+
 void WebKitBridge::setCookies(const KURL& url, const KURL&, const String& value)
 {
     if (!m_control || value.isNull())
@@ -153,7 +164,9 @@ void WebKitBridge::setCookies(const KURL& url, const KURL&, const String& value)
     QVBCookieContext* store = QVBRmGetCookieHandle(client);
     if (!store)
         return;
-    QVBSetJavaScriptCookie(nullptr, 0, client, this, store, url.string().latin1().data(), value.utf8().data());
+    // A host that has cookies enabled is not asked.
+    QVBRmCookieConfirmCallback confirm = m_control->cookiesEnabled() ? nullptr : onScriptCookie;
+    QVBSetJavaScriptCookie(confirm, 0, client, m_control, store, url.string().latin1().data(), value.utf8().data());
 }
 
 bool WebKitBridge::cookiesEnabled() const { return !m_control || m_control->cookiesEnabled(); }

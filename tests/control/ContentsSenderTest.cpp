@@ -2,7 +2,17 @@
 
 #include "control/WebContentsSender.h"
 #include "control/WebControlModule.h"
+#include "control/WebFrame.h"
+#include "engine/loader/FrameLoader.h"
+#include "engine/page/Frame.h"
+#include "engine/platform/network/FormData.h"
+#include "engine/platform/network/ResourceRequest.h"
+#include "network/Cookie/QVBCookie.h"
+#include "sim/SimConnections.h"
+#include "sim/SimNetworkGroups.h"
+#include "tests/support/LoopbackServer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,5 +130,165 @@ TEST_F(ContentsSenderTest, AControlWithoutListenerRefusesQuestionsAtOnce)
     destroy(control);
     EXPECT_EQ(WebContentsSender::liveCount(), open - 1) << "the control's senders are detached";
 }
+
+// A host that answers the cookie and redirect questions with one decision, or no control
+// listener at all.
+class QuestionHost : public qvbtest::RecordingListener {
+public:
+    int32_t confirmCookie(const char* domain, const char* url, IContentsSender* sender, intptr_t) override
+    {
+        lines.push_back(std::string("confirmCookie ") + domain + " " + url);
+        sender->cookie(decision, nullptr);
+        return 1;
+    }
+    int32_t confirmRedirect(const char* location, IContentsSender* sender) override
+    {
+        lines.push_back(std::string("confirmRedirect ") + location);
+        followed = sender->redirect(decision);
+        EXPECT_EQ(sender->redirect(1), 0) << "a second answer does nothing";
+        return 1;
+    }
+    int32_t confirm(int32_t type, const char* title, const char* text, IContentsSender* sender, intptr_t extra) override
+    {
+        if (type != CONFIRM_PDP_OTHERUSE)
+            return RecordingListener::confirm(type, title, text, sender, extra);
+        lines.push_back("confirmDataConnection");
+        sender->confirm(type, decision);
+        return 1;
+    }
+    int32_t decision { 1 };
+    int32_t followed { -1 };
+};
+
+static qvbtest::LoopbackServer& server() { return *qvbtest::sharedLoopbackServer(); }
+
+enum class Asked { Accept,
+    Refuse,
+    NoListener };
+
+class HostQuestionTest : public ContentsSenderTest, public ::testing::WithParamInterface<Asked> {
+protected:
+    void SetUp() override
+    {
+        ContentsSenderTest::SetUp();
+        WebFrame::setBridgeFactory(nullptr);
+        ASSERT_TRUE(server().running());
+        if (auto* services = krtsim::NetworkServices::of(platform()))
+            services->connections->setAccount(1, krtsim::SimConnections::httpProfile(0));
+        control = create();
+        ASSERT_NE(control, nullptr);
+        group = CreateRmLoadGroup("Browser");
+        cookies = QVBInitCookie("/User/Br/QVB/Questions", nullptr);
+        QVBRmSetCookieHandle(group, cookies);
+        control->setLoadGroup(group);
+        control->setNetworkInfo(1);
+        host.decision = GetParam() == Asked::Accept ? 1 : 0;
+        if (GetParam() != Asked::NoListener)
+            control->setControlListener(&host);
+        control->setPolicyListener(&host);
+        server().clearLog();
+    }
+    void TearDown() override
+    {
+        destroy(control);
+        QVBRmSetCookieHandle(group, nullptr);
+        QVBExitCookie(cookies);
+        DestroyRmLoadGroup(group);
+        ContentsSenderTest::TearDown();
+    }
+    // Runs until the server has logged count requests and the loop is quiet again.
+    bool served(size_t count)
+    {
+        bool logged = runUntil([&] { return server().requests().size() >= count; }, 20000);
+        runUntil([] { return false; }, 500);
+        return logged;
+    }
+    // How many requests for target the server has logged.
+    size_t served(const std::string& target)
+    {
+        auto requests = server().requests();
+        return static_cast<size_t>(std::count_if(requests.begin(), requests.end(), [&](const qvbtest::LoggedRequest& request) { return request.target == target; }));
+    }
+    void load(const WebCore::ResourceRequest& request) { impl(control)->mainFrame()->loader()->load(request); }
+
+    IControl* control { nullptr };
+    int32_t group { -1 };
+    QVBCookieContext* cookies { nullptr };
+    QuestionHost host;
+};
+
+TEST_P(HostQuestionTest, ACookieOfAResponseOrAScriptIsStoredOnlyWhenTheHostAcceptsIt)
+{
+    bool asked = GetParam() != Asked::NoListener;
+    std::string url = server().url("/cookie?name=asked&value=7");
+    control->loadURL(url.c_str());
+    ASSERT_TRUE(served(1));
+    EXPECT_EQ(host.linesOf("confirmCookie").size(), asked ? 1u : 0u);
+    if (asked) {
+        EXPECT_TRUE(host.saw("confirmCookie 127.0.0.1 " + url));
+    }
+    std::string page = server().url("/site/cookie-script.html");
+    control->loadURL(page.c_str());
+    ASSERT_TRUE(runUntil([&] { return served("/site/cookie-script.html") > 0; }, 20000));
+    runUntil([] { return false; }, 500);
+    EXPECT_EQ(host.linesOf("confirmCookie").size(), asked ? 2u : 0u) << "the script's cookie is asked too";
+    std::string next = server().url("/text");
+    control->loadURL(next.c_str());
+    ASSERT_TRUE(runUntil([&] { return served("/text") > 0; }, 20000));
+    std::string sent;
+    for (const auto& request : server().requests()) {
+        if (request.target == "/text")
+            sent = request.header("Cookie");
+    }
+    bool stored = GetParam() == Asked::Accept;
+    EXPECT_EQ(sent.find("asked=7") != std::string::npos, stored) << sent;
+    EXPECT_EQ(sent.find("scripted=1") != std::string::npos, stored) << sent;
+    EXPECT_EQ(WebContentsSender::liveCount(), 0u) << "no cookie question is left open";
+}
+
+TEST_P(HostQuestionTest, ARedirectedPostIsFollowedOnlyWhenTheHostAcceptsIt)
+{
+    std::string to = server().url("/text");
+    WebCore::ResourceRequest request(WebCore::KURL(WebCore::String(server().url("/redirect?code=302&to=" + to).c_str())));
+    request.setHTTPMethod("POST");
+    RefPtr<WebCore::FormData> body = WebCore::FormData::create();
+    body->appendData("a=1", 3);
+    request.setHTTPBody(body);
+    request.setHTTPContentType("application/x-www-form-urlencoded");
+    load(request);
+    ASSERT_TRUE(served(1));
+    runUntil([&] { return served("/text") > 0; }, 2000);
+    auto requests = server().requests();
+    ASSERT_GE(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    bool asked = GetParam() != Asked::NoListener;
+    EXPECT_EQ(host.linesOf("confirmRedirect").size(), asked ? 1u : 0u);
+    if (asked) {
+        EXPECT_TRUE(host.saw("confirmRedirect " + to));
+    }
+    EXPECT_EQ(host.followed, asked ? host.decision : -1);
+    bool follows = GetParam() == Asked::Accept;
+    EXPECT_EQ(served("/text"), follows ? 1u : 0u);
+}
+
+TEST_P(HostQuestionTest, ADataConnectionHeldElsewhereIsTakenOnlyWhenTheHostAccepts)
+{
+    auto* services = krtsim::NetworkServices::of(platform());
+    ASSERT_TRUE(services);
+    services->connections->setAccount(2, krtsim::SimConnections::httpProfile(0));
+    services->connections->setOtherApplicationConnection(2);
+    std::string url = server().url("/text");
+    control->loadURL(url.c_str());
+    bool taken = GetParam() == Asked::Accept;
+    runUntil([&] { return served("/text") > 0; }, taken ? 20000 : 2000);
+    EXPECT_EQ(host.linesOf("confirmDataConnection").size(), GetParam() == Asked::NoListener ? 0u : 1u);
+    EXPECT_EQ(served("/text"), taken ? 1u : 0u);
+    if (!taken) {
+        EXPECT_TRUE(runUntil([&] { return QVBRmGetRequestCount() == 0; }, 2000)) << "a refusal ends the requests instead of keeping them";
+    }
+    services->connections->setOtherApplicationConnection(-1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HostQuestionTest, ::testing::Values(Asked::Accept, Asked::Refuse, Asked::NoListener));
 
 } // namespace controltest

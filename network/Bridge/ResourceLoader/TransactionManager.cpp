@@ -380,6 +380,37 @@ static void onAuthentication(int32_t client, int32_t request, void* appData, int
         answer(client, request, 1, nullptr, nullptr);
 }
 
+// The control that owns the request of a transaction; null once the request is gone.
+static BridgeControl* owningControl(void* appData)
+{
+    BaseTransaction* transaction = static_cast<BaseTransaction*>(appData);
+    UrlRequestInfo* requestInfo = transaction ? transaction->request() : nullptr;
+    return requestInfo ? requestInfo->m_owningControl : nullptr;
+}
+
+// A cookie waiting to be stored goes to the control's host; nobody to ask refuses it at once.
+static void onCookie(int32_t client, int32_t request, void* appData, const char* domain, int32_t, const char* url, QVBCookie* cookie,
+    QVBRmCookieDecision decide)
+{
+    BridgeControl* control = owningControl(appData);
+    if (control && control->confirmCookie(client, request, domain, url, cookie, decide))
+        return;
+    if (decide)
+        decide(client, request, 0, cookie);
+}
+
+// A redirected POST goes to the control's host; nobody to ask leaves the redirect unfollowed.
+static void onRedirect(int32_t client, int32_t request, void* appData, QVBRmRequestInfo* info, const char*, int32_t,
+    QVBRmRedirectContinuation answer)
+{
+    BridgeControl* control = owningControl(appData);
+    const char* location = info && info->szURL ? info->szURL : "";
+    if (control && control->confirmRedirect(client, request, appData, location, answer))
+        return;
+    if (answer)
+        answer(client, request, appData, 0);
+}
+
 // A doubtful certificate goes to the control's host; nobody to ask rejects it at once.
 static void onCertificate(int32_t client, int32_t request, void* appData, const char* certificate, int32_t reason, QVBRmCertContinuation answer)
 {
@@ -501,6 +532,10 @@ bool TransactionManager::request(BaseTransaction* transaction, uint8_t& result)
     callbacks.errorCallback = onError;
     callbacks.authCallback = onAuthentication;
     callbacks.certConfirmCallback = onCertificate;
+    if (request->m_method == UrlRequestInfo::Post || !control->cookiesEnabled())
+        callbacks.cookieConfirmCallback = onCookie;
+    if (request->m_method == UrlRequestInfo::Post)
+        callbacks.redirectCallback = onRedirect;
     CString flattened;
     Vector<char> firstChunk;
     info.method = QVB_RM_METHOD_GET;
