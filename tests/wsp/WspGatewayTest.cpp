@@ -7,6 +7,7 @@
 #include "sim/SimWspStack.h"
 #include "tests/support/RmTestEnv.h"
 #include "tests/wsp/KannelGateway.h"
+#include "tests/wsp/WspStackRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,36 +67,12 @@ protected:
 wsptest::KannelGateway* WspGateway::s_gateway = nullptr;
 std::string WspGateway::s_reason;
 
-// What the stack itself receives for one method: status, header lines and body.
-struct StackResult {
-    bool done = false;
-    int32_t status = 0;
-    std::string header;
-    std::string body;
-};
-
-StackResult s_result;
-
-void onConnect(int32_t, const char*, int32_t, void*) { }
-void onDisconnect(int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, void*) { }
-void onInvoke(int32_t, int32_t, void*) { }
-void onResult(int32_t session, int32_t transaction, int32_t status, const char* header, const uint8_t* body,
-    int32_t length, void*)
-{
-    s_result.done = true;
-    s_result.status = status;
-    s_result.header = header ? header : "";
-    s_result.body.assign(reinterpret_cast<const char*>(body), body ? length : 0);
-    krtsim::SimWspStack::current()->methodResultRes(session, transaction, 0);
-}
-void onAbort(int32_t, int32_t, int32_t, void*) { s_result.done = true; }
-void onSuspend(int32_t, int32_t, void*) { }
 
 TEST_F(WspGateway, HandsetThatTakesCompiledContentGetsCompiledDeckAndScript)
 {
     // The stack on its own, for a handset whose Accept names only the compiled forms.
     krtsim::SimWspStack& stack = *krtsim::SimWspStack::current();
-    KrtWspCallbacks callbacks { onConnect, onDisconnect, onInvoke, onResult, onAbort, onSuspend };
+    KrtWspCallbacks callbacks = wsptest::recordingCallbacks();
     int32_t session = -1;
     ASSERT_EQ(stack.connect("127.0.0.1", s_gateway->udpPort(), stack.defaultCapability(), 0, &callbacks, nullptr,
                   &session),
@@ -111,18 +88,18 @@ TEST_F(WspGateway, HandsetThatTakesCompiledContentGetsCompiledDeckAndScript)
         { "/script.wmls", "Content-Type: application/vnd.wap.wmlscriptc", "extern function" },
     };
     for (const Case& c : cases) {
-        s_result = StackResult {};
+        wsptest::stackResult() = wsptest::StackResult {};
         uint16_t transaction = 0;
         std::string url = Env::url(c.path);
         ASSERT_EQ(stack.methodInvoke(session, &transaction, 0x40, url.c_str(), accept, nullptr, 0), KRT_WSP_OK);
-        ASSERT_TRUE(env.runUntil([] { return s_result.done; }));
-        EXPECT_EQ(s_result.status, 0x20) << c.path;
-        EXPECT_EQ(s_result.header.find(c.type), 0u) << s_result.header;
-        EXPECT_NE(s_result.header.find("Date: "), std::string::npos) << s_result.header;
-        ASSERT_GT(s_result.body.size(), 1u);
-        EXPECT_EQ(s_result.body.find(c.source), std::string::npos) << c.path << ": not the source text";
+        ASSERT_TRUE(env.runUntil([] { return wsptest::stackResult().done; }));
+        EXPECT_EQ(wsptest::stackResult().status, 0x20) << c.path;
+        EXPECT_EQ(wsptest::stackResult().header.find(c.type), 0u) << wsptest::stackResult().header;
+        EXPECT_NE(wsptest::stackResult().header.find("Date: "), std::string::npos) << wsptest::stackResult().header;
+        ASSERT_GT(wsptest::stackResult().body.size(), 1u);
+        EXPECT_EQ(wsptest::stackResult().body.find(c.source), std::string::npos) << c.path << ": not the source text";
     }
-    EXPECT_NE(s_result.body.find(std::string("twice")), std::string::npos) << "the function name is kept";
+    EXPECT_NE(wsptest::stackResult().body.find(std::string("twice")), std::string::npos) << "the function name is kept";
     stack.disconnect(session);
 }
 

@@ -8,6 +8,7 @@
 #include "tests/engine/support/TestLoader.h"
 #include "tests/support/RmTestEnv.h"
 #include "tests/wsp/KannelGateway.h"
+#include "tests/wsp/WspStackRecorder.h"
 #include "wap/wml/WMLBrowserContext.h"
 #include "wap/wml/WMLDocument.h"
 #include "wap/wml/WMLElementFactory.h"
@@ -57,28 +58,6 @@ Shown show(const std::string& body, const std::string& mimeType)
 
 const char* const deckPath = "/fixture?name=wml/softkeys.wml&type=text/vnd.wap.wml";
 
-// What the stack receives for one method.
-struct StackResult {
-    bool done = false;
-    int32_t status = 0;
-    std::string header;
-    std::string body;
-};
-StackResult s_result;
-
-void onConnect(int32_t, const char*, int32_t, void*) { }
-void onDisconnect(int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, void*) { }
-void onInvoke(int32_t, int32_t, void*) { }
-void onResult(int32_t session, int32_t transaction, int32_t status, const char* header, const uint8_t* body, int32_t length, void*)
-{
-    s_result.done = true;
-    s_result.status = status;
-    s_result.header = header ? header : "";
-    s_result.body.assign(reinterpret_cast<const char*>(body), body ? length : 0);
-    krtsim::SimWspStack::current()->methodResultRes(session, transaction, 0);
-}
-void onAbort(int32_t, int32_t, int32_t, void*) { s_result.done = true; }
-void onSuspend(int32_t, int32_t, void*) { }
 
 // The deck's bytes from the loopback server over HTTP and, compiled by kannel, over WSP; empty
 // gateway bytes with the reason when the gateway is not there.
@@ -107,7 +86,7 @@ void fetchDeck(Fetched& fetched)
     ASSERT_TRUE(wspGateway->ready());
     krtsim::SimWspStack& stack = *krtsim::SimWspStack::current();
     stack.setGateway(std::move(wspGateway));
-    KrtWspCallbacks callbacks { onConnect, onDisconnect, onInvoke, onResult, onAbort, onSuspend };
+    KrtWspCallbacks callbacks = wsptest::recordingCallbacks();
     int32_t session = -1;
     ASSERT_EQ(KRT_WSP_OK, stack.connect("127.0.0.1", gateway.udpPort(), stack.defaultCapability(), 0, &callbacks, nullptr, &session));
     // A handset that takes only compiled decks: the gateway encodes the text deck itself.
@@ -115,12 +94,12 @@ void fetchDeck(Fetched& fetched)
     uint16_t transaction = 0;
     std::string url = Env::url(deckPath);
     ASSERT_EQ(KRT_WSP_OK, stack.methodInvoke(session, &transaction, 0x40, url.c_str(), accept, nullptr, 0));
-    ASSERT_TRUE(env.runUntil([] { return s_result.done; }));
+    ASSERT_TRUE(env.runUntil([] { return wsptest::stackResult().done; }));
     stack.disconnect(session);
     stack.setGateway(nullptr);
-    ASSERT_EQ(0x20, s_result.status);
-    fetched.compiled = s_result.body;
-    fetched.compiledHeader = s_result.header;
+    ASSERT_EQ(0x20, wsptest::stackResult().status);
+    fetched.compiled = wsptest::stackResult().body;
+    fetched.compiledHeader = wsptest::stackResult().header;
 }
 
 TEST(WMLGatewayTest, TextDeckFromTheLoopbackServerAndKannelWBXMLShowTheSame)
