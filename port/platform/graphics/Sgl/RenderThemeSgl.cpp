@@ -201,25 +201,34 @@ static void fillTriangle(SglCanvas* canvas, const SglPoint (&corners)[3])
     canvas->drawPath(path, fillPaint(0xFFFFFFFF));
 }
 
-void RenderThemeSgl::paintMenuList(RenderObject* object, GraphicsContext* context, const IntRect& rect)
+// The box of a menu list, list box or text field: the control's background (white when it has
+// none of its own, not transparent black) at the state alpha, and the menu-list border. Returns
+// the box in device coordinates.
+static SglRect paintControlBox(RenderObject* object, GraphicsContext* context, const IntRect& rect)
 {
-    if (!object || !context || context->paintingDisabled() || hasZeroFixedSide(object))
-        return;
-    float scale = ctmScaleX(context);
     SglRect box = mappedRect(context, rect);
     inset(box, 0.5f);
-    float v = s_arrowBoxWidth * scale;
     Color background = object->backgroundColor();
-    // A control without a background of its own is white, not transparent black.
     if (!background.alpha())
         background = Color(255, 255, 255);
     SglPaint fill = fillPaint(toSglColor(background));
     float alpha = context->platformPrivate()->state()->alpha;
     fill.setAlpha(static_cast<unsigned>(std::lround(std::fmax(0.0f, std::fmin(1.0f, alpha)) * 255)));
-    SglPaint border = menuListBorder(object, scale);
     SglCanvas* canvas = context->canvas();
     canvas->drawRect(box, fill);
-    canvas->drawRect(box, border);
+    canvas->drawRect(box, menuListBorder(object, ctmScaleX(context)));
+    return box;
+}
+
+void RenderThemeSgl::paintMenuList(RenderObject* object, GraphicsContext* context, const IntRect& rect)
+{
+    if (!object || !context || context->paintingDisabled() || hasZeroFixedSide(object))
+        return;
+    float scale = ctmScaleX(context);
+    SglRect box = paintControlBox(object, context, rect);
+    float v = s_arrowBoxWidth * scale;
+    SglPaint border = menuListBorder(object, scale);
+    SglCanvas* canvas = context->canvas();
     float x = object->isRightToLeft() ? box.fLeft : box.fRight - v;
     float h = box.height();
     Node* node = object->node();
@@ -243,23 +252,12 @@ void RenderThemeSgl::paintMenuList(RenderObject* object, GraphicsContext* contex
     canvas->drawRect(box, border);
 }
 
-// A text field or text area: a white (or its own background) box with the menu-list border.
+// A text field or text area: the control box alone.
 void RenderThemeSgl::paintTextField(RenderObject* object, GraphicsContext* context, const IntRect& rect)
 {
     if (!object || !context || context->paintingDisabled() || hasZeroFixedSide(object))
         return;
-    float scale = ctmScaleX(context);
-    SglRect box = mappedRect(context, rect);
-    inset(box, 0.5f);
-    Color background = object->backgroundColor();
-    if (!background.alpha())
-        background = Color(255, 255, 255);
-    SglPaint fill = fillPaint(toSglColor(background));
-    float alpha = context->platformPrivate()->state()->alpha;
-    fill.setAlpha(static_cast<unsigned>(std::lround(std::fmax(0.0f, std::fmin(1.0f, alpha)) * 255)));
-    SglCanvas* canvas = context->canvas();
-    canvas->drawRect(box, fill);
-    canvas->drawRect(box, menuListBorder(object, scale));
+    paintControlBox(object, context, rect);
 }
 
 } // namespace WebCore
