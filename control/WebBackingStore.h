@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/history/HistoryItemViewState.h"
+#include "engine/platform/Scrollbar.h"
 #include "engine/platform/graphics/IntRect.h"
 #include "platform/QVBalClock.h"
 #include "platform/QVBalGraphics.h"
 
+#include <memory>
 #include <stdint.h>
 
 class SglRegion;
@@ -12,6 +14,7 @@ class SglRegion;
 namespace WebCore {
 class HistoryItem;
 class PlatformGraphicsContext;
+class PlatformScrollbar;
 } // namespace WebCore
 
 namespace WebControl {
@@ -38,11 +41,12 @@ public:
 // it: the frame (the contents), the backing store (what the bitmap holds) and the view (what
 // the window shows); the frame contains the backing store, which contains the view. Engine
 // invalidations collect in a dirty region and are painted into the bitmap; painted parts
-// collect in a window update region and are copied to the window.
-class WebBackingStore {
+// collect in a window update region and are copied to the window. After a scroll by the
+// user, touch scroll bars stand over the window's right and bottom edges for a while.
+class WebBackingStore final : public WebCore::ScrollbarClient {
 public:
     explicit WebBackingStore(WebControl*);
-    ~WebBackingStore();
+    ~WebBackingStore() override;
     WebBackingStore(const WebBackingStore&) = delete;
     WebBackingStore& operator=(const WebBackingStore&) = delete;
 
@@ -83,7 +87,8 @@ public:
     uint64_t paintedPixels() const { return m_paintedPixels; }
 
     // Moving.
-    void scrollBy(float dx, float dy);
+    // False when the view did not move.
+    bool scrollBy(float dx, float dy);
     void scrollByPixels(int dx, int dy);
     bool canScrollVertically(int dy) const;
     void scrollRectIntoView(const WebCore::IntRect&);
@@ -91,7 +96,18 @@ public:
 
     // Zoom: false when no bitmap for it could be had.
     bool setZoom(float zoom, int x, int y);
+    // While a gesture zooms: the window shows the bitmap scaled to zoom around window point
+    // (x, y); setZoom follows when the gesture ends. False when memory refuses the preview.
+    bool liveZoom(float zoom, int x, int y);
+    bool isLiveZoomRunning() const { return m_liveZoomRunning; }
+    // Between the fit zoom and 1.0, centred on a content point.
+    bool zoomToggle(const WebCore::IntPoint&);
     void fitPageWidth();
+
+    // The touch scroll bars show while their timer runs.
+    bool touchScrollBarsShown() const { return m_hTouchScrollBarTimer != -1; }
+    WebCore::PlatformScrollbar* verticalScrollbar() const { return m_verticalScrollbar.get(); }
+    WebCore::PlatformScrollbar* horizontalScrollbar() const { return m_horizontalScrollbar.get(); }
 
     // Rotation and resize.
     void RotateBackingStore(int x, int y, int width, int height, bool forced);
@@ -112,6 +128,9 @@ public:
     // The invariants of the three rectangles; reports and answers false when one is broken.
     bool checkInvariants() const;
 
+    // ScrollbarClient: the touch bars only show where the view is; they move nothing.
+    void valueChanged(WebCore::Scrollbar*) override { }
+
 private:
     WebCore::IntSize maximumBitmapSize() const;
     WebCore::IntSize bitmapSizeForZoom(float zoom) const;
@@ -122,7 +141,8 @@ private:
     void rebuildBitmapContext();
     void paintRect(const WebCore::IntRect&);
     void moveBackingStore(int dx, int dy);
-    void scrollView(int dx, int dy);
+    // False when the view did not move.
+    bool scrollView(int dx, int dy);
     // Keeps the view in the frame and the backing store around the view.
     void fixPositions();
     WebCore::IntSize contentsSize() const;
@@ -130,15 +150,29 @@ private:
     void startUpdateTimer();
     void destroyUpdateTimer();
     static void updateTimerFired(QVBalTimerHandle, void*);
+    float wholePageZoom() const;
+    void rebuildWindowContext();
+    // Places the bars for the view; answers which of them show.
+    void placeScrollbars(bool& vertical, bool& horizontal);
+    // The control rectangle less the bars that show.
+    WebCore::IntRect windowPaintArea();
+    void paintScrollbars(bool flush);
+    void startTouchScrollBarTimer();
+    void destroyTouchScrollBarTimer();
+    static void touchScrollBarTimerFired(QVBalTimerHandle, void*);
 
     WebControl* m_control;
     SglRegion* m_dirtyRegion { nullptr };
     SglRegion* m_windowUpdateRegion { nullptr };
     WebCore::PlatformGraphicsContext* m_bitmapContext { nullptr };
+    WebCore::PlatformGraphicsContext* m_windowContext { nullptr };
+    bool m_windowContextStale { true };
     QVBalGCHandle m_backingStoreGC { QVBAL_INVALID_GC };
     QVBalGCHandle m_hWindowGC { QVBAL_INVALID_GC };
     bool m_32bit { false };
     bool m_loading { false };
+    std::unique_ptr<WebCore::PlatformScrollbar> m_horizontalScrollbar;
+    std::unique_ptr<WebCore::PlatformScrollbar> m_verticalScrollbar;
     float m_zoom { 1.0f };
     float m_minimumZoom;
     float m_maximumZoom;
@@ -155,7 +189,9 @@ private:
     WebCore::IntPoint m_restorePosition;
     bool m_large { false };
     bool m_updatePending { false };
+    bool m_liveZoomRunning { false };
     QVBalTimerHandle m_hUpdateContentsTimer { -1 };
+    QVBalTimerHandle m_hTouchScrollBarTimer { -1 };
     bool m_bitmapNotGrown { false };
     bool m_rebuilding { false };
     uint64_t m_paintedPixels { 0 };

@@ -8,7 +8,10 @@
 #include "engine/platform/graphics/GraphicsContext.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalMemory.h"
+#include "port/platform/qvb/PlatformScrollbar.h"
 #include "port/platform/sgl/PlatformGraphicsContext.h"
+#include "sgl/SglBitmap.h"
+#include "sgl/SglCanvas.h"
 #include "sgl/SglRegion.h"
 
 #include <math.h>
@@ -27,6 +30,8 @@ namespace {
     const double miniMemoryRatio = 0.86;
     const uint32_t updateThrottleMilliseconds = 5000;
     const char* const updateTimerName = "WebBackingStoreUpdate";
+    const uint32_t touchScrollBarMilliseconds = 2000;
+    const char* const touchScrollBarTimerName = "WebBackingStoreScrollBar";
 
     void report(const char* expression)
     {
@@ -50,12 +55,20 @@ WebBackingStore::WebBackingStore(WebControl* control)
     , m_maximumZoom(defaultMaximumZoom)
     , m_layoutScale(defaultLayoutScale)
 {
+    m_horizontalScrollbar = std::make_unique<PlatformScrollbar>(this, HorizontalScrollbar, RegularScrollbar);
+    m_verticalScrollbar = std::make_unique<PlatformScrollbar>(this, VerticalScrollbar, RegularScrollbar);
     m_hWindowGC = QVBalCreateClientGC(control->parentWindow());
     if (m_hWindowGC == QVBAL_INVALID_GC)
         report("m_hWindowGC != INVALID_HOBJ");
+    m_horizontalScrollbar->setGraphicsContextHandle(m_hWindowGC);
+    m_verticalScrollbar->setGraphicsContextHandle(m_hWindowGC);
     int bitsPerPixel = 16;
-    if (m_hWindowGC != QVBAL_INVALID_GC && QVBalGetGCBitsPerPixel(m_hWindowGC, &bitsPerPixel) && bitsPerPixel == 32)
+    if (m_hWindowGC != QVBAL_INVALID_GC && QVBalGetGCBitmapInfo(m_hWindowGC, nullptr, nullptr, &bitsPerPixel) && bitsPerPixel == 32)
         m_32bit = true;
+    // A 32-bit window composes the page over what lies below it: no white base.
+    Frame* frame = control->mainFrame();
+    if (m_32bit && frame && frame->view())
+        frame->view()->setTransparent(true);
     m_lastControlRect = controlRect();
     resizeBitmap(controlRect().size());
     if (m_backingStoreGC == QVBAL_INVALID_GC)
@@ -66,7 +79,9 @@ WebBackingStore::WebBackingStore(WebControl* control)
 WebBackingStore::~WebBackingStore()
 {
     destroyUpdateTimer();
+    destroyTouchScrollBarTimer();
     PlatformGraphicsContext::destroy(m_bitmapContext);
+    PlatformGraphicsContext::destroy(m_windowContext);
     if (m_backingStoreGC != QVBAL_INVALID_GC)
         QVBalDeleteGC(m_backingStoreGC);
     if (m_hWindowGC != QVBAL_INVALID_GC)
@@ -317,6 +332,8 @@ void WebBackingStore::paintRect(const IntRect& rect)
     context.translate(-m_backingStorePosition.x() + m_paintOffset[0], -m_backingStorePosition.y() + m_paintOffset[1]);
     context.clip(FloatRect(rect.x(), rect.y(), rect.width(), rect.height()));
     FrameView* view = frame->view();
+    if (view->isTransparent())
+        context.clearRect(FloatRect(rect.x(), rect.y(), rect.width(), rect.height()));
     // The frame view paints in its own coordinates from its scroll position, kept at 0.
     view->paint(&context, rect);
     context.restore();
@@ -330,6 +347,8 @@ int WebBackingStore::PaintToWindow(int x, int y, int width, int height, bool cop
         QVBalDebug(184, "PaintToWindow : m_hWindowGC is invalid\n");
         return -1;
     }
+    if (m_windowContextStale)
+        rebuildWindowContext();
     int offsetX = static_cast<int>((m_viewPosition.x() - m_backingStorePosition.x()) * m_zoom);
     int offsetY = static_cast<int>((m_viewPosition.y() - m_backingStorePosition.y()) * m_zoom);
     std::vector<IntRect> rects;
@@ -339,7 +358,7 @@ int WebBackingStore::PaintToWindow(int x, int y, int width, int height, bool cop
         for (const SglIRect& part : m_windowUpdateRegion->rects())
             rects.push_back(IntRect(IntRect(part).x() - offsetX, IntRect(part).y() - offsetY, part.width(), part.height()));
     }
-    IntRect control = controlRect();
+    IntRect control = windowPaintArea();
     for (IntRect rect : rects) {
         rect.intersect(control);
         if (rect.isEmpty())
@@ -351,15 +370,123 @@ int WebBackingStore::PaintToWindow(int x, int y, int width, int height, bool cop
     }
     if (flush && !(width > 0 && height > 0))
         m_windowUpdateRegion->setEmpty();
+    paintScrollbars(flush);
     return 1;
+}
+
+void WebBackingStore::rebuildWindowContext()
+{
+    PlatformGraphicsContext::destroy(m_windowContext);
+    m_windowContext = nullptr;
+    m_windowContextStale = false;
+    if (m_hWindowGC == QVBAL_INVALID_GC)
+        return;
+    int format = m_32bit ? PlatformGraphicsContext::ARGB8888 : PlatformGraphicsContext::RGB565;
+    // The whole window bitmap: the bars place themselves by the window's origin.
+    m_windowContext = PlatformGraphicsContext::createForPlatformGC(m_hWindowGC, false, format);
+}
+
+void WebBackingStore::placeScrollbars(bool& vertical, bool& horizontal)
+{
+    IntSize contents = contentsSize();
+    int width = m_control->width();
+    int height = m_control->height();
+    int64_t totalWidth = static_cast<int64_t>(contents.width() * m_zoom);
+    int64_t totalHeight = static_cast<int64_t>(contents.height() * m_zoom);
+    vertical = totalHeight > height;
+    horizontal = totalWidth > width;
+    int barWidth = PlatformScrollbar::verticalScrollbarWidth();
+    int barHeight = PlatformScrollbar::horizontalScrollbarHeight();
+    if (vertical) {
+        m_verticalScrollbar->setRect(IntRect(width - barWidth, 0, barWidth, height - (horizontal ? barHeight : 0)));
+        m_verticalScrollbar->setProportion(height, static_cast<int>(std::min<int64_t>(totalHeight, INT32_MAX)));
+        m_verticalScrollbar->setValue(static_cast<int>(m_viewPosition.y() * m_zoom));
+    }
+    if (horizontal) {
+        m_horizontalScrollbar->setRect(IntRect(0, height - barHeight, width - (vertical ? barWidth : 0), barHeight));
+        m_horizontalScrollbar->setProportion(width, static_cast<int>(std::min<int64_t>(totalWidth, INT32_MAX)));
+        m_horizontalScrollbar->setValue(static_cast<int>(m_viewPosition.x() * m_zoom));
+    }
+}
+
+IntRect WebBackingStore::windowPaintArea()
+{
+    IntRect area = controlRect();
+    if (!touchScrollBarsShown())
+        return area;
+    bool vertical = false;
+    bool horizontal = false;
+    placeScrollbars(vertical, horizontal);
+    if (vertical)
+        area.setWidth(area.width() - PlatformScrollbar::verticalScrollbarWidth());
+    if (horizontal)
+        area.setHeight(area.height() - PlatformScrollbar::horizontalScrollbarHeight());
+    return area;
+}
+
+void WebBackingStore::paintScrollbars(bool flush)
+{
+    if (!touchScrollBarsShown() || !m_windowContext)
+        return;
+    bool vertical = false;
+    bool horizontal = false;
+    placeScrollbars(vertical, horizontal);
+    GraphicsContext context(m_windowContext);
+    PlatformScrollbar* bars[2] = { vertical ? m_verticalScrollbar.get() : nullptr, horizontal ? m_horizontalScrollbar.get() : nullptr };
+    for (PlatformScrollbar* bar : bars) {
+        if (!bar)
+            continue;
+        bar->paint(&context, IntRect());
+        if (flush)
+            QVBalFlushGCRect(m_hWindowGC, bar->x(), bar->y(), bar->width(), bar->height());
+    }
+}
+
+void WebBackingStore::startTouchScrollBarTimer()
+{
+    destroyTouchScrollBarTimer();
+    m_hTouchScrollBarTimer = QVBalCreateTimerAt(touchScrollBarTimerName, __FILE__, __LINE__);
+    if (m_hTouchScrollBarTimer == -1) {
+        report("m_hTouchScrollBarTimer != INVALID_HOBJ");
+        return;
+    }
+    if (QVBalStartTimer(m_hTouchScrollBarTimer, touchScrollBarMilliseconds, touchScrollBarTimerFired, this) != 1)
+        report("bResult");
+}
+
+void WebBackingStore::destroyTouchScrollBarTimer()
+{
+    if (m_hTouchScrollBarTimer == -1)
+        return;
+    QVBalDestroyTimerAt(m_hTouchScrollBarTimer, __FILE__, __LINE__);
+    m_hTouchScrollBarTimer = -1;
+}
+
+// The bars' time is up: the page under their strips goes back to the window.
+void WebBackingStore::touchScrollBarTimerFired(QVBalTimerHandle, void* param)
+{
+    WebBackingStore* store = static_cast<WebBackingStore*>(param);
+    bool vertical = false;
+    bool horizontal = false;
+    store->placeScrollbars(vertical, horizontal);
+    store->destroyTouchScrollBarTimer();
+    if (vertical)
+        store->PaintToWindow(store->m_verticalScrollbar->x(), 0, store->m_verticalScrollbar->width(), store->m_control->height(), true, true);
+    if (horizontal)
+        store->PaintToWindow(0, store->m_horizontalScrollbar->y(), store->m_control->width(), store->m_horizontalScrollbar->height(), true, true);
+    if (IControlListener* listener = store->m_control->controlListener())
+        listener->backingStoreNotify();
 }
 
 int WebBackingStore::paintToOtherGC(QVBalGCHandle gc, int x, int y, int width, int height)
 {
+    // The window context follows the GC swapped in, and back.
     QVBalGCHandle window = m_hWindowGC;
     m_hWindowGC = gc;
+    m_windowContextStale = true;
     int result = PaintToWindow(x, y, width, height, true, false);
     m_hWindowGC = window;
+    m_windowContextStale = true;
     return result;
 }
 
@@ -445,7 +572,7 @@ void WebBackingStore::moveBackingStore(int dx, int dy)
     updateBackingStore(false);
 }
 
-void WebBackingStore::scrollBy(float dx, float dy)
+bool WebBackingStore::scrollBy(float dx, float dy)
 {
     m_scrollRemainder[0] += dx;
     m_scrollRemainder[1] += dy;
@@ -453,10 +580,14 @@ void WebBackingStore::scrollBy(float dx, float dy)
     int wholeY = static_cast<int>(m_scrollRemainder[1]);
     m_scrollRemainder[0] -= wholeX;
     m_scrollRemainder[1] -= wholeY;
-    scrollView(wholeX, wholeY);
+    return scrollView(wholeX, wholeY);
 }
 
-void WebBackingStore::scrollByPixels(int dx, int dy) { scrollBy(dx / m_zoom, dy / m_zoom); }
+void WebBackingStore::scrollByPixels(int dx, int dy)
+{
+    if (scrollBy(dx / m_zoom, dy / m_zoom))
+        startTouchScrollBarTimer();
+}
 
 bool WebBackingStore::canScrollVertically(int dy) const
 {
@@ -467,18 +598,19 @@ bool WebBackingStore::canScrollVertically(int dy) const
     return target != m_viewPosition.y();
 }
 
-void WebBackingStore::scrollView(int dx, int dy)
+bool WebBackingStore::scrollView(int dx, int dy)
 {
     IntSize contents = contentsSize();
     IntSize view = scaled(controlRect(), m_zoom).size();
     int x = std::max(0, std::min(m_viewPosition.x() + dx, contents.width() - view.width()));
     int y = std::max(0, std::min(m_viewPosition.y() + dy, contents.height() - view.height()));
     if (x == m_viewPosition.x() && y == m_viewPosition.y())
-        return;
+        return false;
     m_viewPosition = IntPoint(x, y);
     fixPositions();
     addWindowUpdateRect(IntRect(IntPoint(), m_bitmapSize), false);
     checkInvariants();
+    return true;
 }
 
 // Re-centres the backing store on the view when the view left it.
@@ -522,6 +654,7 @@ void WebBackingStore::scrollRectIntoView(const IntRect& rect)
 
 bool WebBackingStore::setZoom(float zoom, int x, int y)
 {
+    m_liveZoomRunning = false;
     float lower = m_large ? m_minimumZoom : 1.0f;
     zoom = std::min(std::max(zoom, lower), m_maximumZoom);
     IntSize size = bitmapSizeForZoom(zoom);
@@ -553,6 +686,74 @@ bool WebBackingStore::setZoom(float zoom, int x, int y)
     return true;
 }
 
+bool WebBackingStore::liveZoom(float zoom, int x, int y)
+{
+    if (m_backingStoreGC == QVBAL_INVALID_GC || m_hWindowGC == QVBAL_INVALID_GC)
+        return false;
+    zoom = std::min(std::max(zoom, m_large ? m_minimumZoom : 1.0f), m_maximumZoom);
+    IntRect control = controlRect();
+    if (!memoryGate(area(control), memoryRatio))
+        return false;
+    void* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    if (!QVBalGetGCPixels(m_backingStoreGC, &pixels) || !pixels || !QVBalGetGCBitmapInfo(m_backingStoreGC, &width, &height, &bits))
+        return false;
+    QVBalGCHandle preview = createBitmapGC(control.size());
+    if (preview == QVBAL_INVALID_GC)
+        return false;
+    int format = m_32bit ? PlatformGraphicsContext::ARGB8888 : PlatformGraphicsContext::RGB565;
+    PlatformGraphicsContext* context = PlatformGraphicsContext::createForPlatformGC(preview, false, format);
+    if (context && context->canvas()) {
+        SglBitmap source;
+        source.setConfig(bits == 32 ? SglBitmap::kARGB_8888_Config : SglBitmap::kRGB_565_Config, width, height, static_cast<size_t>(width) * (bits / 8));
+        source.setPixels(pixels);
+        SglCanvas* canvas = context->canvas();
+        canvas->drawColor(SglColorSetARGB(m_32bit ? 0 : 255, 255, 255, 255), SglPorterDuff::kSrc_Mode);
+        // The window point (x, y) stays put while the picture around it grows or shrinks.
+        float factor = zoom / m_zoom;
+        canvas->translate(static_cast<float>(x), static_cast<float>(y));
+        canvas->scale(factor, factor);
+        canvas->translate(static_cast<float>(-x), static_cast<float>(-y));
+        int offsetX = static_cast<int>((m_viewPosition.x() - m_backingStorePosition.x()) * m_zoom);
+        int offsetY = static_cast<int>((m_viewPosition.y() - m_backingStorePosition.y()) * m_zoom);
+        canvas->drawBitmap(source, static_cast<float>(-offsetX), static_cast<float>(-offsetY));
+    }
+    PlatformGraphicsContext::destroy(context);
+    QVBalBitBlt(m_hWindowGC, 0, 0, preview, 0, 0, control.width(), control.height());
+    QVBalFlushGCRect(m_hWindowGC, 0, 0, control.width(), control.height());
+    QVBalDeleteGC(preview);
+    m_liveZoomRunning = true;
+    return true;
+}
+
+// The zoom that shows the whole page, contents counted at least at the layout size.
+float WebBackingStore::wholePageZoom() const
+{
+    IntSize contents = contentsSize();
+    float width = static_cast<float>(m_control->width());
+    float height = static_cast<float>(m_control->height());
+    float contentsWidth = std::max(static_cast<float>(contents.width()), width / m_layoutScale);
+    float contentsHeight = std::max(static_cast<float>(contents.height()), height / m_layoutScale);
+    float widthRatio = width / contentsWidth;
+    float zoom = std::min(widthRatio, height / contentsHeight);
+    if (widthRatio == 1.0f) {
+        if (zoom == 1.0f)
+            zoom = 0.95f;
+        return std::max(zoom, 0.5f);
+    }
+    return std::max(zoom, m_large ? m_minimumZoom : 1.0f);
+}
+
+bool WebBackingStore::zoomToggle(const IntPoint& point)
+{
+    if (m_fitZoom > 0)
+        return m_zoom == m_fitZoom || setZoom(m_fitZoom, point.x(), point.y());
+    float target = m_zoom == defaultZoom ? wholePageZoom() : defaultZoom;
+    return setZoom(target, point.x(), point.y());
+}
+
 void WebBackingStore::fitPageWidth()
 {
     if (m_fitZoom > 0)
@@ -570,6 +771,7 @@ void WebBackingStore::fitPageWidth()
 
 void WebBackingStore::RotateBackingStore(int, int, int, int, bool forced)
 {
+    destroyTouchScrollBarTimer();
     m_rebuilding = true;
     IntRect control = controlRect();
     if (control == m_lastControlRect && !forced) {
@@ -585,6 +787,9 @@ void WebBackingStore::RotateBackingStore(int, int, int, int, bool forced)
         m_rebuilding = false;
         return;
     }
+    m_horizontalScrollbar->setGraphicsContextHandle(m_hWindowGC);
+    m_verticalScrollbar->setGraphicsContextHandle(m_hWindowGC);
+    m_windowContextStale = true;
     addWindowUpdateRect(control, false);
     layoutFrame();
     if (!resizeBitmap(bitmapSizeForZoom(m_zoom)))

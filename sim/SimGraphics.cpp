@@ -124,10 +124,16 @@ SimGraphics::SimGraphics(int32_t screenWidth, int32_t screenHeight)
 
 SimGraphics::~SimGraphics() = default;
 
+void SimGraphics::setScreenDepth(int32_t bitsPerPixel)
+{
+    m_depth = bitsPerPixel == 32 ? 32 : 16;
+    setScreenSize(m_frameBuffer->width(), m_frameBuffer->height());
+}
+
 void SimGraphics::setScreenSize(int32_t width, int32_t height)
 {
-    m_frameBuffer = std::make_shared<SimBitmap>(width, height, 16);
-    m_panel = std::make_shared<SimBitmap>(width, height, 16);
+    m_frameBuffer = std::make_shared<SimBitmap>(width, height, m_depth);
+    m_panel = std::make_shared<SimBitmap>(width, height, m_depth);
     m_frameBuffer->fill({ 0, 0, width, height }, 0xFFFFFFFF);
     m_panel->fill({ 0, 0, width, height }, 0xFFFFFFFF);
     for (auto it = m_gcs.begin(); it != m_gcs.end();) {

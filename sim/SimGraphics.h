@@ -70,8 +70,10 @@ public:
     SimGraphics(const SimGraphics&) = delete;
     SimGraphics& operator=(const SimGraphics&) = delete;
 
-    // The screen; resizing drops the display's content (and GCs drawing into it).
+    // The screen; resizing drops the display's content (and GCs drawing into it). The depth
+    // is 16 (RGB565) or 32 (ARGB8888) bits per pixel, kept across resizes.
     void setScreenSize(int32_t width, int32_t height);
+    void setScreenDepth(int32_t bitsPerPixel);
     const SimBitmap& frameBuffer() const { return *m_frameBuffer; }
     // What the display shows: the frame buffer as of the last flush of each area.
     const SimBitmap& panel() const { return *m_panel; }
@@ -134,6 +136,7 @@ private:
     Gc* gc(KrtHandle);
     KrtHandle addGc(Gc);
 
+    int32_t m_depth = 16;
     std::shared_ptr<SimBitmap> m_frameBuffer;
     std::shared_ptr<SimBitmap> m_panel;
     std::map<KrtHandle, Window> m_windows;

@@ -2,6 +2,7 @@
 
 #include "control/WebBackingStore.h"
 #include "control/WebControlModule.h"
+#include "port/platform/qvb/PlatformScrollbar.h"
 #include "sim/SimGraphics.h"
 
 #include <string>
@@ -207,6 +208,89 @@ TEST_F(BackingStoreTest, ASmallHeapKeepsTheBitmapAtTheViewSize)
     backing->updateBackingStore(true);
     EXPECT_EQ(bitmapPixel(control, 200, 30), Red) << "the page is still shown";
     EXPECT_TRUE(backing->checkInvariants());
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+const uint32_t White = 0xFFFFFFFFu;
+
+TEST_F(BackingStoreTest, TouchScrollBarsShowAfterAScrollAndGoWhenTheirTimeIsUp)
+{
+    IControl* control = createShown(240, 320);
+    ASSERT_TRUE(control && loadAndWait(control, host, "http://test/bands.html"));
+    WebBackingStore* backing = store(control);
+    backing->scrollByPixels(0, 0);
+    EXPECT_FALSE(backing->touchScrollBarsShown()) << "a scroll that moves nothing shows no bars";
+
+    backing->scrollByPixels(0, 60);
+    ASSERT_TRUE(backing->touchScrollBarsShown());
+    control->paintScreen(0, 0, 240, 320);
+    // Band 6 (blue) stands at window row 300; the vertical bar covers the right five columns.
+    EXPECT_EQ(graphics().panel().argb(200, 300) | 0x070307, Blue);
+    EXPECT_EQ(graphics().panel().argb(235, 300) | 0x070307, White) << "the bar's track";
+    EXPECT_EQ(backing->verticalScrollbar()->x(), 235);
+    EXPECT_EQ(backing->horizontalScrollbar()->width(), 0) << "a page as wide as the window has no horizontal bar";
+
+    platform().windowManager().runFor(2100);
+    EXPECT_FALSE(backing->touchScrollBarsShown());
+    EXPECT_EQ(graphics().panel().argb(235, 300) | 0x070307, Blue) << "the page is back under the bar";
+}
+
+TEST_F(BackingStoreTest, LiveZoomShowsAScaledPreviewUntilTheZoomIsSet)
+{
+    IControl* control = createShown(240, 320);
+    ASSERT_TRUE(control && loadAndWait(control, host, "http://test/bands.html"));
+    WebBackingStore* backing = store(control);
+    control->paintScreen(0, 0, 240, 320);
+    ASSERT_TRUE(backing->liveZoom(2.0f, 0, 0));
+    EXPECT_TRUE(backing->isLiveZoomRunning());
+    // Window row 100 shows content row 50 (band 0) while the bitmap keeps zoom 1.
+    EXPECT_EQ(graphics().panel().argb(200, 100) | 0x070307, Red);
+    EXPECT_EQ(bitmapPixel(control, 200, 100), Green);
+    EXPECT_FLOAT_EQ(backing->zoom(), 1.0f);
+
+    ASSERT_TRUE(backing->setZoom(2.0f, 0, 0));
+    EXPECT_FALSE(backing->isLiveZoomRunning());
+    EXPECT_TRUE(backing->checkInvariants());
+}
+
+TEST_F(BackingStoreTest, ZoomToggleGoesBetweenTheWholePageAndOneToOne)
+{
+    IControl* control = createShown(240, 320);
+    ASSERT_TRUE(control && loadAndWait(control, host, "http://test/bands.html"));
+    WebBackingStore* backing = store(control);
+    backing->setLarge(true);
+    ASSERT_TRUE(backing->setZoom(1.0f, -1, -1));
+    // A page exactly as wide as the window: the whole-page zoom stops at one half.
+    ASSERT_TRUE(backing->zoomToggle(IntPoint(120, 600)));
+    EXPECT_FLOAT_EQ(backing->zoom(), 0.5f);
+    EXPECT_TRUE(backing->checkInvariants());
+    ASSERT_TRUE(backing->zoomToggle(IntPoint(120, 600)));
+    EXPECT_FLOAT_EQ(backing->zoom(), 1.0f);
+
+    backing->setFitZoom(0.75f);
+    ASSERT_TRUE(backing->zoomToggle(IntPoint(120, 600)));
+    EXPECT_FLOAT_EQ(backing->zoom(), 0.75f) << "a fit zoom set by the host wins";
+    ASSERT_TRUE(backing->zoomToggle(IntPoint(120, 600)));
+    EXPECT_FLOAT_EQ(backing->zoom(), 0.75f);
+}
+
+TEST_F(BackingStoreTest, OnlyA32BitDisplayLeavesThePageBaseTransparent)
+{
+    page("http://test/short.html", "<html><body style='margin:0'><div style='height:60px;background:#ff0000'>x</div></body></html>");
+    for (int depth : { 16, 32 }) {
+        SCOPED_TRACE(depth);
+        graphics().setScreenDepth(depth);
+        IControl* control = createShown(240, 320);
+        ASSERT_TRUE(control && loadAndWait(control, host, "http://test/short.html"));
+        control->paintScreen(0, 0, 240, 320);
+        uint32_t band = graphics().gcBitmap(store(control)->gc())->argb(200, 30);
+        uint32_t below = graphics().gcBitmap(store(control)->gc())->argb(200, 200);
+        EXPECT_EQ(band | 0x070307, Red);
+        EXPECT_EQ(below >> 24, depth == 32 ? 0u : 0xFFu) << "the page's base";
+    }
 }
 
 } // namespace controltest
