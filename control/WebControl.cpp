@@ -1175,6 +1175,18 @@ bool WebControl::confirmCertificate(int32_t client, int32_t request, const char*
     return true;
 }
 
+void WebControl::resetPostDataProgress()
+{
+    if (IControlListener* listener = controlListener())
+        listener->postDataStarting(0);
+}
+
+void WebControl::reportPostDataProgress(int32_t, int32_t, int32_t posted, int32_t total)
+{
+    if (IControlListener* listener = controlListener())
+        listener->postDataProgress(posted, total, 0);
+}
+
 static void errorPageTimerFired(QVBalTimerHandle, void* param)
 {
     if (WebMultiInstance::contains(param))

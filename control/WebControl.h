@@ -177,6 +177,8 @@ public:
     bool confirmCookie(int32_t client, int32_t request, const char* domain, const char* url, QVBCookie*, QVBRmCookieDecision) override;
     bool confirmRedirect(int32_t client, int32_t request, void* appData, const char* location, QVBRmRedirectContinuation) override;
     bool confirmCertificate(int32_t client, int32_t request, const char* certificate, int32_t reason, QVBRmCertContinuation) override;
+    void resetPostDataProgress() override;
+    void reportPostDataProgress(int32_t client, int32_t request, int32_t posted, int32_t total) override;
     // History steps the features object offers the host.
     int32_t goBack();
     int32_t goForward();

@@ -34,6 +34,10 @@ public:
     // The request manager asks whether a doubtful certificate is trusted; false when nobody
     // will answer, and the caller rejects it.
     virtual bool confirmCertificate(int32_t, int32_t, const char* /*certificate*/, int32_t /*reason*/, QVBRmCertContinuation) { return false; }
+    // A POST body is about to be sent: upload progress starts anew.
+    virtual void resetPostDataProgress() { }
+    // Bytes of a multipart form body sent so far, of total; (-1, -1) when the POST ended early.
+    virtual void reportPostDataProgress(int32_t /*client*/, int32_t /*request*/, int32_t /*posted*/, int32_t /*total*/) { }
 };
 
 } // namespace WebCore

@@ -216,6 +216,12 @@ TEST(BridgeLoad, FormPostWithAFilePartSendsTheFile)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].body, head + part + tail);
+    // Upload progress started once and rose to the whole body.
+    int32_t total = static_cast<int32_t>(head.size() + part.size() + tail.size());
+    EXPECT_EQ(env.control.progressResets, 1);
+    ASSERT_GE(env.control.progress.size(), 2u);
+    EXPECT_EQ(env.control.progress.back(), std::make_pair(total, total));
+    EXPECT_LT(env.control.progress.front().first, total);
 }
 
 TEST(BridgeLoad, FormPostWhoseFileGoesMidwayFails)

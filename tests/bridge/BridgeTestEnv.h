@@ -28,10 +28,14 @@ public:
         offered.push_back(url);
         return hostAnswer;
     }
+    void resetPostDataProgress() override { progress.clear(), ++progressResets; }
+    void reportPostDataProgress(int32_t, int32_t, int32_t posted, int32_t total) override { progress.emplace_back(posted, total); }
 
     int32_t client { -1 };
     int hostAnswer { 0 };
     std::vector<std::string> offered;
+    int progressResets { 0 };
+    std::vector<std::pair<int32_t, int32_t>> progress;
 };
 
 // The main frame's loader client, keeping the errors the loads ended with.

@@ -423,6 +423,18 @@ static void onCertificate(int32_t client, int32_t request, void* appData, const 
         answer(request, 0);
 }
 
+// Upload progress of a multipart form goes to the control's host.
+static void onPostProgress(int32_t client, int32_t request, void* appData, int32_t posted, int32_t total)
+{
+    if (BridgeControl* control = owningControl(appData))
+        control->reportPostDataProgress(client, request, posted, total);
+}
+
+static bool isMultipartForm(const UrlRequestInfo* request)
+{
+    return request->m_headerFields.get("Content-type").contains("multipart/form-data", false);
+}
+
 // The size of a form-data element; -1 for a file that cannot be read.
 static int32_t elementSize(const FormDataElement& element)
 {
@@ -536,6 +548,8 @@ bool TransactionManager::request(BaseTransaction* transaction, uint8_t& result)
         callbacks.cookieConfirmCallback = onCookie;
     if (request->m_method == UrlRequestInfo::Post)
         callbacks.redirectCallback = onRedirect;
+    if (request->m_method == UrlRequestInfo::Post && isMultipartForm(request))
+        callbacks.postProgressCallback = onPostProgress;
     CString flattened;
     Vector<char> firstChunk;
     info.method = QVB_RM_METHOD_GET;
@@ -569,6 +583,8 @@ bool TransactionManager::request(BaseTransaction* transaction, uint8_t& result)
     if (!control->isWidget() && control->feedViewEnabled() && request->m_mainResource && !std::strcmp(request->url(), request->mainDocumentURL()))
         raw = 0;
     result = 0;
+    if (request->m_method == UrlRequestInfo::Post)
+        control->resetPostDataProgress();
     int32_t id = QVBRmRequestUrl(control->requestManagerClient(), &info, transaction, &callbacks, raw, &result);
     if (id == -1)
         return false;
