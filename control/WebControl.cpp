@@ -1231,6 +1231,9 @@ void WebControl::closeWindowNow()
 
 void WebControl::notifyOutOfMemory()
 {
+    // A bitmap larger than the window is the first thing to give back.
+    if (m_backingStore)
+        m_backingStore->useMiniBackingStore();
     IControlListener* listener = controlListener();
     if (!listener)
         return;

@@ -294,3 +294,31 @@ TEST_F(BackingStoreTest, OnlyA32BitDisplayLeavesThePageBaseTransparent)
 }
 
 } // namespace controltest
+
+namespace controltest {
+
+class SmallHeapBackingStoreTest : public BackingStoreTest {
+protected:
+    krtsim::PlatformSettings settings() override
+    {
+        krtsim::PlatformSettings small = BackingStoreTest::settings();
+        small.heapSize = 4u << 20;
+        return small;
+    }
+};
+
+TEST_F(SmallHeapBackingStoreTest, TheLargeBitmapIsRefusedAndThePageIsStillShown)
+{
+    IControl* control = createShown(240, 320);
+    ASSERT_TRUE(control && loadAndWait(control, host, "http://test/bands.html"));
+    WebBackingStore* backing = store(control);
+    backing->setLarge(true);
+    EXPECT_EQ(backing->bitmapSize(), IntSize(240, 320));
+    EXPECT_TRUE(backing->bitmapNotGrown());
+    ASSERT_EQ(control->paintScreen(0, 0, 240, 320), WEBCONTROL_OK);
+    EXPECT_EQ(graphics().panel().argb(200, 30) | 0x070307, Red);
+    EXPECT_EQ(graphics().panel().argb(200, 90) | 0x070307, Green);
+    EXPECT_TRUE(backing->checkInvariants());
+}
+
+} // namespace controltest
