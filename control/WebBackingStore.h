@@ -12,6 +12,7 @@
 class SglRegion;
 
 namespace WebCore {
+class FrameView;
 class HistoryItem;
 class PlatformGraphicsContext;
 class PlatformScrollbar;
@@ -146,6 +147,8 @@ private:
     // Keeps the view in the frame and the backing store around the view.
     void fixPositions();
     WebCore::IntSize contentsSize() const;
+    // The main frame view at the layout size; null without one.
+    WebCore::FrameView* resizeFrameView();
     void layoutFrame();
     void startUpdateTimer();
     void destroyUpdateTimer();

@@ -274,17 +274,23 @@ void WebBackingStore::addWindowUpdateRect(const IntRect& rect, bool fromContent)
         m_windowUpdateRegion->op(SglIRect(bitmapRect), SglRegion::kUnion_Op);
 }
 
-void WebBackingStore::layoutFrame()
+FrameView* WebBackingStore::resizeFrameView()
 {
     Frame* frame = m_control->mainFrame();
     if (!frame || !frame->view())
-        return;
+        return nullptr;
     FrameView* view = frame->view();
     int width = static_cast<int>(m_control->width() / m_layoutScale);
     int height = static_cast<int>(m_control->height() / m_layoutScale);
     if (view->width() != width || view->height() != height)
         view->resize(width, height);
-    view->layout();
+    return view;
+}
+
+void WebBackingStore::layoutFrame()
+{
+    if (FrameView* view = resizeFrameView())
+        view->layout();
 }
 
 int WebBackingStore::updateBackingStore(bool full)
@@ -883,7 +889,8 @@ void WebBackingStore::resetForNewPage()
     m_scrollRemainder[0] = m_scrollRemainder[1] = 0;
     m_paintOffset[0] = m_paintOffset[1] = 0;
     addWindowUpdateRect(controlRect(), false);
-    layoutFrame();
+    // The document shown is still the one being left: the new one lays out when it paints.
+    resizeFrameView();
     resizeBitmap(bitmapSizeForZoom(m_zoom));
 }
 

@@ -231,7 +231,10 @@ void RenderContainer::load_image(const litehtml::tchar_t* src, const litehtml::t
 void RenderContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*, litehtml::size& size)
 {
     size = litehtml::size();
-    BitmapImage* image = renderableImage(m_renderView, src);
+    CachedImage* cached = src && *src ? m_renderView->image(src) : nullptr;
+    if (cached)
+        m_renderView->imageSizeAsked(cached);
+    BitmapImage* image = cached && cached->canRender() ? cached->image() : nullptr;
     if (!image)
         return;
     size.width = image->width();

@@ -108,6 +108,7 @@ void RenderView::clear()
     m_byElement.clear();
     m_renderers.clear();
     m_litehtml.reset();
+    m_sizedImages.clear();
     m_styledFocus = nullptr;
     m_layoutWidth = -1;
 }
@@ -123,10 +124,14 @@ void RenderView::watch(CachedCSSStyleSheet* sheet)
 void RenderView::notifyFinished(CachedResource* resource)
 {
     if (resource->type() == CachedResource::ImageResource) {
-        // The decoded size changes what the layout reserves for the image.
-        m_imageArrived = true;
+        // The decoded size changes what the layout reserved for an image it measured; an
+        // image whose box the page fixed only needs painting.
+        bool measured = m_sizedImages.count(static_cast<CachedImage*>(resource));
+        if (measured)
+            m_imageArrived = true;
         if (FrameView* view = frameView()) {
-            view->setNeedsLayout();
+            if (measured)
+                view->setNeedsLayout();
             view->repaintAll();
         }
         return;
@@ -373,14 +378,17 @@ void RenderView::layout()
         return;
     int width = layoutWidth();
     m_imageArrived = false;
+    m_measuring = true;
     m_litehtml->render(width);
     // Tables too wide for a small screen are built again as blocks.
     if (m_document->smallScreenMode() && SmallScreenLayout::rememberWideTables(*m_document, width)) {
         build();
-        if (!m_litehtml)
-            return;
-        m_litehtml->render(width);
+        if (m_litehtml)
+            m_litehtml->render(width);
     }
+    m_measuring = false;
+    if (!m_litehtml)
+        return;
     m_layoutWidth = width;
     ++m_layoutCount;
     placeChildFrames();

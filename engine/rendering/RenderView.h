@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace litehtml {
@@ -76,9 +77,17 @@ public:
     std::string importedSheet(const std::string& url, const std::string& baseURL, std::string& sheetURL);
 
     // The image an element or a style names by its raw address, fetched through the
-    // document's loader; its arrival lays the page out again and each new frame of an
-    // animation repaints it. Null when it cannot be asked for.
+    // document's loader; its arrival lays the page out again when the layout asked for its
+    // size (else it only repaints), and each new frame of an animation repaints it. Null
+    // when it cannot be asked for.
     CachedImage* image(const std::string& src);
+    // The container was asked for the image's size: when that was during layout, its
+    // arrival may move things (sizes asked while painting move nothing).
+    void imageSizeAsked(CachedImage* image)
+    {
+        if (m_measuring)
+            m_sizedImages.insert(image);
+    }
 
     unsigned buildCount() const { return m_buildCount; }
     unsigned layoutCount() const { return m_layoutCount; }
@@ -122,6 +131,8 @@ private:
     std::string m_builtSettings;
     std::vector<CachedCSSStyleSheet*> m_watched;
     std::unordered_map<std::string, CachedImage*> m_images;
+    std::unordered_set<CachedImage*> m_sizedImages;
+    bool m_measuring { false };
     HashSet<String> m_failedSheets;
     Element* m_buildingElement { nullptr };
     Node* m_styledFocus { nullptr };

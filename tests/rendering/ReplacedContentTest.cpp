@@ -76,6 +76,20 @@ protected:
     std::unique_ptr<GraphicsContext> m_context;
 };
 
+TEST_F(ContentPaint, AnImageInABoxThePageFixedIsPaintedWithoutANewLayout)
+{
+    // Its own address: the memory cache outlives a test.
+    serveImage("fixed.png", "image/png", imageFile("still.png"));
+    page.show("<body style='margin:0'><img id=i src=fixed.png width=50 height=50></body>");
+    unsigned layouts = page.renderView()->layoutCount();
+    page.network.serveAll();
+    page.renderView()->update();
+    EXPECT_EQ(layouts, page.renderView()->layoutCount());
+    EXPECT_EQ(IntRect(0, 0, 50, 50), box("i"));
+    paint();
+    EXPECT_TRUE(near(at(25, 1), 0xFF0000)) << std::hex << at(25, 1);
+}
+
 TEST_F(ContentPaint, ImagesBackgroundsAndListMarkersDrawTheirPictures)
 {
     serveImage("still.png", "image/png", imageFile("still.png"));
