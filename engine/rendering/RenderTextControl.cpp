@@ -1,9 +1,16 @@
 #include "engine/rendering/RenderTextControl.h"
 
+#include "engine/dom/Document.h"
 #include "engine/html/HTMLFormElement.h"
 #include "engine/html/HTMLInputElement.h"
 #include "engine/html/HTMLNames.h"
 #include "engine/html/HTMLTextAreaElement.h"
+#include "engine/page/ChromeClient.h"
+#include "engine/page/Frame.h"
+#include "engine/page/FrameView.h"
+#include "engine/page/Page.h"
+#include "engine/platform/Widget.h"
+#include "engine/rendering/RenderObject.h"
 
 namespace WebCore {
 
@@ -53,6 +60,31 @@ void RenderTextControl::fillAttributes(PlatformTextEditorAttributes& attributes)
     attributes.inputFormatMask = m_element->getAttribute(String("format"));
     if (!attributes.inputFormatMask.isEmpty())
         PlatformTextEditor::applyInputFormat(attributes, 0);
+    // Over the element's box in the control's own window when there is one; the editor
+    // decides which fields it edits there.
+    attributes.isInline = editorRect(attributes);
+}
+
+bool RenderTextControl::editorRect(PlatformTextEditorAttributes& attributes) const
+{
+    Frame* frame = m_element->document()->frame();
+    RenderObject* renderer = m_element->renderer();
+    if (!frame || !frame->view() || !frame->page() || !renderer)
+        return false;
+    ChromeClient* chrome = frame->page()->chromeClient();
+    int32_t window = chrome ? chrome->getOwnWindow() : -1;
+    IntRect box = renderer->absoluteBoundingBoxRect();
+    if (window == -1 || box.isEmpty())
+        return false;
+    // The view converts through every enclosing frame view.
+    box = frame->view()->contentsToWindow(box);
+    float zoom = chrome->getZoomFactor() > 0 ? chrome->getZoomFactor() : 1;
+    attributes.x = roundZoomedValue(box.x() * zoom);
+    attributes.y = roundZoomedValue(box.y() * zoom);
+    attributes.width = roundZoomedValue(box.width() * zoom);
+    attributes.height = roundZoomedValue(box.height() * zoom);
+    attributes.inlineWindow = window;
+    return true;
 }
 
 void RenderTextControl::openNativeTextEditor()
@@ -86,11 +118,12 @@ void RenderTextControl::nativeEditingEnded(bool accept, bool reopen)
 
 void RenderTextControl::textChanged(const String& text)
 {
-    if (isMultiLine()) {
+    if (isMultiLine())
         static_cast<HTMLTextAreaElement*>(m_element)->setValueFromUser(text);
-        return;
-    }
-    static_cast<HTMLInputElement*>(m_element)->setValueFromUser(text.removeCharacters(isLineBreak));
+    else
+        static_cast<HTMLInputElement*>(m_element)->setValueFromUser(text.removeCharacters(isLineBreak));
+    if (RenderObject* renderer = m_element->renderer())
+        renderer->repaint();
 }
 
 void RenderTextControl::submitKey(int, bool commit)

@@ -27,6 +27,8 @@ public:
 
 private:
     void fillAttributes(PlatformTextEditorAttributes&) const;
+    // The element's box in the control's window, zoomed; false when it is not laid out.
+    bool editorRect(PlatformTextEditorAttributes&) const;
 
     HTMLFormControlElement* m_element;
     RefPtr<PlatformTextEditor> m_editor;
