@@ -5,12 +5,14 @@
 #include "engine/html/HTMLInputElement.h"
 #include "engine/html/HTMLNames.h"
 #include "engine/html/HTMLOptionElement.h"
+#include "engine/html/HTMLPlugInElement.h"
 #include "engine/html/HTMLSelectElement.h"
 #include "engine/html/HTMLTextAreaElement.h"
 #include "engine/loader/CachedImage.h"
 #include "engine/platform/graphics/BitmapImage.h"
 #include "engine/platform/graphics/GraphicsContext.h"
 #include "engine/platform/graphics/TextRun.h"
+#include "engine/platform/plugins/PluginView.h"
 #include "engine/rendering/RenderContainer.h"
 #include "engine/rendering/RenderTheme.h"
 #include "engine/rendering/RenderView.h"
@@ -95,6 +97,10 @@ RenderObject::Kind RenderReplaced::kindForElement(const Element& element)
         return RenderObject::FormControl;
     if (element.hasTagName(iframeTag) || element.hasTagName(frameTag))
         return RenderObject::Frame;
+    if (const auto* plugIn = dynamic_cast<const HTMLPlugInElement*>(&element)) {
+        // Without a plug-in that starts, the element shows its own (fallback) content.
+        return const_cast<HTMLPlugInElement*>(plugIn)->pluginView() ? RenderObject::Plugin : RenderObject::Block;
+    }
     if (element.hasTagName(objectTag) || element.hasTagName(embedTag) || element.hasTagName(appletTag))
         return RenderObject::Plugin;
     return RenderObject::Block;
@@ -459,6 +465,11 @@ void RenderReplaced::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::
     }
     if (m_kind == RenderObject::TextControl && context) {
         drawTextControl(context, box);
+        return;
+    }
+    if (m_kind == RenderObject::Plugin && context) {
+        if (auto* plugIn = dynamic_cast<HTMLPlugInElement*>(m_element); plugIn && plugIn->pluginView())
+            plugIn->pluginView()->paint(context, IntRect(box.x, box.y, box.width, box.height));
         return;
     }
     if (m_kind != RenderObject::Frame)

@@ -73,11 +73,41 @@ int32_t pluginWrite(NPP instance, NPStream*, int32_t, int32_t length, void* buff
     return length;
 }
 
-int16_t pluginHandleEvent(NPP, void* event)
+// Fills the surface with rows of the stream's bytes taken three at a time as colours; grey
+// before any data came.
+void drawPattern(const Instance* state, NPDrawSurface* surface)
+{
+    for (int32_t y = 0; y < surface->height; ++y) {
+        uint8_t rgb[3] = { 128, 128, 128 };
+        if (state && state->data.size() >= 3) {
+            size_t at = (static_cast<size_t>(y) * 3) % (state->data.size() / 3 * 3);
+            std::memcpy(rgb, state->data.data() + at, 3);
+        }
+        uint8_t* row = surface->pixels + static_cast<size_t>(y) * surface->stride;
+        for (int32_t x = 0; x < surface->width; ++x) {
+            std::memcpy(row + x * 4, rgb, 3);
+            row[x * 4 + 3] = 255;
+        }
+    }
+}
+
+int16_t pluginHandleEvent(NPP instance, void* event)
 {
     const NPEvent* e = static_cast<const NPEvent*>(event);
+    if (e && e->type == 1 && e->value1)
+        drawPattern(static_cast<Instance*>(instance->pdata), reinterpret_cast<NPDrawSurface*>(e->value1));
+    if (e && e->type == 5 && e->value2) {
+        const float* block = reinterpret_cast<const float*>(e->value2);
+        record("event 5 " + std::to_string(e->value1) + " " + std::to_string(static_cast<int>(block[1])) + "," + std::to_string(static_cast<int>(block[2])));
+        return 1;
+    }
     record("event " + std::to_string(e ? e->type : 0));
     return 1;
+}
+
+void pluginURLNotify(NPP, const char* url, NPReason reason, void*)
+{
+    record(std::string("notify ") + (url ? url : "") + " " + std::to_string(reason));
 }
 
 NPError pluginGetValue(NPP, NPPVariable variable, void* value)
@@ -125,6 +155,7 @@ __attribute__((visibility("default"))) NPError NP_GetEntryPoints(NPPluginFuncs* 
     funcs->write = pluginWrite;
     funcs->event = pluginHandleEvent;
     funcs->getvalue = pluginGetValue;
+    funcs->urlnotify = pluginURLNotify;
     record("entry points");
     return NPERR_NO_ERROR;
 }

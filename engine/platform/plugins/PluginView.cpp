@@ -1,0 +1,269 @@
+#include "engine/platform/plugins/PluginView.h"
+
+#include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+#include "engine/dom/NamedAttrMap.h"
+#include "engine/html/HTMLNames.h"
+#include "engine/page/Frame.h"
+#include "engine/page/FrameView.h"
+#include "engine/platform/graphics/GraphicsContext.h"
+#include "engine/platform/graphics/Image.h"
+#include "engine/platform/graphics/ImageBuffer.h"
+#include "engine/platform/graphics/ImageData.h"
+#include "engine/platform/plugins/PluginDatabase.h"
+#include "engine/platform/plugins/PluginStream.h"
+
+#include <cstring>
+
+namespace WebCore {
+
+using namespace HTMLNames;
+
+namespace {
+
+    // The largest surface a plug-in gets: a page cannot make the view allocate without bound.
+    const int64_t maxSurfaceBytes = 16 * 1024 * 1024;
+
+} // namespace
+
+std::unique_ptr<PluginView> PluginView::create(Element* element, const String& url, const String& mimeType)
+{
+    PluginDatabase* database = PluginDatabase::installedPlugins();
+    String type = mimeType.lower();
+    if (type.isEmpty()) {
+        std::string path = url.utf8String();
+        size_t query = path.find_first_of("?#");
+        path = path.substr(0, query);
+        size_t dot = path.rfind('.');
+        if (dot != std::string::npos && path.find('/', dot) == std::string::npos)
+            type = database->MIMETypeForExtension(String(path.substr(dot + 1).c_str()));
+    }
+    PluginPackage* package = type.isEmpty() ? nullptr : database->pluginForMIMEType(type);
+    if (!package)
+        return nullptr;
+    return std::unique_ptr<PluginView>(new PluginView(element, package, url, type));
+}
+
+PluginView::PluginView(Element* element, PluginPackage* package, const String& url, const String& mimeType)
+    : m_element(element)
+    , m_package(package)
+    , m_url(url)
+    , m_mimeType(mimeType)
+{
+    m_instance.ndata = this;
+}
+
+PluginView::~PluginView()
+{
+    stop();
+}
+
+PluginView* PluginView::fromInstance(NPP instance)
+{
+    return instance ? static_cast<PluginView*>(instance->ndata) : nullptr;
+}
+
+const NPPluginFuncs* PluginView::pluginFuncs() const
+{
+    return m_packageLoaded ? m_package->pluginFuncs() : nullptr;
+}
+
+bool PluginView::start()
+{
+    if (m_status != NotStarted)
+        return m_status == Started;
+    m_status = CannotLoad;
+    if (!m_package->load())
+        return false;
+    m_packageLoaded = true;
+    const NPPluginFuncs* funcs = pluginFuncs();
+    if (!funcs->newp) {
+        stop();
+        return false;
+    }
+    // The element's attributes as the plug-in's arguments.
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    if (NamedAttrMap* attributes = m_element->attributes()) {
+        for (unsigned i = 0; i < attributes->length(); ++i) {
+            names.push_back(attributes->attributeItem(i)->localName().string().utf8String());
+            values.push_back(attributes->attributeItem(i)->value().string().utf8String());
+        }
+    }
+    std::vector<char*> argn;
+    std::vector<char*> argv;
+    for (size_t i = 0; i < names.size() && i < 256; ++i) {
+        argn.push_back(const_cast<char*>(names[i].c_str()));
+        argv.push_back(const_cast<char*>(values[i].c_str()));
+    }
+    std::string type = m_mimeType.utf8String();
+    NPError error;
+    {
+        CallingPlugin calling(this);
+        error = funcs->newp(const_cast<char*>(type.c_str()), &m_instance, NP_EMBED, static_cast<int16_t>(argn.size()), argn.data(), argv.data(), nullptr);
+    }
+    if (error != NPERR_NO_ERROR) {
+        m_package->unload();
+        m_packageLoaded = false;
+        return false;
+    }
+    m_status = Started;
+    if (!m_url.isEmpty())
+        getURL(m_url.utf8String().c_str(), nullptr, false, nullptr);
+    return true;
+}
+
+void PluginView::destroyStreams()
+{
+    for (std::unique_ptr<PluginStream>& stream : m_streams) {
+        if (stream->isOpen())
+            stream->stop(NPRES_USER_BREAK);
+    }
+    m_streams.clear();
+}
+
+void PluginView::stop()
+{
+    if (m_status != Started) {
+        if (m_packageLoaded)
+            m_package->unload();
+        m_packageLoaded = false;
+        return;
+    }
+    destroyStreams();
+    const NPPluginFuncs* funcs = pluginFuncs();
+    {
+        CallingPlugin calling(this);
+        if (funcs->setwindow)
+            funcs->setwindow(&m_instance, nullptr);
+        if (funcs->destroy) {
+            NPSavedData* saved = nullptr;
+            NPError error = funcs->destroy(&m_instance, &saved);
+            if (error != NPERR_NO_ERROR)
+                m_status = CannotLoad;
+        }
+    }
+    // A stopped view stays stopped: nothing calls into the destroyed instance again.
+    m_status = CannotLoad;
+    m_package->unload();
+    m_packageLoaded = false;
+}
+
+NPError PluginView::getURL(const char* url, const char* target, bool notify, void* notifyData)
+{
+    if (!isStarted() || !url)
+        return NPERR_INVALID_INSTANCE_ERROR;
+    // Data for a named window would replace a page; this view feeds only its plug-in.
+    if (target && *target)
+        return NPERR_INVALID_PARAM;
+    Document* document = m_element->document();
+    KURL completed = document->completeURL(String(url));
+    if (!completed.isValid())
+        return NPERR_INVALID_URL;
+    m_streams.push_back(std::make_unique<PluginStream>(this, ResourceRequest(completed), notify, notifyData));
+    m_streams.back()->start(document->frame());
+    return NPERR_NO_ERROR;
+}
+
+void PluginView::invalidateRect(const IntRect& rect)
+{
+    Frame* frame = m_element->document()->frame();
+    if (frame && frame->view())
+        frame->view()->repaintContentRectangle(IntRect(x() + rect.x(), y() + rect.y(), rect.width(), rect.height()));
+}
+
+void PluginView::streamDidFinish(PluginStream*)
+{
+    invalidate();
+}
+
+int16_t PluginView::dispatchNPEvent(uint16_t type, uintptr_t value1, uintptr_t value2)
+{
+    const NPPluginFuncs* funcs = pluginFuncs();
+    if (!isStarted() || !funcs->event)
+        return 0;
+    NPEvent event { type, value1, value2 };
+    CallingPlugin calling(this);
+    return funcs->event(&m_instance, &event);
+}
+
+bool PluginView::resizeSurface(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    if (m_surface.width == width && m_surface.height == height)
+        return true;
+    int64_t bytes = static_cast<int64_t>(width) * height * 4;
+    if (bytes > maxSurfaceBytes) {
+        dispatchNPEvent(NPEventHidden, 0, 0);
+        return false;
+    }
+    m_pixels.assign(static_cast<size_t>(bytes), 0);
+    m_surface = { m_pixels.data(), width, height, width * 4 };
+    m_window.window = &m_surface;
+    m_window.width = static_cast<uint32_t>(width);
+    m_window.height = static_cast<uint32_t>(height);
+    m_window.clipRect = { 0, 0, static_cast<uint16_t>(std::min(height, 0xFFFF)), static_cast<uint16_t>(std::min(width, 0xFFFF)) };
+    m_window.type = NPWindowTypeDrawable;
+    const NPPluginFuncs* funcs = pluginFuncs();
+    if (funcs->setwindow) {
+        CallingPlugin calling(this);
+        funcs->setwindow(&m_instance, &m_window);
+    }
+    int32_t block[8] = { 0, 0, 0, width, height, 0, 0, 0 };
+    dispatchNPEvent(NPEventResized, 0, reinterpret_cast<uintptr_t>(block));
+    return true;
+}
+
+void PluginView::paint(GraphicsContext* context, const IntRect& rect)
+{
+    if (!context || context->paintingDisabled() || !isStarted())
+        return;
+    for (const std::unique_ptr<PluginStream>& stream : m_streams) {
+        if (stream->isOpen())
+            return;
+    }
+    if (rect.location() != frameRect().location()) {
+        int32_t block[8] = { 0, rect.x(), rect.y(), 0, 0, 0, 0, 0 };
+        dispatchNPEvent(NPEventMoved, 0, reinterpret_cast<uintptr_t>(block));
+    }
+    setFrameRect(rect);
+    if (!resizeSurface(rect.width(), rect.height()))
+        return;
+    if (!m_shownSent) {
+        m_shownSent = true;
+        dispatchNPEvent(NPEventShown, 0, 0);
+    }
+    if (!dispatchNPEvent(NPEventDraw, reinterpret_cast<uintptr_t>(&m_surface), reinterpret_cast<uintptr_t>(this)))
+        return;
+    GraphicsRef<ImageData> data = ImageData::create(m_surface.width, m_surface.height);
+    bool success = false;
+    std::unique_ptr<ImageBuffer> buffer = ImageBuffer::create(IntSize(m_surface.width, m_surface.height), success);
+    if (!data || !buffer || data->length() != m_pixels.size())
+        return;
+    std::memcpy(data->data(), m_pixels.data(), m_pixels.size());
+    buffer->putImageData(data.get(), IntRect(0, 0, m_surface.width, m_surface.height), IntPoint());
+    if (Image* image = buffer->image())
+        image->draw(context, FloatRect(rect.x(), rect.y(), rect.width(), rect.height()), FloatRect(0, 0, rect.width(), rect.height()), CompositeSourceOver);
+}
+
+bool PluginView::handleMouseEvent(const String& type, int x, int y)
+{
+    static const struct {
+        const char* name;
+        uintptr_t subtype;
+    } kinds[] = { { "mousemove", 6 }, { "mouseover", 7 }, { "mousedown", 8 }, { "mouseup", 9 }, { "click", 10 }, { "mouseout", 11 } };
+    if (!isStarted())
+        return false;
+    for (const auto& kind : kinds) {
+        if (type != kind.name)
+            continue;
+        if (kind.subtype == 8)
+            m_element->document()->setFocusedNode(m_element);
+        float block[8] = { 0, static_cast<float>(x - this->x()), static_cast<float>(y - this->y()), 0, 0, 0, 0, 0 };
+        return !dispatchNPEvent(NPEventMouse, kind.subtype, reinterpret_cast<uintptr_t>(block));
+    }
+    return false;
+}
+
+} // namespace WebCore
