@@ -27,17 +27,6 @@ protected:
                "<textarea id=notes name=notes></textarea>"
                "<select id=one name=one><option>a<option>b<option>c</select></form>";
     }
-    void TearDown() override
-    {
-        PlatformTextEditor::releaseWindowMgr();
-        formstest::FormPageTest::TearDown();
-    }
-    HTMLFormControlElement* element(const char* id) { return static_cast<HTMLFormControlElement*>(m_document->getElementById(id)); }
-    KrtHandle newestEdit()
-    {
-        std::vector<KrtHandle> edits = controls().edits();
-        return edits.empty() ? KRT_INVALID_HANDLE : edits.back();
-    }
 };
 
 TEST_F(FormActivationTest, ActivationOpensTheEditorOnlyForEditableTextControls)
