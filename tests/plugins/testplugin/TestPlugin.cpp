@@ -14,6 +14,8 @@ int s_failInitialize = 0;
 
 struct Instance {
     std::string data;
+    std::string notifyURL; // asked for with NPN_GetURLNotify once the plug-in has a window
+    bool asked = false;
 };
 
 void record(const std::string& line)
@@ -28,7 +30,12 @@ NPError pluginNew(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, ch
     for (int16_t i = 0; i < argc; ++i)
         line += std::string(" ") + argn[i] + "=" + (argv[i] ? argv[i] : "");
     record(line);
-    instance->pdata = new Instance;
+    Instance* state = new Instance;
+    for (int16_t i = 0; i < argc; ++i) {
+        if (!std::strcmp(argn[i], "notify") && argv[i])
+            state->notifyURL = argv[i];
+    }
+    instance->pdata = state;
     return NPERR_NO_ERROR;
 }
 
@@ -40,9 +47,15 @@ NPError pluginDestroy(NPP instance, NPSavedData**)
     return NPERR_NO_ERROR;
 }
 
-NPError pluginSetWindow(NPP, NPWindow* window)
+NPError pluginSetWindow(NPP instance, NPWindow* window)
 {
     record(window ? "window " + std::to_string(window->width) + "x" + std::to_string(window->height) : "window none");
+    Instance* state = static_cast<Instance*>(instance->pdata);
+    if (window && state && !state->asked && !state->notifyURL.empty() && s_browser) {
+        state->asked = true;
+        NPError error = s_browser->geturlnotify(instance, state->notifyURL.c_str(), nullptr, state);
+        record("geturlnotify " + std::to_string(error));
+    }
     return NPERR_NO_ERROR;
 }
 
@@ -64,10 +77,11 @@ int32_t pluginWriteReady(NPP, NPStream*)
     return 0x10000;
 }
 
-int32_t pluginWrite(NPP instance, NPStream*, int32_t, int32_t length, void* buffer)
+int32_t pluginWrite(NPP instance, NPStream* stream, int32_t, int32_t length, void* buffer)
 {
     Instance* state = static_cast<Instance*>(instance->pdata);
-    if (state && buffer && length > 0)
+    // The pattern is the element's own stream; URLs asked for with notification only count.
+    if (state && buffer && length > 0 && stream && !stream->notifyData)
         state->data.append(static_cast<const char*>(buffer), static_cast<size_t>(length));
     record("write " + std::to_string(length));
     return length;
