@@ -2,6 +2,7 @@
 
 #include "engine/dom/Document.h"
 #include "engine/dom/Event.h"
+#include "engine/dom/EventNames.h"
 #include "engine/dom/MouseEvent.h"
 #include "engine/platform/plugins/PluginView.h"
 
@@ -27,6 +28,11 @@ PluginView* HTMLPlugInElement::pluginView()
 
 void HTMLPlugInElement::defaultEventHandler(Event* event)
 {
+    if (m_view && event->type() == eventNames().DOMActivateEvent) {
+        m_view->sendNavigationEvent();
+        event->setDefaultHandled();
+        return;
+    }
     if (m_view && event->isMouseEvent()) {
         auto* mouse = static_cast<MouseEvent*>(event);
         if (m_view->handleMouseEvent(event->type(), mouse->clientX(), mouse->clientY())) {

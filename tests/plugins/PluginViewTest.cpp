@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <dlfcn.h>
 #include <string>
 
@@ -101,6 +102,36 @@ TEST_F(PluginViewTest, ThePlugInDrawsIntoThePageAndGetsMouseEvents)
     EXPECT_NE(log().find("event 5 8 4,3\n"), std::string::npos) << log();
     EXPECT_EQ(element("typed"), m_document->focusedNode());
     EXPECT_FALSE(view->handleMouseEvent("keydown", 14, 8));
+}
+
+TEST_F(PluginViewTest, TextValuesAreCopiedCutToThePlugInsBuffer)
+{
+    PluginView* view = element("typed")->pluginView();
+    ASSERT_TRUE(view);
+    const struct {
+        NPNVariable variable;
+        uint32_t size;
+        const char* expected;
+    } cases[] = {
+        { NPNVElementIdCopy, 16, "typed" },
+        { NPNVElementIdCopy, 4, "typ" },
+        { NPNVViewTextCopy, 12, "application" },
+        { NPNVElementIdCopy, 1, "" },
+    };
+    for (const auto& c : cases) {
+        char bytes[24];
+        std::memset(bytes, 'x', sizeof(bytes));
+        NPTextBuffer buffer { bytes, c.size };
+        EXPECT_EQ(NPERR_NO_ERROR, view->getValue(c.variable, &buffer)) << c.size;
+        EXPECT_STREQ(c.expected, bytes);
+        EXPECT_EQ('x', bytes[c.size]) << "nothing written past the buffer";
+    }
+    NPTextBuffer empty { nullptr, 8 };
+    EXPECT_EQ(NPERR_INVALID_PARAM, view->getValue(NPNVElementIdCopy, &empty));
+    const char* id = nullptr;
+    EXPECT_EQ(NPERR_NO_ERROR, view->getValue(NPNVElementId, &id));
+    EXPECT_STREQ("typed", id);
+    EXPECT_EQ(NPERR_GENERIC_ERROR, view->getValue(NPNVjavascriptEnabledBool, &id));
 }
 
 TEST_F(PluginViewTest, ThePlugInIsDestroyedWithItsElement)

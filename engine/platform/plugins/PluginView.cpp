@@ -13,6 +13,12 @@
 #include "engine/platform/plugins/PluginDatabase.h"
 #include "engine/platform/plugins/PluginStream.h"
 
+#include "engine/page/ChromeClient.h"
+#include "engine/page/Page.h"
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace WebCore {
@@ -23,6 +29,20 @@ namespace {
 
     // The largest surface a plug-in gets: a page cannot make the view allocate without bound.
     const int64_t maxSurfaceBytes = 16 * 1024 * 1024;
+    // The share of the platform heap that plug-in surfaces may fill up to.
+    const double surfaceHeapRatio = 0.81;
+
+    // Copies text into the plug-in's buffer, cut to fit with its terminating zero.
+    NPError copyText(const std::string& text, void* value)
+    {
+        auto* buffer = static_cast<NPTextBuffer*>(value);
+        if (!buffer || !buffer->data || !buffer->size)
+            return NPERR_INVALID_PARAM;
+        size_t length = std::min<size_t>(text.size(), buffer->size - 1);
+        std::memcpy(buffer->data, text.data(), length);
+        buffer->data[length] = '\0';
+        return NPERR_NO_ERROR;
+    }
 
 } // namespace
 
@@ -187,6 +207,18 @@ int16_t PluginView::dispatchNPEvent(uint16_t type, uintptr_t value1, uintptr_t v
     return funcs->event(&m_instance, &event);
 }
 
+bool PluginView::canAffordSurface(int width, int height) const
+{
+    int64_t need = static_cast<int64_t>(width) * height * 4;
+    if (need > maxSurfaceBytes)
+        return false;
+    uint64_t total = QVBalMemGetTotalSize();
+    if (!total)
+        return true;
+    uint64_t used = QVBalMemGetUsedSize();
+    return static_cast<uint64_t>(need) < QVBalMemGetLargestFreeBlock() && static_cast<double>(used + need) < surfaceHeapRatio * static_cast<double>(total);
+}
+
 bool PluginView::resizeSurface(int width, int height)
 {
     if (width <= 0 || height <= 0)
@@ -194,7 +226,7 @@ bool PluginView::resizeSurface(int width, int height)
     if (m_surface.width == width && m_surface.height == height)
         return true;
     int64_t bytes = static_cast<int64_t>(width) * height * 4;
-    if (bytes > maxSurfaceBytes) {
+    if (!canAffordSurface(width, height)) {
         dispatchNPEvent(NPEventHidden, 0, 0);
         return false;
     }
@@ -215,6 +247,27 @@ bool PluginView::resizeSurface(int width, int height)
     return true;
 }
 
+int32_t PluginView::pluginValue(NPPVariable variable)
+{
+    const NPPluginFuncs* funcs = pluginFuncs();
+    int32_t value = 0;
+    if (!isStarted() || !funcs->getvalue)
+        return 0;
+    CallingPlugin calling(this);
+    if (funcs->getvalue(&m_instance, variable, &value) != NPERR_NO_ERROR)
+        return 0;
+    return value;
+}
+
+void PluginView::paintMissingPlugin(GraphicsContext* context, const IntRect& rect)
+{
+    Image* image = Image::loadPlatformResource("missingPlugin");
+    if (image && !image->size().isEmpty())
+        image->draw(context, FloatRect(rect.x(), rect.y(), rect.width(), rect.height()), FloatRect(0, 0, image->width(), image->height()), CompositeSourceOver);
+    if (image)
+        image->deref();
+}
+
 void PluginView::paint(GraphicsContext* context, const IntRect& rect)
 {
     if (!context || context->paintingDisabled() || !isStarted())
@@ -223,19 +276,38 @@ void PluginView::paint(GraphicsContext* context, const IntRect& rect)
         if (stream->isOpen())
             return;
     }
+    // Plug-ins are drawn at full size and above only.
+    Page* page = m_element->document()->frame() ? m_element->document()->frame()->page() : nullptr;
+    float zoom = page && page->chromeClient() ? page->chromeClient()->getZoomFactor() : 1;
+    int percent = static_cast<int>(zoom * 100 + 0.5f);
+    if (percent >= 1 && percent <= 99)
+        return;
     if (rect.location() != frameRect().location()) {
         int32_t block[8] = { 0, rect.x(), rect.y(), 0, 0, 0, 0, 0 };
         dispatchNPEvent(NPEventMoved, 0, reinterpret_cast<uintptr_t>(block));
     }
     setFrameRect(rect);
-    if (!resizeSurface(rect.width(), rect.height()))
+    if (pluginValue(NPPVpluginDrawsThroughHost) != 1) {
+        paintMissingPlugin(context, rect);
         return;
+    }
+    if (!resizeSurface(rect.width(), rect.height())) {
+        paintMissingPlugin(context, rect);
+        return;
+    }
     if (!m_shownSent) {
         m_shownSent = true;
         dispatchNPEvent(NPEventShown, 0, 0);
     }
-    if (!dispatchNPEvent(NPEventDraw, reinterpret_cast<uintptr_t>(&m_surface), reinterpret_cast<uintptr_t>(this)))
+    if (pluginValue(NPPVpluginKeepsOwnSize) == 1)
         return;
+    if (!dispatchNPEvent(NPEventDraw, reinterpret_cast<uintptr_t>(&m_surface), reinterpret_cast<uintptr_t>(this))) {
+        // A plug-in that cannot draw is ended; the page shows that it is missing.
+        QVBalDebug(QVBAL_TRACE_ERROR, "PluginView::paint: the plug-in refused to draw\n");
+        stop();
+        paintMissingPlugin(context, rect);
+        return;
+    }
     GraphicsRef<ImageData> data = ImageData::create(m_surface.width, m_surface.height);
     bool success = false;
     std::unique_ptr<ImageBuffer> buffer = ImageBuffer::create(IntSize(m_surface.width, m_surface.height), success);
@@ -245,6 +317,44 @@ void PluginView::paint(GraphicsContext* context, const IntRect& rect)
     buffer->putImageData(data.get(), IntRect(0, 0, m_surface.width, m_surface.height), IntPoint());
     if (Image* image = buffer->image())
         image->draw(context, FloatRect(rect.x(), rect.y(), rect.width(), rect.height()), FloatRect(0, 0, rect.width(), rect.height()), CompositeSourceOver);
+}
+
+NPError PluginView::getValue(NPNVariable variable, void* value)
+{
+    static bool s_loggedScriptQuery = false;
+    switch (variable) {
+    case NPNVjavascriptEnabledBool:
+        if (!s_loggedScriptQuery)
+            QVBalDebug(QVBAL_TRACE_ERROR, "PluginView::getValue: variable 3 is not implemented\n");
+        s_loggedScriptQuery = true;
+        return NPERR_GENERIC_ERROR;
+    case NPNVHostWindow: {
+        Page* page = m_element->document()->frame() ? m_element->document()->frame()->page() : nullptr;
+        if (!value)
+            return NPERR_INVALID_PARAM;
+        *static_cast<int32_t*>(value) = page && page->chromeClient() ? page->chromeClient()->getOwnWindow() : -1;
+        return NPERR_NO_ERROR;
+    }
+    case NPNVViewText:
+    case NPNVElementId:
+        if (!value)
+            return NPERR_INVALID_PARAM;
+        m_viewText = m_mimeType.utf8String();
+        m_elementId = m_element->getAttribute(HTMLNames::idAttr).string().utf8String();
+        *static_cast<const char**>(value) = variable == NPNVViewText ? m_viewText.c_str() : m_elementId.c_str();
+        return NPERR_NO_ERROR;
+    case NPNVViewTextCopy:
+        return copyText(m_mimeType.utf8String(), value);
+    case NPNVElementIdCopy:
+        return copyText(m_element->getAttribute(HTMLNames::idAttr).string().utf8String(), value);
+    default:
+        return NPERR_GENERIC_ERROR;
+    }
+}
+
+void PluginView::sendNavigationEvent()
+{
+    dispatchNPEvent(NPEventNavigationSelect, 0, 0);
 }
 
 bool PluginView::handleMouseEvent(const String& type, int x, int y)

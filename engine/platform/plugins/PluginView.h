@@ -7,6 +7,7 @@
 #include "engine/wtf/Vector.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace WebCore {
@@ -45,6 +46,10 @@ public:
     // A mouse event at a point of the page's contents; true when the plug-in took it.
     bool handleMouseEvent(const String& type, int x, int y);
 
+    // NPN_GetValue for this view's instance.
+    NPError getValue(NPNVariable, void* value);
+    // The user selected the plug-in's element with the navigation keys.
+    void sendNavigationEvent();
     // NPN_GetURLNotify and NPN_GetURL (no target: the data goes to the plug-in).
     NPError getURL(const char* url, const char* target, bool notify, void* notifyData);
     void streamDidFinish(PluginStream*);
@@ -70,6 +75,9 @@ private:
     PluginView(Element*, PluginPackage*, const String& url, const String& mimeType);
     int16_t dispatchNPEvent(uint16_t type, uintptr_t value1, uintptr_t value2);
     bool resizeSurface(int width, int height);
+    bool canAffordSurface(int width, int height) const;
+    int32_t pluginValue(NPPVariable);
+    void paintMissingPlugin(GraphicsContext*, const IntRect&);
     void destroyStreams();
 
     Element* m_element;
@@ -80,6 +88,8 @@ private:
     NPWindow m_window {};
     NPDrawSurface m_surface {};
     std::vector<uint8_t> m_pixels;
+    std::string m_viewText;
+    std::string m_elementId;
     std::vector<std::unique_ptr<PluginStream>> m_streams;
     Status m_status { NotStarted };
     bool m_packageLoaded { false };

@@ -94,6 +94,13 @@ typedef struct _NPDrawSurface {
     int32_t stride;
 } NPDrawSurface;
 
+/* The buffer a plug-in passes for the copies of variables 20 and 22: the text is cut to fit
+   size bytes with its terminating zero. */
+typedef struct _NPTextBuffer {
+    char* data;
+    uint32_t size;
+} NPTextBuffer;
+
 /* The port's event record: its type, then two pointer-sized values (see the event types). */
 typedef struct _NPEvent {
     uint16_t type;

@@ -52,9 +52,10 @@ namespace {
         return NPERR_INVALID_INSTANCE_ERROR;
     }
 
-    NPError noViewGetValue(NPP, NPNVariable, void*)
+    NPError noViewGetValue(NPP instance, NPNVariable variable, void* value)
     {
-        return NPERR_GENERIC_ERROR;
+        PluginView* view = PluginView::fromInstance(instance);
+        return view ? view->getValue(variable, value) : static_cast<NPError>(NPERR_GENERIC_ERROR);
     }
 
     NPError noViewSetValue(NPP, NPPVariable, void*)
