@@ -5,6 +5,7 @@
 #include "engine/html/HTMLPlugInElement.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/graphics/GraphicsContext.h"
 #include "engine/platform/graphics/ImageBuffer.h"
 #include "engine/platform/graphics/ImageData.h"
@@ -60,6 +61,7 @@ protected:
     std::unique_ptr<bridgetest::BridgeEnv> m_env;
     void* m_library { nullptr };
     const char* (*m_log)() { nullptr };
+    ExceptionCode m_ec { 0 };
 };
 
 TEST_F(PluginStreamTest, TheElementsURLIsStreamedAndDrawnAsThePattern)
@@ -92,6 +94,28 @@ TEST_F(PluginStreamTest, TheElementsURLIsStreamedAndDrawnAsThePattern)
     EXPECT_EQ(0xFF0000, rgb(box.x() + 5, box.y())) << std::hex << rgb(box.x() + 5, box.y());
     EXPECT_EQ(0x0000FF, rgb(box.x() + 5, box.y() + 1)) << std::hex << rgb(box.x() + 5, box.y() + 1);
     EXPECT_EQ(0xFF0000, rgb(box.x() + 29, box.y() + 18));
+}
+
+TEST_F(PluginStreamTest, StreamsTakenAsFilesEachHaveTheirOwnFile)
+{
+    loadPage();
+    ASSERT_TRUE(element("file1")->pluginView() && element("file2")->pluginView());
+    ASSERT_TRUE(m_env->runUntil([&] { return log().find("asfile ") != log().rfind("asfile "); })) << log();
+    std::vector<std::string> paths;
+    for (size_t at = log().find("asfile "); at != std::string::npos; at = log().find("asfile ", at + 1))
+        paths.push_back(log().substr(at + 7, log().find('\n', at) - at - 7));
+    ASSERT_EQ(2u, paths.size());
+    EXPECT_NE(paths[0], paths[1]);
+    for (const std::string& path : paths) {
+        EXPECT_EQ(0u, path.find("/User/Br/Plugin/Play")) << path;
+        long long size = 0;
+        EXPECT_TRUE(getFileSize(String(path.c_str()), size)) << path;
+        EXPECT_EQ(6, size) << path;
+    }
+    // The files go with their streams.
+    m_env->document()->getElementById("file1")->parentNode()->removeChild(m_env->document()->getElementById("file1"), m_ec);
+    EXPECT_FALSE(fileExists(String(paths[0].c_str())));
+    EXPECT_TRUE(fileExists(String(paths[1].c_str())));
 }
 
 TEST_F(PluginStreamTest, AnObjectWithoutAPlugInShowsItsContent)

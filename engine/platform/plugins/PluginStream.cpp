@@ -20,12 +20,41 @@ PluginStream::PluginStream(PluginView* view, const ResourceRequest& request, boo
     m_stream.notifyData = notifyData;
 }
 
+namespace {
+
+    const char pluginFileDirectory[] = "/User/Br/Plugin/";
+    // Read, write and create.
+    const int pluginFileMode = 7;
+    // Numbers the streams' files: every stream has its own.
+    unsigned s_fileNumber = 0;
+
+} // namespace
+
 PluginStream::~PluginStream()
 {
+    if (m_file != invalidPlatformFileHandle)
+        closeFile(m_file);
+    if (!m_filePath.isEmpty())
+        deleteFile(m_filePath);
     if (!m_handle)
         return;
     m_handle->clearClient();
     m_handle->cancel();
+}
+
+bool PluginStream::openFile()
+{
+    String name = String("Play") + String::number(++s_fileNumber) + ".dat";
+    String path = String(pluginFileDirectory) + name;
+    if (fileExists(path))
+        deleteFile(path);
+    PlatformFileHandle file = invalidPlatformFileHandle;
+    openFileInDirectory(String(pluginFileDirectory), name, pluginFileMode, file);
+    if (file == invalidPlatformFileHandle)
+        return false;
+    m_file = file;
+    m_filePath = path;
+    return true;
 }
 
 bool PluginStream::start(Frame* frame)
@@ -69,7 +98,8 @@ void PluginStream::didReceiveResponse(ResourceHandle*, const ResourceResponse& r
     m_stream.end = static_cast<uint32_t>(std::clamp<long long>(length, 0, UINT32_MAX));
     m_stream.headers = m_headers.empty() ? nullptr : m_headers.c_str();
     std::string type = response.mimeType().utf8String();
-    uint16_t transferMode = NP_NORMAL;
+    // Offered as a file only; the plug-in says how it takes the data.
+    uint16_t transferMode = NP_ASFILEONLY;
     NPError error;
     {
         PluginView::CallingPlugin calling(m_view);
@@ -80,12 +110,27 @@ void PluginStream::didReceiveResponse(ResourceHandle*, const ResourceResponse& r
         return;
     }
     m_streamStarted = true;
+    m_transferMode = transferMode;
+    if (m_transferMode != NP_NORMAL && !openFile())
+        stop(NPRES_NETWORK_ERR);
 }
 
 void PluginStream::didReceiveData(ResourceHandle*, const char* data, int length, int)
 {
+    if (!m_streamStarted || m_finished || length <= 0)
+        return;
+    if (m_file != invalidPlatformFileHandle && writeToFile(m_file, data, length) != length) {
+        stop(NPRES_NETWORK_ERR);
+        return;
+    }
+    if (m_transferMode != NP_ASFILEONLY)
+        deliver(data, length);
+}
+
+void PluginStream::deliver(const char* data, int length)
+{
     const NPPluginFuncs* funcs = m_view->pluginFuncs();
-    if (!m_streamStarted || m_finished || !funcs || !funcs->write || length <= 0)
+    if (!funcs || !funcs->write)
         return;
     // The plug-in takes as much as it says it is ready for; a negative answer ends the stream.
     int offset = 0;
@@ -125,6 +170,13 @@ void PluginStream::finish(NPReason reason)
     const NPPluginFuncs* funcs = m_view->pluginFuncs();
     if (funcs) {
         PluginView::CallingPlugin calling(m_view);
+        if (m_file != invalidPlatformFileHandle) {
+            closeFile(m_file);
+            m_file = invalidPlatformFileHandle;
+            std::string path = m_filePath.utf8String();
+            if (reason == NPRES_DONE && funcs->asfile)
+                funcs->asfile(m_view->instance(), &m_stream, path.c_str());
+        }
         if (m_streamStarted && funcs->destroystream)
             funcs->destroystream(m_view->instance(), &m_stream, reason);
         if (m_notify && funcs->urlnotify)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/network/ResourceHandleClient.h"
 #include "engine/platform/network/ResourceRequest.h"
 #include "engine/platform/plugins/npapi.h"
@@ -34,6 +35,9 @@ public:
 
 private:
     void finish(NPReason);
+    // Opens this stream's own file for a plug-in that takes its data as a file.
+    bool openFile();
+    void deliver(const char*, int);
 
     PluginView* m_view;
     ResourceRequest m_request;
@@ -43,6 +47,9 @@ private:
     std::string m_headers;
     bool m_notify;
     void* m_notifyData;
+    uint16_t m_transferMode { NP_NORMAL };
+    String m_filePath;
+    PlatformFileHandle m_file { invalidPlatformFileHandle };
     bool m_streamStarted { false };
     bool m_finished { false };
     int32_t m_offset { 0 };

@@ -15,6 +15,7 @@ int s_failInitialize = 0;
 struct Instance {
     std::string data;
     std::string notifyURL; // asked for with NPN_GetURLNotify once the plug-in has a window
+    bool asFile = false; // takes its stream as a file
     bool asked = false;
 };
 
@@ -34,6 +35,8 @@ NPError pluginNew(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, ch
     for (int16_t i = 0; i < argc; ++i) {
         if (!std::strcmp(argn[i], "notify") && argv[i])
             state->notifyURL = argv[i];
+        if (!std::strcmp(argn[i], "asfile"))
+            state->asFile = true;
     }
     instance->pdata = state;
     return NPERR_NO_ERROR;
@@ -59,11 +62,17 @@ NPError pluginSetWindow(NPP instance, NPWindow* window)
     return NPERR_NO_ERROR;
 }
 
-NPError pluginNewStream(NPP, NPMIMEType type, NPStream* stream, NPBool, uint16_t* streamType)
+NPError pluginNewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool, uint16_t* streamType)
 {
     record(std::string("stream ") + (type ? type : "") + " " + (stream && stream->url ? stream->url : ""));
-    *streamType = NP_NORMAL;
+    Instance* state = static_cast<Instance*>(instance->pdata);
+    *streamType = state && state->asFile ? NP_ASFILEONLY : NP_NORMAL;
     return NPERR_NO_ERROR;
+}
+
+void pluginStreamAsFile(NPP, NPStream*, const char* path)
+{
+    record(std::string("asfile ") + (path ? path : ""));
 }
 
 NPError pluginDestroyStream(NPP, NPStream*, NPReason reason)
@@ -170,6 +179,7 @@ __attribute__((visibility("default"))) NPError NP_GetEntryPoints(NPPluginFuncs* 
     funcs->event = pluginHandleEvent;
     funcs->getvalue = pluginGetValue;
     funcs->urlnotify = pluginURLNotify;
+    funcs->asfile = pluginStreamAsFile;
     record("entry points");
     return NPERR_NO_ERROR;
 }
