@@ -443,8 +443,24 @@ void RenderReplaced::drawTextControl(GraphicsContext* context, const litehtml::p
     int lineHeight = this->lineHeight();
     context->save();
     context->clip(FloatRect(rect.x() + 2, rect.y() + 1, std::max(0, rect.width() - 4), std::max(0, rect.height() - 2)));
-    int y = textArea ? rect.y() + 3 : rect.y() + (rect.height() - lineHeight) / 2;
-    drawText(context, value, rect.x() + 4, y, object->color());
+    if (!textArea) {
+        drawText(context, value, rect.x() + 4, rect.y() + (rect.height() - lineHeight) / 2, object->color());
+        context->restore();
+        return;
+    }
+    // A text area shows its value line by line, as far as its box reaches.
+    int y = rect.y() + 3;
+    int start = 0;
+    int length = static_cast<int>(value.length());
+    while (start <= length && y < rect.bottom()) {
+        int end = value.find('\n', start);
+        if (end < 0)
+            end = length;
+        String line = value.substring(start, end - start).removeCharacters([](UChar c) { return c == '\r'; });
+        drawText(context, line, rect.x() + 4, y, object->color());
+        y += lineHeight;
+        start = end + 1;
+    }
     context->restore();
 }
 
