@@ -70,8 +70,9 @@ void HTMLFormControlElement::dispatchChangeIfNeeded()
 
 void HTMLFormControlElement::defaultEventHandler(Event* event)
 {
-    if (event->type() == eventNames().blurEvent) {
+    if (event->type() == eventNames().blurEvent || event->type() == eventNames().mouseoutEvent) {
         endTextEditing();
+        HTMLElement::defaultEventHandler(event);
         return;
     }
     if (event->type() != eventNames().DOMActivateEvent || !isTextControl() || disabled() || readOnly()) {

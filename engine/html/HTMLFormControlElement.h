@@ -34,7 +34,7 @@ public:
     void setValueChangedSinceCommit(bool changed) { m_valueChangedSinceCommit = changed; }
     void dispatchChangeIfNeeded() override;
     // Activating a text field or text area edits it in the native editor; leaving it (blur,
-    // removal) commits what was typed.
+    // mouse-out, removal) commits what was typed.
     void defaultEventHandler(Event*) override;
     RenderTextControl* textControl() const { return m_textControl.get(); }
     void removedFromDocument() override;

@@ -5,18 +5,24 @@
 #include "engine/html/HTMLInputElement.h"
 #include "engine/html/HTMLNames.h"
 #include "engine/html/HTMLTextAreaElement.h"
+#include "engine/page/CNavigation.h"
 #include "engine/page/ChromeClient.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
+#include "engine/page/Settings.h"
 #include "engine/platform/Widget.h"
 #include "engine/rendering/RenderObject.h"
+#include "platform/QVBalSystem.h"
 
 namespace WebCore {
 
 using namespace HTMLNames;
 
 namespace {
+
+    // The page-settings flag that asks for the full-screen editor everywhere.
+    const uint8_t fullScreenEditorFlag = 2;
 
     bool isLineBreak(UChar c)
     {
@@ -60,9 +66,25 @@ void RenderTextControl::fillAttributes(PlatformTextEditorAttributes& attributes)
     attributes.inputFormatMask = m_element->getAttribute(String("format"));
     if (!attributes.inputFormatMask.isEmpty())
         PlatformTextEditor::applyInputFormat(attributes, 0);
-    // Over the element's box in the control's own window when there is one; the editor
-    // decides which fields it edits there.
-    attributes.isInline = editorRect(attributes);
+    // Inline over the element's box on a device that edits in place, unless the page settings
+    // ask for the full-screen editor; the editor itself keeps inline editing to passwords.
+    attributes.isInline = wantsInlineEditor() && editorRect(attributes);
+}
+
+bool RenderTextControl::wantsInlineEditor() const
+{
+    Frame* frame = m_element->document()->frame();
+    if (!frame || !frame->page() || (frame->page()->settings()->portFlags() & fullScreenEditorFlag))
+        return false;
+    return QVBalQueryDeviceFlag() == 1;
+}
+
+void RenderTextControl::setNavigationCursorHidden(bool hidden) const
+{
+    Frame* frame = m_element->document()->frame();
+    CNavigation* navigation = frame && frame->page() ? frame->page()->navigation() : nullptr;
+    if (navigation)
+        navigation->setCursorHidden(hidden);
 }
 
 bool RenderTextControl::editorRect(PlatformTextEditorAttributes& attributes) const
@@ -84,6 +106,7 @@ bool RenderTextControl::editorRect(PlatformTextEditorAttributes& attributes) con
     attributes.width = roundZoomedValue(box.width() * zoom);
     attributes.height = roundZoomedValue(box.height() * zoom);
     attributes.inlineWindow = window;
+    attributes.hostWindow = window;
     return true;
 }
 
@@ -97,8 +120,12 @@ void RenderTextControl::openNativeTextEditor()
     fillAttributes(attributes);
     m_editing = true;
     // A failed window leaves the field editable again: the next activation tries anew.
-    if (m_editor->open(attributes) == -1)
+    if (m_editor->open(attributes) == -1) {
         m_editing = false;
+        return;
+    }
+    // The platform's editor has the keys now: the page's cursor is not shown meanwhile.
+    setNavigationCursorHidden(true);
 }
 
 void RenderTextControl::nativeEditingEnded(bool accept, bool reopen)
@@ -106,6 +133,7 @@ void RenderTextControl::nativeEditingEnded(bool accept, bool reopen)
     if (!m_editing)
         return;
     m_editing = false;
+    setNavigationCursorHidden(false);
     RefPtr<PlatformTextEditor> editor = m_editor;
     if (accept && editor)
         editor->commitText();

@@ -29,6 +29,8 @@ private:
     void fillAttributes(PlatformTextEditorAttributes&) const;
     // The element's box in the control's window, zoomed; false when it is not laid out.
     bool editorRect(PlatformTextEditorAttributes&) const;
+    bool wantsInlineEditor() const;
+    void setNavigationCursorHidden(bool) const;
 
     HTMLFormControlElement* m_element;
     RefPtr<PlatformTextEditor> m_editor;
