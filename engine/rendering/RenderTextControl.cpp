@@ -128,6 +128,17 @@ void RenderTextControl::openNativeTextEditor()
     setNavigationCursorHidden(true);
 }
 
+bool RenderTextControl::updateNativeTextEditor()
+{
+    if (!m_editing || !m_editor || !m_editor->isOpen())
+        return false;
+    PlatformTextEditorAttributes attributes = m_editor->attributes();
+    // The chrome answers no predictive-input flag here: the plain input mode.
+    attributes.inputMode = 1;
+    m_editor->refresh(attributes);
+    return true;
+}
+
 void RenderTextControl::nativeEditingEnded(bool accept, bool reopen)
 {
     if (!m_editing)

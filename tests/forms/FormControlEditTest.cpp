@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         controltest::ControlTest::SetUp();
-        page("http://test/form.html", "<html><body style='margin:0'><p>Login</p><input id=user name=user><br><input id=pin type=password name=pin></body></html>");
+        page("http://test/form.html", "<html><body style='margin:0'><p>Login</p><input id=user name=user><br><input id=pin type=password name=pin format=NNNN></body></html>");
         // The control shows the page in a window of the platform, as a host's control does.
         KrtHandle window = platform().find<krtsim::SimGraphics>()->createWindow(KRT_WINDOW_KIND_APP, krtsim::SimRect { 0, 0, 240, 320 });
         void* made = nullptr;
@@ -51,6 +51,7 @@ protected:
     SimNativeControls::Edit* activate(const char* id)
     {
         document()->updateRendering();
+        input(id)->focus();
         input(id)->dispatchSimulatedClick(nullptr);
         std::vector<KrtHandle> edits = controls().edits();
         return edits.empty() ? nullptr : controls().edit(edits.back());
@@ -93,6 +94,18 @@ TEST_F(FormControlEditTest, APasswordIsEditedInlineOverItsBoxOnAnInPlaceDevice)
         EXPECT_EQ("42", input(c.id)->value());
         input(c.id)->setValue("");
     }
+}
+
+TEST_F(FormControlEditTest, TheControlRefreshesTheInputModeOfTheOpenInlineEditor)
+{
+    platform().find<krtsim::SimSystemServices>()->setInputDeviceFlag(1);
+    EXPECT_EQ(WebControl::WEBCONTROL_MISSING, m_control->activateFocusedTextEditor(0, 0)) << "no field is being edited";
+    SimNativeControls::Edit* edit = activate("pin");
+    ASSERT_TRUE(edit);
+    // A digits-only mask opens in the numeric mode; the refresh puts the plain mode back.
+    EXPECT_EQ(5, edit->inputMode);
+    EXPECT_EQ(WebControl::WEBCONTROL_OK, m_control->activateFocusedTextEditor(0, 0));
+    EXPECT_EQ(0, edit->inputMode);
 }
 
 TEST_F(FormControlEditTest, WithoutTheDeviceFlagEveryFieldGetsTheFullScreenEditor)
