@@ -19,11 +19,13 @@
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/history/BackForwardList.h"
+#include "engine/html/HTMLFormControlElement.h"
 #include "engine/loader/Cache.h"
 #include "engine/loader/FrameLoader.h"
 #include "engine/loader/SubstituteData.h"
 #include "engine/page/CNavigation.h"
 #include "engine/page/EventHandler.h"
+#include "engine/page/FocusController.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
@@ -32,6 +34,7 @@
 #include "engine/platform/SharedBuffer.h"
 #include "engine/platform/SharedTimer.h"
 #include "engine/platform/network/ResourceRequest.h"
+#include "engine/rendering/RenderTextControl.h"
 #include "engine/rendering/RenderView.h"
 #include "engine/wtf/CurrentTime.h"
 #include "memory/Allocator.h"
@@ -508,7 +511,17 @@ int32_t WebControl::setPageSettingFlag(int32_t on)
     return WEBCONTROL_OK;
 }
 
-int32_t WebControl::activateFocusedTextEditor(int32_t, int32_t) { return WEBCONTROL_MISSING; }
+int32_t WebControl::activateFocusedTextEditor(int32_t, int32_t)
+{
+    Frame* frame = m_page ? m_page->focusController()->focusedOrMainFrame() : nullptr;
+    Node* node = frame && frame->document() ? frame->document()->focusedNode() : nullptr;
+    if (!node || !node->isFormControlElement())
+        return WEBCONTROL_MISSING;
+    RenderTextControl* textControl = static_cast<HTMLFormControlElement*>(node)->textControl();
+    if (!textControl || !textControl->updateNativeTextEditor())
+        return WEBCONTROL_MISSING;
+    return WEBCONTROL_OK;
+}
 
 // IContents
 

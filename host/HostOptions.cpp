@@ -21,7 +21,7 @@ namespace {
         return true;
     }
 
-    // One --keys step: a key name, a digit or wait:MS.
+    // One --keys step: a key name, a digit, text:TEXT or wait:MS.
     bool parseKey(const std::string& name, HostKey& key)
     {
         static const struct {
@@ -45,6 +45,10 @@ namespace {
         }
         if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
             key.code = name[0];
+            return true;
+        }
+        if (!name.compare(0, 5, "text:") && name.size() > 5) {
+            key.text = name.substr(5);
             return true;
         }
         unsigned long ms = 0;
@@ -83,6 +87,7 @@ const char* hostUsage()
            "  --ignore-certificate-errors  accepts certificates the platform doubts\n"
            "  --keys=SEQ            handset keys sent after the page has finished, comma-separated:\n"
            "                        up down left right select soft1 soft2 back 0-9 wait:MS\n"
+           "                        text:TEXT (typed into the open native editor)\n"
            "  --dump-render-tree    the main frame's render tree on standard output\n"
            "  --memory-stats        the control's peak and end memory at exit\n"
            "  --trace=MASK|off      trace channel mask (0: errors and key messages only)\n"
@@ -144,7 +149,7 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
         } else if (auto v = value("--keys")) {
             options.keys.clear();
             if (!parseKeys(*v, options.keys)) {
-                error = "--keys needs a comma-separated list of up, down, left, right, select, soft1, soft2, back, 0-9, wait:MS";
+                error = "--keys needs a comma-separated list of up, down, left, right, select, soft1, soft2, back, 0-9, text:TEXT, wait:MS";
                 return std::nullopt;
             }
         } else if (arg == "--memory-stats") {

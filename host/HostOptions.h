@@ -8,10 +8,12 @@
 
 namespace qvbhost {
 
-// One step of --keys: a handset key to press, or (code 0) a pause of waitMs.
+// One step of --keys: a handset key to press, text to type into the open editor, or (code 0
+// and no text) a pause of waitMs.
 struct HostKey {
     int32_t code = 0;
     int waitMs = 0;
+    std::string text;
 };
 
 struct HostOptions {

@@ -8,6 +8,7 @@
 #include "sim/Platform.h"
 #include "sim/SimConnections.h"
 #include "sim/SimGraphics.h"
+#include "sim/SimNativeControls.h"
 #include "sim/SimNetworkGroups.h"
 
 #include <climits>
@@ -177,13 +178,22 @@ bool sendKeys(krtsim::Platform& platform, WebControl::IControl& control, const H
         std::fprintf(stderr, "qvb: the control takes no keys\n");
         return true;
     }
+    krtsim::SimNativeControls* nativeControls = platform.find<krtsim::SimNativeControls>();
     for (const qvbhost::HostKey& key : options.keys) {
+        if (!key.text.empty()) {
+            if (!nativeControls || !nativeControls->typeInOpenEdit(key.text))
+                std::fprintf(stderr, "qvb: a text: step found no open editor\n");
+            continue;
+        }
         if (!key.code) {
             platform.runUntil({}, static_cast<uint64_t>(key.waitMs));
             continue;
         }
-        navigation->KeyPressed(key.code);
-        navigation->KeyReleased(key.code);
+        // An open native editor or list takes the keys instead of the page.
+        if (!nativeControls || !nativeControls->userKey(key.code)) {
+            navigation->KeyPressed(key.code);
+            navigation->KeyReleased(key.code);
+        }
         if (!waitUntilIdle(platform, listener, options.timeout))
             return false;
     }

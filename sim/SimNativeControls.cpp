@@ -104,6 +104,57 @@ bool SimNativeControls::toggle(KrtHandle handle, int32_t row)
     return true;
 }
 
+bool SimNativeControls::userKey(int32_t key)
+{
+    std::vector<KrtHandle> openEdits = edits();
+    std::vector<KrtHandle> openLists = lists();
+    KrtHandle edit = openEdits.empty() ? KRT_INVALID_HANDLE : openEdits.back();
+    KrtHandle list = openLists.empty() ? KRT_INVALID_HANDLE : openLists.back();
+    if (edit == KRT_INVALID_HANDLE && list == KRT_INVALID_HANDLE)
+        return false;
+    // Window handles grow: the larger one is the newer window.
+    if (edit != KRT_INVALID_HANDLE && (list == KRT_INVALID_HANDLE || edit > list))
+        return editKey(edit, key);
+    return listKey(list, key);
+}
+
+bool SimNativeControls::editKey(KrtHandle handle, int32_t key)
+{
+    if (pressEditKey(handle, key) || !edit(handle))
+        return true;
+    if (key == KeySelect)
+        notifyEdit(handle, KRT_UI_EDIT_ACCEPT);
+    else if (key == KeyBack)
+        notifyEdit(handle, KRT_UI_EDIT_CANCEL);
+    return true;
+}
+
+bool SimNativeControls::listKey(KrtHandle handle, int32_t key)
+{
+    List* l = list(handle);
+    if (key == KeyUp || key == KeyDown) {
+        int32_t row = l->current + (key == KeyUp ? -1 : 1);
+        if (row >= 0 && static_cast<size_t>(row) < l->items.size())
+            moveTo(handle, row);
+        return true;
+    }
+    bool checkList = l->style & checkListStyle;
+    if (key == KeySelect && checkList) {
+        if (l->current < 0)
+            moveTo(handle, 0);
+        toggle(handle, std::max(l->current, 0));
+        return true;
+    }
+    pressKey(handle, key == KeySelect ? KeyConfirm : key);
+    return true;
+}
+
+bool SimNativeControls::typeInOpenEdit(const std::string& utf8)
+{
+    std::vector<KrtHandle> openEdits = edits();
+    return !openEdits.empty() && type(openEdits.back(), utf8);
+}
+
 int32_t SimNativeControls::deliver(const KrtWmHandlerRange* table, KrtHandle receiver, uint16_t code, int32_t param)
 {
     for (const KrtWmHandlerRange* range = table; range && range->handler; ++range) {

@@ -22,7 +22,12 @@ public:
         KeyEnd = 212,
         KeySoftLeft = 1482,
         KeySoftRight = 1483,
+        KeyUp = 194,
+        KeyDown = 195,
+        KeySelect = 1233,
     };
+    // A list style with this bit shows check marks (multiple choice).
+    static const uint32_t checkListStyle = 0x2;
 
     struct ListItem {
         std::u16string text;
@@ -74,6 +79,14 @@ public:
     int32_t pressEditKey(KrtHandle edit, int32_t key);
     int32_t notifyEdit(KrtHandle edit, int32_t code);
 
+    // What a handset key does while a native editor or list is open: the newest one takes it
+    // instead of the page. In an edit control select accepts and back cancels what its own
+    // handlers leave; in a list up and down move, select confirms (in a check list it toggles
+    // the row, soft1 confirms) and back cancels. False when nothing is open.
+    bool userKey(int32_t key);
+    // Types into the newest open edit control; false when none is open.
+    bool typeInOpenEdit(const std::string& utf8);
+
     // The service group's calls (see KrtUiControlService.h).
     KrtHandle editCreate(bool secret, KrtHandle window, uint32_t style, int32_t x, int32_t y, int32_t w, int32_t h, const KrtWmHandlerRange*);
     int32_t editSetMaxLength(KrtHandle edit, int32_t length);
@@ -98,6 +111,8 @@ public:
 
 private:
     bool failCreation();
+    bool editKey(KrtHandle edit, int32_t key);
+    bool listKey(KrtHandle list, int32_t key);
     ListItem* item(KrtHandle list, int32_t index);
 
     static int32_t deliver(const KrtWmHandlerRange*, KrtHandle receiver, uint16_t code, int32_t param);

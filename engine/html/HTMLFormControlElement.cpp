@@ -1,8 +1,10 @@
 #include "engine/html/HTMLFormControlElement.h"
 
 #include "engine/dom/Document.h"
+#include "engine/dom/Event.h"
 #include "engine/dom/EventNames.h"
 #include "engine/html/HTMLFormElement.h"
+#include "engine/rendering/RenderTextControl.h"
 
 namespace WebCore {
 
@@ -16,6 +18,7 @@ HTMLFormControlElement::HTMLFormControlElement(const QualifiedName& name, Docume
 
 HTMLFormControlElement::~HTMLFormControlElement()
 {
+    m_textControl.reset();
     if (m_form)
         m_form->removeFormElement(this);
 }
@@ -63,6 +66,35 @@ void HTMLFormControlElement::dispatchChangeIfNeeded()
         return;
     m_valueChangedSinceCommit = false;
     dispatchHTMLEvent(eventNames().changeEvent, true, false);
+}
+
+void HTMLFormControlElement::defaultEventHandler(Event* event)
+{
+    if (event->type() == eventNames().blurEvent || event->type() == eventNames().mouseoutEvent) {
+        endTextEditing();
+        HTMLElement::defaultEventHandler(event);
+        return;
+    }
+    if (event->type() != eventNames().DOMActivateEvent || !isTextControl() || disabled() || readOnly()) {
+        HTMLElement::defaultEventHandler(event);
+        return;
+    }
+    if (!m_textControl)
+        m_textControl = std::make_unique<RenderTextControl>(this);
+    event->setDefaultHandled();
+    m_textControl->openNativeTextEditor();
+}
+
+void HTMLFormControlElement::endTextEditing()
+{
+    if (m_textControl && m_textControl->isEditing())
+        m_textControl->nativeEditingEnded(true, false);
+}
+
+void HTMLFormControlElement::removedFromDocument()
+{
+    endTextEditing();
+    HTMLElement::removedFromDocument();
 }
 
 } // namespace WebCore

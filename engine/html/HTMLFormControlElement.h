@@ -2,10 +2,13 @@
 
 #include "engine/html/HTMLElement.h"
 
+#include <memory>
+
 namespace WebCore {
 
 class FormDataList;
 class HTMLFormElement;
+class RenderTextControl;
 
 // An element that takes part in a form: input, textarea, select, button.
 class HTMLFormControlElement : public HTMLElement {
@@ -30,6 +33,11 @@ public:
     // The value changed by the user since the last change event.
     void setValueChangedSinceCommit(bool changed) { m_valueChangedSinceCommit = changed; }
     void dispatchChangeIfNeeded() override;
+    // Activating a text field or text area edits it in the native editor; leaving it (blur,
+    // mouse-out, removal) commits what was typed.
+    void defaultEventHandler(Event*) override;
+    RenderTextControl* textControl() const { return m_textControl.get(); }
+    void removedFromDocument() override;
 
     void insertedIntoTree() override;
     void removedFromTree() override;
@@ -42,7 +50,10 @@ protected:
 
 private:
     void associateWithForm();
+    void endTextEditing();
+
     HTMLFormElement* m_form;
+    std::unique_ptr<RenderTextControl> m_textControl;
     bool m_activatedSubmit { false };
     bool m_valueChangedSinceCommit { false };
 };

@@ -1,9 +1,11 @@
 #include "engine/html/HTMLSelectElement.h"
 
 #include "engine/dom/Document.h"
+#include "engine/dom/Event.h"
 #include "engine/dom/EventNames.h"
 #include "engine/html/FormDataList.h"
 #include "engine/html/HTMLOptionElement.h"
+#include "engine/rendering/RenderListBox.h"
 
 namespace WebCore {
 
@@ -164,6 +166,27 @@ void HTMLSelectElement::finishParsingChildren()
             setSelectedIndex(last);
     }
     ensureSelection();
+}
+
+HTMLSelectElement::~HTMLSelectElement() = default;
+
+void HTMLSelectElement::defaultEventHandler(Event* event)
+{
+    if (event->type() != eventNames().DOMActivateEvent || disabled()) {
+        HTMLFormControlElement::defaultEventHandler(event);
+        return;
+    }
+    if (!m_listBox)
+        m_listBox = std::make_unique<RenderListBox>(this);
+    event->setDefaultHandled();
+    m_listBox->showPopup();
+}
+
+void HTMLSelectElement::removedFromDocument()
+{
+    // A list shown for a select that left the page closes without a choice.
+    m_listBox.reset();
+    HTMLFormControlElement::removedFromDocument();
 }
 
 } // namespace WebCore

@@ -2,9 +2,12 @@
 
 #include "engine/html/HTMLFormControlElement.h"
 
+#include <memory>
+
 namespace WebCore {
 
 class HTMLOptionElement;
+class RenderListBox;
 
 class HTMLSelectElement : public HTMLFormControlElement {
 public:
@@ -28,6 +31,11 @@ public:
     void reset() override;
     void childrenChanged(bool changedByParser) override;
     void finishParsingChildren() override;
+    // Activation shows the choices in the platform's popup list.
+    void defaultEventHandler(Event*) override;
+    RenderListBox* listBox() const { return m_listBox.get(); }
+    void removedFromDocument() override;
+    ~HTMLSelectElement() override;
 
 private:
     void recalcListItems() const;
@@ -35,6 +43,7 @@ private:
 
     mutable Vector<HTMLElement*> m_listItems;
     mutable uint64_t m_listVersion { 0 };
+    std::unique_ptr<RenderListBox> m_listBox;
 };
 
 } // namespace WebCore

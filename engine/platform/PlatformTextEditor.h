@@ -65,6 +65,8 @@ public:
     void close();
     // Hands the edit control's text to the client.
     void commitText();
+    // Pushes a changed input mode of an open inline editor to its edit control.
+    void refresh(const PlatformTextEditorAttributes&);
     bool isOpen() const { return m_editControl != -1; }
     PlatformTextEditorClient* client() const { return m_client; }
     void disconnectClient() { m_client = nullptr; }

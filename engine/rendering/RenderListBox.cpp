@@ -5,6 +5,7 @@
 #include "engine/html/HTMLOptionElement.h"
 #include "engine/html/HTMLSelectElement.h"
 #include "engine/platform/PopupMenu.h"
+#include "engine/rendering/RenderObject.h"
 
 namespace WebCore {
 
@@ -74,6 +75,8 @@ void RenderListBox::valueChanged(int listIndex, bool)
     if (item && item->hasTagName(optionTag))
         static_cast<HTMLOptionElement*>(item)->setSelectedState(true);
     m_select->setChanged();
+    if (RenderObject* renderer = m_select->renderer())
+        renderer->repaint();
 }
 
 String RenderListBox::itemText(unsigned listIndex) const

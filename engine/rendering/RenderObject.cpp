@@ -123,6 +123,14 @@ Vector<IntRect> RenderObject::lineBoxes() const
     return lines;
 }
 
+void RenderObject::repaint() const
+{
+    FrameView* frameView = m_view ? m_view->frameView() : nullptr;
+    IntRect box = absoluteBoundingBoxRect();
+    if (frameView && !box.isEmpty())
+        frameView->repaintContentRectangle(box);
+}
+
 IntRect RenderObject::absoluteBoundingBoxRect() const
 {
     IntRect result;

@@ -68,6 +68,8 @@ public:
 
     // The border box (or the union of the line boxes of inline content); empty when not shown.
     IntRect absoluteBoundingBoxRect() const;
+    // Asks the frame view to repaint the box (a value shown inside it changed).
+    void repaint() const;
     // One rectangle per line the node's inline content lies on; one box for a block.
     Vector<IntRect> lineBoxes() const;
     // Per line, the rectangle covering characters from..to of a text node (to = -1: the end).

@@ -5,12 +5,14 @@
 #include "engine/html/HTMLInputElement.h"
 #include "engine/html/HTMLNames.h"
 #include "engine/html/HTMLOptionElement.h"
+#include "engine/html/HTMLPlugInElement.h"
 #include "engine/html/HTMLSelectElement.h"
 #include "engine/html/HTMLTextAreaElement.h"
 #include "engine/loader/CachedImage.h"
 #include "engine/platform/graphics/BitmapImage.h"
 #include "engine/platform/graphics/GraphicsContext.h"
 #include "engine/platform/graphics/TextRun.h"
+#include "engine/platform/plugins/PluginView.h"
 #include "engine/rendering/RenderContainer.h"
 #include "engine/rendering/RenderTheme.h"
 #include "engine/rendering/RenderView.h"
@@ -95,6 +97,10 @@ RenderObject::Kind RenderReplaced::kindForElement(const Element& element)
         return RenderObject::FormControl;
     if (element.hasTagName(iframeTag) || element.hasTagName(frameTag))
         return RenderObject::Frame;
+    if (const auto* plugIn = dynamic_cast<const HTMLPlugInElement*>(&element)) {
+        // Without a plug-in that starts, the element shows its own (fallback) content.
+        return const_cast<HTMLPlugInElement*>(plugIn)->pluginView() ? RenderObject::Plugin : RenderObject::Block;
+    }
     if (element.hasTagName(objectTag) || element.hasTagName(embedTag) || element.hasTagName(appletTag))
         return RenderObject::Plugin;
     return RenderObject::Block;
@@ -437,8 +443,24 @@ void RenderReplaced::drawTextControl(GraphicsContext* context, const litehtml::p
     int lineHeight = this->lineHeight();
     context->save();
     context->clip(FloatRect(rect.x() + 2, rect.y() + 1, std::max(0, rect.width() - 4), std::max(0, rect.height() - 2)));
-    int y = textArea ? rect.y() + 3 : rect.y() + (rect.height() - lineHeight) / 2;
-    drawText(context, value, rect.x() + 4, y, object->color());
+    if (!textArea) {
+        drawText(context, value, rect.x() + 4, rect.y() + (rect.height() - lineHeight) / 2, object->color());
+        context->restore();
+        return;
+    }
+    // A text area shows its value line by line, as far as its box reaches.
+    int y = rect.y() + 3;
+    int start = 0;
+    int length = static_cast<int>(value.length());
+    while (start <= length && y < rect.bottom()) {
+        int end = value.find('\n', start);
+        if (end < 0)
+            end = length;
+        String line = value.substring(start, end - start).removeCharacters([](UChar c) { return c == '\r'; });
+        drawText(context, line, rect.x() + 4, y, object->color());
+        y += lineHeight;
+        start = end + 1;
+    }
     context->restore();
 }
 
@@ -459,6 +481,11 @@ void RenderReplaced::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::
     }
     if (m_kind == RenderObject::TextControl && context) {
         drawTextControl(context, box);
+        return;
+    }
+    if (m_kind == RenderObject::Plugin && context) {
+        if (auto* plugIn = dynamic_cast<HTMLPlugInElement*>(m_element); plugIn && plugIn->pluginView())
+            plugIn->pluginView()->paint(context, IntRect(box.x, box.y, box.width, box.height));
         return;
     }
     if (m_kind != RenderObject::Frame)

@@ -1,15 +1,28 @@
 #include "engine/rendering/RenderTextControl.h"
 
+#include "engine/dom/Document.h"
 #include "engine/html/HTMLFormElement.h"
 #include "engine/html/HTMLInputElement.h"
 #include "engine/html/HTMLNames.h"
 #include "engine/html/HTMLTextAreaElement.h"
+#include "engine/page/CNavigation.h"
+#include "engine/page/ChromeClient.h"
+#include "engine/page/Frame.h"
+#include "engine/page/FrameView.h"
+#include "engine/page/Page.h"
+#include "engine/page/Settings.h"
+#include "engine/platform/Widget.h"
+#include "engine/rendering/RenderObject.h"
+#include "platform/QVBalSystem.h"
 
 namespace WebCore {
 
 using namespace HTMLNames;
 
 namespace {
+
+    // The page-settings flag that asks for the full-screen editor everywhere.
+    const uint8_t fullScreenEditorFlag = 2;
 
     bool isLineBreak(UChar c)
     {
@@ -53,6 +66,48 @@ void RenderTextControl::fillAttributes(PlatformTextEditorAttributes& attributes)
     attributes.inputFormatMask = m_element->getAttribute(String("format"));
     if (!attributes.inputFormatMask.isEmpty())
         PlatformTextEditor::applyInputFormat(attributes, 0);
+    // Inline over the element's box on a device that edits in place, unless the page settings
+    // ask for the full-screen editor; the editor itself keeps inline editing to passwords.
+    attributes.isInline = wantsInlineEditor() && editorRect(attributes);
+}
+
+bool RenderTextControl::wantsInlineEditor() const
+{
+    Frame* frame = m_element->document()->frame();
+    if (!frame || !frame->page() || (frame->page()->settings()->portFlags() & fullScreenEditorFlag))
+        return false;
+    return QVBalQueryDeviceFlag() == 1;
+}
+
+void RenderTextControl::setNavigationCursorHidden(bool hidden) const
+{
+    Frame* frame = m_element->document()->frame();
+    CNavigation* navigation = frame && frame->page() ? frame->page()->navigation() : nullptr;
+    if (navigation)
+        navigation->setCursorHidden(hidden);
+}
+
+bool RenderTextControl::editorRect(PlatformTextEditorAttributes& attributes) const
+{
+    Frame* frame = m_element->document()->frame();
+    RenderObject* renderer = m_element->renderer();
+    if (!frame || !frame->view() || !frame->page() || !renderer)
+        return false;
+    ChromeClient* chrome = frame->page()->chromeClient();
+    int32_t window = chrome ? chrome->getOwnWindow() : -1;
+    IntRect box = renderer->absoluteBoundingBoxRect();
+    if (window == -1 || box.isEmpty())
+        return false;
+    // The view converts through every enclosing frame view.
+    box = frame->view()->contentsToWindow(box);
+    float zoom = chrome->getZoomFactor() > 0 ? chrome->getZoomFactor() : 1;
+    attributes.x = roundZoomedValue(box.x() * zoom);
+    attributes.y = roundZoomedValue(box.y() * zoom);
+    attributes.width = roundZoomedValue(box.width() * zoom);
+    attributes.height = roundZoomedValue(box.height() * zoom);
+    attributes.inlineWindow = window;
+    attributes.hostWindow = window;
+    return true;
 }
 
 void RenderTextControl::openNativeTextEditor()
@@ -65,8 +120,23 @@ void RenderTextControl::openNativeTextEditor()
     fillAttributes(attributes);
     m_editing = true;
     // A failed window leaves the field editable again: the next activation tries anew.
-    if (m_editor->open(attributes) == -1)
+    if (m_editor->open(attributes) == -1) {
         m_editing = false;
+        return;
+    }
+    // The platform's editor has the keys now: the page's cursor is not shown meanwhile.
+    setNavigationCursorHidden(true);
+}
+
+bool RenderTextControl::updateNativeTextEditor()
+{
+    if (!m_editing || !m_editor || !m_editor->isOpen())
+        return false;
+    PlatformTextEditorAttributes attributes = m_editor->attributes();
+    // The chrome answers no predictive-input flag here: the plain input mode.
+    attributes.inputMode = 1;
+    m_editor->refresh(attributes);
+    return true;
 }
 
 void RenderTextControl::nativeEditingEnded(bool accept, bool reopen)
@@ -74,6 +144,7 @@ void RenderTextControl::nativeEditingEnded(bool accept, bool reopen)
     if (!m_editing)
         return;
     m_editing = false;
+    setNavigationCursorHidden(false);
     RefPtr<PlatformTextEditor> editor = m_editor;
     if (accept && editor)
         editor->commitText();
@@ -86,11 +157,12 @@ void RenderTextControl::nativeEditingEnded(bool accept, bool reopen)
 
 void RenderTextControl::textChanged(const String& text)
 {
-    if (isMultiLine()) {
+    if (isMultiLine())
         static_cast<HTMLTextAreaElement*>(m_element)->setValueFromUser(text);
-        return;
-    }
-    static_cast<HTMLInputElement*>(m_element)->setValueFromUser(text.removeCharacters(isLineBreak));
+    else
+        static_cast<HTMLInputElement*>(m_element)->setValueFromUser(text.removeCharacters(isLineBreak));
+    if (RenderObject* renderer = m_element->renderer())
+        renderer->repaint();
 }
 
 void RenderTextControl::submitKey(int, bool commit)

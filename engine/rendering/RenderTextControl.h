@@ -20,6 +20,8 @@ public:
     // Opens the native editor; a read-only element or one already being edited is left alone.
     void openNativeTextEditor();
     PlatformTextEditor* editor() const { return m_editor.get(); }
+    // Refreshes the open editor's input mode; false when no editor is open.
+    bool updateNativeTextEditor();
 
     void textChanged(const String&) override;
     void nativeEditingEnded(bool accept, bool reopen) override;
@@ -27,6 +29,10 @@ public:
 
 private:
     void fillAttributes(PlatformTextEditorAttributes&) const;
+    // The element's box in the control's window, zoomed; false when it is not laid out.
+    bool editorRect(PlatformTextEditorAttributes&) const;
+    bool wantsInlineEditor() const;
+    void setNavigationCursorHidden(bool) const;
 
     HTMLFormControlElement* m_element;
     RefPtr<PlatformTextEditor> m_editor;

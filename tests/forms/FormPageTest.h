@@ -5,6 +5,8 @@
 #include "engine/dom/DOMImplementation.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/EventListener.h"
+#include "engine/html/HTMLFormControlElement.h"
+#include "engine/platform/PlatformTextEditor.h"
 #include "sim/SimNativeControls.h"
 #include "tests/support/PlatformFixture.h"
 
@@ -37,9 +39,11 @@ protected:
     }
     void TearDown() override
     {
+        WebCore::PlatformTextEditor::releaseWindowMgr();
         m_document = nullptr;
         qvbtest::PlatformTest::TearDown();
     }
+    WebCore::HTMLFormControlElement* element(const char* id) { return static_cast<WebCore::HTMLFormControlElement*>(m_document->getElementById(id)); }
     krtsim::SimNativeControls& controls() { return *platform().find<krtsim::SimNativeControls>(); }
 
     RefPtr<WebCore::Document> m_document;

@@ -27,12 +27,6 @@ protected:
                "<textarea id=notes name=notes maxlength=12></textarea><input id=code format=NNN name=code>"
                "<input id=fixed readonly value=same></form>";
     }
-    void TearDown() override
-    {
-        PlatformTextEditor::releaseWindowMgr();
-        formstest::FormPageTest::TearDown();
-    }
-    HTMLFormControlElement* element(const char* id) { return static_cast<HTMLFormControlElement*>(m_document->getElementById(id)); }
     KrtHandle openEdit()
     {
         std::vector<KrtHandle> edits = controls().edits();

@@ -259,11 +259,76 @@ TEST_F(HostPage, MemoryStatsGiveThePeakAndEndBytesOfTheControl)
 TEST_F(HostPage, BadOptionValuesGiveTheUsageAndStatus64)
 {
     for (const char* bad : { "--window-size=0,10", "--timeout=soon", "--user=nocolon", "--screenshot=", "--frobnicate", "--keys=",
-             "--keys=down,,select", "--keys=jump", "--keys=12", "--keys=wait:soon" }) {
+             "--keys=down,,select", "--keys=jump", "--keys=12", "--keys=wait:soon", "--keys=text:" }) {
         HostRun run = qvb(bad);
         EXPECT_EQ(run.status, 64) << bad << "\n"
                                   << run.output;
         EXPECT_NE(run.output.find("usage: qvb"), std::string::npos) << bad;
+    }
+}
+
+std::string formPage(const qvbtest::LoopbackServer& server, const char* name)
+{
+    return "'" + server.url(std::string("/fixture?name=forms/") + name + "&type=text/html") + "'";
+}
+
+// The submissions to the form's action, as "METHOD target body".
+std::vector<std::string> submissions(const qvbtest::LoopbackServer& server)
+{
+    std::vector<std::string> found;
+    for (const qvbtest::LoggedRequest& request : server.requests()) {
+        if (!request.target.compare(0, 5, "/echo"))
+            found.push_back(request.method + " " + request.target + " " + request.body);
+    }
+    return found;
+}
+
+TEST_F(HostPage, TextTypedIntoTheNativeEditorIsShownInTheField)
+{
+    qvbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    // Select opens the editor on the focused field; a second select accepts, back cancels.
+    const struct {
+        const char* keys;
+        bool shown;
+    } cases[] = {
+        { "select,text:hello,select", true },
+        { "select,text:hello,back", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        HostRun run = qvb(std::string("--keys=") + c.keys + " " + formPage(server, "form.html"));
+        EXPECT_EQ(run.status, 0) << run.output;
+        ASSERT_TRUE(run.written) << run.output;
+        EXPECT_EQ(run.shot.inked(2, 2, 100, 21) > 20, c.shown) << run.shot.inked(2, 2, 100, 21);
+    }
+    EXPECT_TRUE(submissions(server).empty());
+}
+
+TEST_F(HostPage, FilledFormsReachTheServerOnSubmit)
+{
+    qvbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    // A text field and a drop-down list sent with GET; a password, a text area cut to its
+    // maxlength and two choices of a multiple list sent with POST. Down moves the focus (or
+    // the list's row), select activates, soft1 confirms a multiple list.
+    const struct {
+        const char* page;
+        const char* keys;
+        const char* submission;
+    } cases[] = {
+        { "form.html", "select,text:hello,select,down,select,down,select,down,select", "GET /echo?q=hello&fruit=pear " },
+        { "post.html", "select,text:4321,select,down,select,text:abcdefgh,select,down,select,select,down,down,select,soft1,down,select",
+            "POST /echo pin=4321&notes=abcdef&many=red&many=blue&go=Send" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        server.clearLog();
+        HostRun run = qvb(std::string("--trace=0xffffffff --keys=") + c.keys + " " + formPage(server, c.page));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(submissions(server), std::vector<std::string> { c.submission });
+        // The password typed shows in no trace (a GET form's URL is traced as any URL is).
+        EXPECT_EQ(run.output.find("4321"), std::string::npos);
     }
 }
 

@@ -334,6 +334,28 @@ TEST_F(ContentPaint, TheThemeSizesCheckBoxesAndRadiosAndPadsMenuLists)
 
 } // namespace
 
+TEST_F(ContentPaint, ATextAreaShowsItsValueLineByLine)
+{
+    page.show("<body style='margin: 0'><textarea id=a rows=4>WWW\nWWW\r\n\nWWW</textarea></body>");
+    paint(240, 200);
+    IntRect area = box("a");
+    ASSERT_GT(area.height(), 40);
+    // Dark pixels per quarter of the box: lines one, two and four hold text, line three is empty.
+    auto darkInRow = [&](int row) {
+        int n = 0;
+        int top = area.y() + 3 + row * (area.height() - 6) / 4;
+        for (int y = top + 2; y < top + (area.height() - 6) / 4 - 2; ++y) {
+            for (int x = area.x() + 3; x < area.x() + 40; ++x)
+                n += near(at(x, y), 0, 110);
+        }
+        return n;
+    };
+    EXPECT_GT(darkInRow(0), 0);
+    EXPECT_GT(darkInRow(1), 0);
+    EXPECT_EQ(darkInRow(2), 0);
+    EXPECT_GT(darkInRow(3), 0);
+}
+
 TEST_F(ContentPaint, TextFieldsShowTheirValueAndPasswordsOnlyBullets)
 {
     page.show("<body style='background: #ff0; margin: 4px'><input id=t value='WWW'><br><input id=p type=password value='WWW'>"

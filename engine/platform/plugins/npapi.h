@@ -85,6 +85,22 @@ typedef struct _NPSavedData {
     void* buf;
 } NPSavedData;
 
+/* What a draw event (type 1) hands a windowless plug-in in its first value: the view's pixels,
+   RGBA bytes, rows of stride bytes top to bottom, that the view then paints into the page. */
+typedef struct _NPDrawSurface {
+    uint8_t* pixels;
+    int32_t width;
+    int32_t height;
+    int32_t stride;
+} NPDrawSurface;
+
+/* The buffer a plug-in passes for the copies of variables 20 and 22: the text is cut to fit
+   size bytes with its terminating zero. */
+typedef struct _NPTextBuffer {
+    char* data;
+    uint32_t size;
+} NPTextBuffer;
+
 /* The port's event record: its type, then two pointer-sized values (see the event types). */
 typedef struct _NPEvent {
     uint16_t type;

@@ -3,6 +3,7 @@
 #include "port/platform/krt/EditBoxWindowMgr.h"
 
 #include "engine/platform/PlatformTextEditor.h"
+#include "memory/InstanceScope.h"
 #include "platform/QVBalUiControl.h"
 
 #include <algorithm>
@@ -112,15 +113,20 @@ namespace {
 
 } // namespace
 
+// The registry serves every control: it and its array live outside the controls' allocator
+// instances, which go away with their controls.
 EditBoxWindowMgr* EditBoxWindowMgr::instance()
 {
-    if (!s_instance)
+    if (!s_instance) {
+        WMM::InstanceScope scope(WMM::WMM_INVALID_INSTANCE);
         s_instance = new EditBoxWindowMgr;
+    }
     return s_instance;
 }
 
 void EditBoxWindowMgr::destroyInstance()
 {
+    WMM::InstanceScope scope(WMM::WMM_INVALID_INSTANCE);
     delete s_instance;
     s_instance = nullptr;
 }
@@ -139,11 +145,13 @@ PlatformTextEditor* EditBoxWindowMgr::findEditor(int32_t window) const
 
 void EditBoxWindowMgr::addEditor(PlatformTextEditor* editor)
 {
+    WMM::InstanceScope scope(WMM::WMM_INVALID_INSTANCE);
     m_editors.push_back(editor);
 }
 
 void EditBoxWindowMgr::removeEditor(PlatformTextEditor* editor)
 {
+    WMM::InstanceScope scope(WMM::WMM_INVALID_INSTANCE);
     m_editors.erase(std::remove(m_editors.begin(), m_editors.end(), editor), m_editors.end());
 }
 

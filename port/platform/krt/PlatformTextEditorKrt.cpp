@@ -351,6 +351,19 @@ void PlatformTextEditor::close()
     m_ownsMainWindow = false;
 }
 
+void PlatformTextEditor::refresh(const PlatformTextEditorAttributes& attributes)
+{
+    if (!isOpen() || !m_attributes.isInline)
+        return;
+    if (attributes.inputMode < 9 && attributes.inputMode != m_attributes.inputMode) {
+        m_attributes.inputMode = attributes.inputMode;
+        QVBalEditSetInputMode(m_family, m_editControl, platformInputMode(m_attributes.inputMode));
+    }
+    // The platform layer has no input-language call: the language stays as opened.
+    if (attributes.inputLanguage >= 0)
+        m_attributes.inputLanguage = attributes.inputLanguage;
+}
+
 void PlatformTextEditor::commitText()
 {
     EditBoxWindowMgr::instance()->sendTextToClient(m_editControl);

@@ -1,6 +1,7 @@
 // A plug-in package of the platform's registry: its MIME types from the registry's texts, and
 // loading through the three entry points with the engine's browser functions.
 #include "engine/platform/plugins/PluginPackage.h"
+#include "engine/platform/plugins/PluginView.h"
 
 #include "engine/wtf/FastMalloc.h"
 #include "platform/QVBalDebug.h"
@@ -28,10 +29,11 @@ namespace {
         "Seekable stream expected.",
     };
 
-    // Browser functions that need a plug-in view answer for an instance without one.
-    NPError noViewGetURL(NPP, const char*, const char*)
+    // Browser functions that need a plug-in view answer an error for an instance without one.
+    NPError noViewGetURL(NPP instance, const char* url, const char* target)
     {
-        return NPERR_INVALID_INSTANCE_ERROR;
+        PluginView* view = PluginView::fromInstance(instance);
+        return view ? view->getURL(url, target, false, nullptr) : static_cast<NPError>(NPERR_INVALID_INSTANCE_ERROR);
     }
 
     NPError noViewPostURL(NPP, const char*, const char*, uint32_t, const char*, NPBool)
@@ -39,9 +41,10 @@ namespace {
         return NPERR_INVALID_INSTANCE_ERROR;
     }
 
-    NPError noViewGetURLNotify(NPP, const char*, const char*, void*)
+    NPError noViewGetURLNotify(NPP instance, const char* url, const char* target, void* notifyData)
     {
-        return NPERR_INVALID_INSTANCE_ERROR;
+        PluginView* view = PluginView::fromInstance(instance);
+        return view ? view->getURL(url, target, true, notifyData) : static_cast<NPError>(NPERR_INVALID_INSTANCE_ERROR);
     }
 
     NPError noViewPostURLNotify(NPP, const char*, const char*, uint32_t, const char*, NPBool, void*)
@@ -49,9 +52,10 @@ namespace {
         return NPERR_INVALID_INSTANCE_ERROR;
     }
 
-    NPError noViewGetValue(NPP, NPNVariable, void*)
+    NPError noViewGetValue(NPP instance, NPNVariable variable, void* value)
     {
-        return NPERR_GENERIC_ERROR;
+        PluginView* view = PluginView::fromInstance(instance);
+        return view ? view->getValue(variable, value) : static_cast<NPError>(NPERR_GENERIC_ERROR);
     }
 
     NPError noViewSetValue(NPP, NPPVariable, void*)
@@ -59,8 +63,11 @@ namespace {
         return NPERR_GENERIC_ERROR;
     }
 
-    void noViewInvalidateRect(NPP, NPRect*)
+    void noViewInvalidateRect(NPP instance, NPRect* rect)
     {
+        PluginView* view = PluginView::fromInstance(instance);
+        if (view && rect)
+            view->invalidateRect(IntRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
     }
 
     void noViewInvalidateRegion(NPP, void*)

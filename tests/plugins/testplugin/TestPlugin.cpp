@@ -14,6 +14,9 @@ int s_failInitialize = 0;
 
 struct Instance {
     std::string data;
+    std::string notifyURL; // asked for with NPN_GetURLNotify once the plug-in has a window
+    bool asFile = false; // takes its stream as a file
+    bool asked = false;
 };
 
 void record(const std::string& line)
@@ -28,7 +31,14 @@ NPError pluginNew(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, ch
     for (int16_t i = 0; i < argc; ++i)
         line += std::string(" ") + argn[i] + "=" + (argv[i] ? argv[i] : "");
     record(line);
-    instance->pdata = new Instance;
+    Instance* state = new Instance;
+    for (int16_t i = 0; i < argc; ++i) {
+        if (!std::strcmp(argn[i], "notify") && argv[i])
+            state->notifyURL = argv[i];
+        if (!std::strcmp(argn[i], "asfile"))
+            state->asFile = true;
+    }
+    instance->pdata = state;
     return NPERR_NO_ERROR;
 }
 
@@ -40,17 +50,29 @@ NPError pluginDestroy(NPP instance, NPSavedData**)
     return NPERR_NO_ERROR;
 }
 
-NPError pluginSetWindow(NPP, NPWindow* window)
+NPError pluginSetWindow(NPP instance, NPWindow* window)
 {
     record(window ? "window " + std::to_string(window->width) + "x" + std::to_string(window->height) : "window none");
+    Instance* state = static_cast<Instance*>(instance->pdata);
+    if (window && state && !state->asked && !state->notifyURL.empty() && s_browser) {
+        state->asked = true;
+        NPError error = s_browser->geturlnotify(instance, state->notifyURL.c_str(), nullptr, state);
+        record("geturlnotify " + std::to_string(error));
+    }
     return NPERR_NO_ERROR;
 }
 
-NPError pluginNewStream(NPP, NPMIMEType type, NPStream* stream, NPBool, uint16_t* streamType)
+NPError pluginNewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool, uint16_t* streamType)
 {
     record(std::string("stream ") + (type ? type : "") + " " + (stream && stream->url ? stream->url : ""));
-    *streamType = NP_NORMAL;
+    Instance* state = static_cast<Instance*>(instance->pdata);
+    *streamType = state && state->asFile ? NP_ASFILEONLY : NP_NORMAL;
     return NPERR_NO_ERROR;
+}
+
+void pluginStreamAsFile(NPP, NPStream*, const char* path)
+{
+    record(std::string("asfile ") + (path ? path : ""));
 }
 
 NPError pluginDestroyStream(NPP, NPStream*, NPReason reason)
@@ -64,20 +86,51 @@ int32_t pluginWriteReady(NPP, NPStream*)
     return 0x10000;
 }
 
-int32_t pluginWrite(NPP instance, NPStream*, int32_t, int32_t length, void* buffer)
+int32_t pluginWrite(NPP instance, NPStream* stream, int32_t, int32_t length, void* buffer)
 {
     Instance* state = static_cast<Instance*>(instance->pdata);
-    if (state && buffer && length > 0)
+    // The pattern is the element's own stream; URLs asked for with notification only count.
+    if (state && buffer && length > 0 && stream && !stream->notifyData)
         state->data.append(static_cast<const char*>(buffer), static_cast<size_t>(length));
     record("write " + std::to_string(length));
     return length;
 }
 
-int16_t pluginHandleEvent(NPP, void* event)
+// Fills the surface with rows of the stream's bytes taken three at a time as colours; grey
+// before any data came.
+void drawPattern(const Instance* state, NPDrawSurface* surface)
+{
+    for (int32_t y = 0; y < surface->height; ++y) {
+        uint8_t rgb[3] = { 128, 128, 128 };
+        if (state && state->data.size() >= 3) {
+            size_t at = (static_cast<size_t>(y) * 3) % (state->data.size() / 3 * 3);
+            std::memcpy(rgb, state->data.data() + at, 3);
+        }
+        uint8_t* row = surface->pixels + static_cast<size_t>(y) * surface->stride;
+        for (int32_t x = 0; x < surface->width; ++x) {
+            std::memcpy(row + x * 4, rgb, 3);
+            row[x * 4 + 3] = 255;
+        }
+    }
+}
+
+int16_t pluginHandleEvent(NPP instance, void* event)
 {
     const NPEvent* e = static_cast<const NPEvent*>(event);
+    if (e && e->type == 1 && e->value1)
+        drawPattern(static_cast<Instance*>(instance->pdata), reinterpret_cast<NPDrawSurface*>(e->value1));
+    if (e && e->type == 5 && e->value2) {
+        const float* block = reinterpret_cast<const float*>(e->value2);
+        record("event 5 " + std::to_string(e->value1) + " " + std::to_string(static_cast<int>(block[1])) + "," + std::to_string(static_cast<int>(block[2])));
+        return 1;
+    }
     record("event " + std::to_string(e ? e->type : 0));
     return 1;
+}
+
+void pluginURLNotify(NPP, const char* url, NPReason reason, void*)
+{
+    record(std::string("notify ") + (url ? url : "") + " " + std::to_string(reason));
 }
 
 NPError pluginGetValue(NPP, NPPVariable variable, void* value)
@@ -125,6 +178,8 @@ __attribute__((visibility("default"))) NPError NP_GetEntryPoints(NPPluginFuncs* 
     funcs->write = pluginWrite;
     funcs->event = pluginHandleEvent;
     funcs->getvalue = pluginGetValue;
+    funcs->urlnotify = pluginURLNotify;
+    funcs->asfile = pluginStreamAsFile;
     record("entry points");
     return NPERR_NO_ERROR;
 }

@@ -1,0 +1,379 @@
+#include "engine/platform/plugins/PluginView.h"
+
+#include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+#include "engine/dom/NamedAttrMap.h"
+#include "engine/html/HTMLNames.h"
+#include "engine/page/Frame.h"
+#include "engine/page/FrameView.h"
+#include "engine/platform/graphics/GraphicsContext.h"
+#include "engine/platform/graphics/Image.h"
+#include "engine/platform/graphics/ImageBuffer.h"
+#include "engine/platform/graphics/ImageData.h"
+#include "engine/platform/plugins/PluginDatabase.h"
+#include "engine/platform/plugins/PluginStream.h"
+
+#include "engine/page/ChromeClient.h"
+#include "engine/page/Page.h"
+#include "platform/QVBalDebug.h"
+#include "platform/QVBalMemory.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace WebCore {
+
+using namespace HTMLNames;
+
+namespace {
+
+    // The largest surface a plug-in gets: a page cannot make the view allocate without bound.
+    const int64_t maxSurfaceBytes = 16 * 1024 * 1024;
+    // The share of the platform heap that plug-in surfaces may fill up to.
+    const double surfaceHeapRatio = 0.81;
+
+    // Copies text into the plug-in's buffer, cut to fit with its terminating zero.
+    NPError copyText(const std::string& text, void* value)
+    {
+        auto* buffer = static_cast<NPTextBuffer*>(value);
+        if (!buffer || !buffer->data || !buffer->size)
+            return NPERR_INVALID_PARAM;
+        size_t length = std::min<size_t>(text.size(), buffer->size - 1);
+        std::memcpy(buffer->data, text.data(), length);
+        buffer->data[length] = '\0';
+        return NPERR_NO_ERROR;
+    }
+
+} // namespace
+
+std::unique_ptr<PluginView> PluginView::create(Element* element, const String& url, const String& mimeType)
+{
+    PluginDatabase* database = PluginDatabase::installedPlugins();
+    String type = mimeType.lower();
+    if (type.isEmpty()) {
+        std::string path = url.utf8String();
+        size_t query = path.find_first_of("?#");
+        path = path.substr(0, query);
+        size_t dot = path.rfind('.');
+        if (dot != std::string::npos && path.find('/', dot) == std::string::npos)
+            type = database->MIMETypeForExtension(String(path.substr(dot + 1).c_str()));
+    }
+    PluginPackage* package = type.isEmpty() ? nullptr : database->pluginForMIMEType(type);
+    if (!package)
+        return nullptr;
+    return std::unique_ptr<PluginView>(new PluginView(element, package, url, type));
+}
+
+PluginView::PluginView(Element* element, PluginPackage* package, const String& url, const String& mimeType)
+    : m_element(element)
+    , m_package(package)
+    , m_url(url)
+    , m_mimeType(mimeType)
+{
+    m_instance.ndata = this;
+}
+
+PluginView::~PluginView()
+{
+    stop();
+}
+
+PluginView* PluginView::fromInstance(NPP instance)
+{
+    return instance ? static_cast<PluginView*>(instance->ndata) : nullptr;
+}
+
+const NPPluginFuncs* PluginView::pluginFuncs() const
+{
+    return m_packageLoaded ? m_package->pluginFuncs() : nullptr;
+}
+
+bool PluginView::start()
+{
+    if (m_status != NotStarted)
+        return m_status == Started;
+    m_status = CannotLoad;
+    if (!m_package->load())
+        return false;
+    m_packageLoaded = true;
+    const NPPluginFuncs* funcs = pluginFuncs();
+    if (!funcs->newp) {
+        stop();
+        return false;
+    }
+    // The element's attributes as the plug-in's arguments.
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    if (NamedAttrMap* attributes = m_element->attributes()) {
+        for (unsigned i = 0; i < attributes->length(); ++i) {
+            names.push_back(attributes->attributeItem(i)->localName().string().utf8String());
+            values.push_back(attributes->attributeItem(i)->value().string().utf8String());
+        }
+    }
+    std::vector<char*> argn;
+    std::vector<char*> argv;
+    for (size_t i = 0; i < names.size() && i < 256; ++i) {
+        argn.push_back(const_cast<char*>(names[i].c_str()));
+        argv.push_back(const_cast<char*>(values[i].c_str()));
+    }
+    std::string type = m_mimeType.utf8String();
+    NPError error;
+    {
+        CallingPlugin calling(this);
+        error = funcs->newp(const_cast<char*>(type.c_str()), &m_instance, NP_EMBED, static_cast<int16_t>(argn.size()), argn.data(), argv.data(), nullptr);
+    }
+    if (error != NPERR_NO_ERROR) {
+        m_package->unload();
+        m_packageLoaded = false;
+        return false;
+    }
+    m_status = Started;
+    if (!m_url.isEmpty())
+        getURL(m_url.utf8String().c_str(), nullptr, false, nullptr);
+    return true;
+}
+
+void PluginView::destroyStreams()
+{
+    for (std::unique_ptr<PluginStream>& stream : m_streams) {
+        if (stream->isOpen())
+            stream->stop(NPRES_USER_BREAK);
+    }
+    m_streams.clear();
+}
+
+void PluginView::stop()
+{
+    if (m_status != Started) {
+        if (m_packageLoaded)
+            m_package->unload();
+        m_packageLoaded = false;
+        return;
+    }
+    destroyStreams();
+    const NPPluginFuncs* funcs = pluginFuncs();
+    {
+        CallingPlugin calling(this);
+        if (funcs->setwindow)
+            funcs->setwindow(&m_instance, nullptr);
+        if (funcs->destroy) {
+            NPSavedData* saved = nullptr;
+            NPError error = funcs->destroy(&m_instance, &saved);
+            if (error != NPERR_NO_ERROR)
+                m_status = CannotLoad;
+        }
+    }
+    // A stopped view stays stopped: nothing calls into the destroyed instance again.
+    m_status = CannotLoad;
+    m_package->unload();
+    m_packageLoaded = false;
+}
+
+NPError PluginView::getURL(const char* url, const char* target, bool notify, void* notifyData)
+{
+    if (!isStarted() || !url)
+        return NPERR_INVALID_INSTANCE_ERROR;
+    // Data for a named window would replace a page; this view feeds only its plug-in.
+    if (target && *target)
+        return NPERR_INVALID_PARAM;
+    Document* document = m_element->document();
+    KURL completed = document->completeURL(String(url));
+    if (!completed.isValid())
+        return NPERR_INVALID_URL;
+    m_streams.push_back(std::make_unique<PluginStream>(this, ResourceRequest(completed), notify, notifyData));
+    m_streams.back()->start(document->frame());
+    return NPERR_NO_ERROR;
+}
+
+void PluginView::invalidateRect(const IntRect& rect)
+{
+    Frame* frame = m_element->document()->frame();
+    if (frame && frame->view())
+        frame->view()->repaintContentRectangle(IntRect(x() + rect.x(), y() + rect.y(), rect.width(), rect.height()));
+}
+
+void PluginView::streamDidFinish(PluginStream*)
+{
+    invalidate();
+}
+
+int16_t PluginView::dispatchNPEvent(uint16_t type, uintptr_t value1, uintptr_t value2)
+{
+    const NPPluginFuncs* funcs = pluginFuncs();
+    if (!isStarted() || !funcs->event)
+        return 0;
+    NPEvent event { type, value1, value2 };
+    CallingPlugin calling(this);
+    return funcs->event(&m_instance, &event);
+}
+
+bool PluginView::canAffordSurface(int width, int height) const
+{
+    int64_t need = static_cast<int64_t>(width) * height * 4;
+    if (need > maxSurfaceBytes)
+        return false;
+    uint64_t total = QVBalMemGetTotalSize();
+    if (!total)
+        return true;
+    uint64_t used = QVBalMemGetUsedSize();
+    return static_cast<uint64_t>(need) < QVBalMemGetLargestFreeBlock() && static_cast<double>(used + need) < surfaceHeapRatio * static_cast<double>(total);
+}
+
+bool PluginView::resizeSurface(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    if (m_surface.width == width && m_surface.height == height)
+        return true;
+    int64_t bytes = static_cast<int64_t>(width) * height * 4;
+    if (!canAffordSurface(width, height)) {
+        dispatchNPEvent(NPEventHidden, 0, 0);
+        return false;
+    }
+    m_pixels.assign(static_cast<size_t>(bytes), 0);
+    m_surface = { m_pixels.data(), width, height, width * 4 };
+    m_window.window = &m_surface;
+    m_window.width = static_cast<uint32_t>(width);
+    m_window.height = static_cast<uint32_t>(height);
+    m_window.clipRect = { 0, 0, static_cast<uint16_t>(std::min(height, 0xFFFF)), static_cast<uint16_t>(std::min(width, 0xFFFF)) };
+    m_window.type = NPWindowTypeDrawable;
+    const NPPluginFuncs* funcs = pluginFuncs();
+    if (funcs->setwindow) {
+        CallingPlugin calling(this);
+        funcs->setwindow(&m_instance, &m_window);
+    }
+    int32_t block[8] = { 0, 0, 0, width, height, 0, 0, 0 };
+    dispatchNPEvent(NPEventResized, 0, reinterpret_cast<uintptr_t>(block));
+    return true;
+}
+
+int32_t PluginView::pluginValue(NPPVariable variable)
+{
+    const NPPluginFuncs* funcs = pluginFuncs();
+    int32_t value = 0;
+    if (!isStarted() || !funcs->getvalue)
+        return 0;
+    CallingPlugin calling(this);
+    if (funcs->getvalue(&m_instance, variable, &value) != NPERR_NO_ERROR)
+        return 0;
+    return value;
+}
+
+void PluginView::paintMissingPlugin(GraphicsContext* context, const IntRect& rect)
+{
+    Image* image = Image::loadPlatformResource("missingPlugin");
+    if (image && !image->size().isEmpty())
+        image->draw(context, FloatRect(rect.x(), rect.y(), rect.width(), rect.height()), FloatRect(0, 0, image->width(), image->height()), CompositeSourceOver);
+    if (image)
+        image->deref();
+}
+
+void PluginView::paint(GraphicsContext* context, const IntRect& rect)
+{
+    if (!context || context->paintingDisabled() || !isStarted())
+        return;
+    for (const std::unique_ptr<PluginStream>& stream : m_streams) {
+        if (stream->isOpen())
+            return;
+    }
+    // Plug-ins are drawn at full size and above only.
+    Page* page = m_element->document()->frame() ? m_element->document()->frame()->page() : nullptr;
+    float zoom = page && page->chromeClient() ? page->chromeClient()->getZoomFactor() : 1;
+    int percent = static_cast<int>(zoom * 100 + 0.5f);
+    if (percent >= 1 && percent <= 99)
+        return;
+    if (rect.location() != frameRect().location()) {
+        int32_t block[8] = { 0, rect.x(), rect.y(), 0, 0, 0, 0, 0 };
+        dispatchNPEvent(NPEventMoved, 0, reinterpret_cast<uintptr_t>(block));
+    }
+    setFrameRect(rect);
+    if (pluginValue(NPPVpluginDrawsThroughHost) != 1) {
+        paintMissingPlugin(context, rect);
+        return;
+    }
+    if (!resizeSurface(rect.width(), rect.height())) {
+        paintMissingPlugin(context, rect);
+        return;
+    }
+    if (!m_shownSent) {
+        m_shownSent = true;
+        dispatchNPEvent(NPEventShown, 0, 0);
+    }
+    if (pluginValue(NPPVpluginKeepsOwnSize) == 1)
+        return;
+    if (!dispatchNPEvent(NPEventDraw, reinterpret_cast<uintptr_t>(&m_surface), reinterpret_cast<uintptr_t>(this))) {
+        // A plug-in that cannot draw is ended; the page shows that it is missing.
+        QVBalDebug(QVBAL_TRACE_ERROR, "PluginView::paint: the plug-in refused to draw\n");
+        stop();
+        paintMissingPlugin(context, rect);
+        return;
+    }
+    GraphicsRef<ImageData> data = ImageData::create(m_surface.width, m_surface.height);
+    bool success = false;
+    std::unique_ptr<ImageBuffer> buffer = ImageBuffer::create(IntSize(m_surface.width, m_surface.height), success);
+    if (!data || !buffer || data->length() != m_pixels.size())
+        return;
+    std::memcpy(data->data(), m_pixels.data(), m_pixels.size());
+    buffer->putImageData(data.get(), IntRect(0, 0, m_surface.width, m_surface.height), IntPoint());
+    if (Image* image = buffer->image())
+        image->draw(context, FloatRect(rect.x(), rect.y(), rect.width(), rect.height()), FloatRect(0, 0, rect.width(), rect.height()), CompositeSourceOver);
+}
+
+NPError PluginView::getValue(NPNVariable variable, void* value)
+{
+    static bool s_loggedScriptQuery = false;
+    switch (variable) {
+    case NPNVjavascriptEnabledBool:
+        if (!s_loggedScriptQuery)
+            QVBalDebug(QVBAL_TRACE_ERROR, "PluginView::getValue: variable 3 is not implemented\n");
+        s_loggedScriptQuery = true;
+        return NPERR_GENERIC_ERROR;
+    case NPNVHostWindow: {
+        Page* page = m_element->document()->frame() ? m_element->document()->frame()->page() : nullptr;
+        if (!value)
+            return NPERR_INVALID_PARAM;
+        *static_cast<int32_t*>(value) = page && page->chromeClient() ? page->chromeClient()->getOwnWindow() : -1;
+        return NPERR_NO_ERROR;
+    }
+    case NPNVViewText:
+    case NPNVElementId:
+        if (!value)
+            return NPERR_INVALID_PARAM;
+        m_viewText = m_mimeType.utf8String();
+        m_elementId = m_element->getAttribute(HTMLNames::idAttr).string().utf8String();
+        *static_cast<const char**>(value) = variable == NPNVViewText ? m_viewText.c_str() : m_elementId.c_str();
+        return NPERR_NO_ERROR;
+    case NPNVViewTextCopy:
+        return copyText(m_mimeType.utf8String(), value);
+    case NPNVElementIdCopy:
+        return copyText(m_element->getAttribute(HTMLNames::idAttr).string().utf8String(), value);
+    default:
+        return NPERR_GENERIC_ERROR;
+    }
+}
+
+void PluginView::sendNavigationEvent()
+{
+    dispatchNPEvent(NPEventNavigationSelect, 0, 0);
+}
+
+bool PluginView::handleMouseEvent(const String& type, int x, int y)
+{
+    static const struct {
+        const char* name;
+        uintptr_t subtype;
+    } kinds[] = { { "mousemove", 6 }, { "mouseover", 7 }, { "mousedown", 8 }, { "mouseup", 9 }, { "click", 10 }, { "mouseout", 11 } };
+    if (!isStarted())
+        return false;
+    for (const auto& kind : kinds) {
+        if (type != kind.name)
+            continue;
+        if (kind.subtype == 8)
+            m_element->document()->setFocusedNode(m_element);
+        float block[8] = { 0, static_cast<float>(x - this->x()), static_cast<float>(y - this->y()), 0, 0, 0, 0, 0 };
+        return !dispatchNPEvent(NPEventMouse, kind.subtype, reinterpret_cast<uintptr_t>(block));
+    }
+    return false;
+}
+
+} // namespace WebCore

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/platform/Widget.h"
+#include "engine/platform/plugins/npapi.h"
+#include "engine/wtf/RefPtr.h"
+#include "engine/wtf/String.h"
+#include "engine/wtf/Vector.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace WebCore {
+
+class Element;
+class PluginPackage;
+class PluginStream;
+
+// A windowless plug-in instance shown for an embed or object element: it is started with the
+// element's attributes, fed its URL, drawn into a pixel surface that is painted in the page,
+// and given the page's mouse events.
+class PluginView : public Widget {
+public:
+    enum Status { NotStarted,
+        Started,
+        CannotLoad };
+
+    // The view for the plug-in that handles mimeType (or the URL's extension); null when none does.
+    static std::unique_ptr<PluginView> create(Element*, const String& url, const String& mimeType);
+    ~PluginView() override;
+
+    // Loads the package and starts the instance; false (status CannotLoad) when either fails.
+    bool start();
+    // Stops the streams and destroys the instance; the view is then stopped for good.
+    void stop();
+    Status status() const { return m_status; }
+    bool isStarted() const { return m_status == Started; }
+    Element* element() const { return m_element; }
+    NPP instance() { return &m_instance; }
+    const NPPluginFuncs* pluginFuncs() const;
+    static PluginView* fromInstance(NPP);
+
+    // Sizes the plug-in's surface to the rectangle, lets it draw, and paints the surface there.
+    void paint(GraphicsContext*, const IntRect& rect) override;
+    void invalidateRect(const IntRect&) override;
+    // A mouse event at a point of the page's contents; true when the plug-in took it.
+    bool handleMouseEvent(const String& type, int x, int y);
+
+    // NPN_GetValue for this view's instance.
+    NPError getValue(NPNVariable, void* value);
+    // The user selected the plug-in's element with the navigation keys.
+    void sendNavigationEvent();
+    // NPN_GetURLNotify and NPN_GetURL (no target: the data goes to the plug-in).
+    NPError getURL(const char* url, const char* target, bool notify, void* notifyData);
+    void streamDidFinish(PluginStream*);
+    // Calls into the plug-in run with this flag set.
+    bool isCallingPlugin() const { return m_callingPlugin; }
+    // Marks the view as calling into its plug-in for a scope.
+    class CallingPlugin {
+    public:
+        explicit CallingPlugin(PluginView* view)
+            : m_view(view)
+            , m_was(view->m_callingPlugin)
+        {
+            m_view->m_callingPlugin = true;
+        }
+        ~CallingPlugin() { m_view->m_callingPlugin = m_was; }
+
+    private:
+        PluginView* m_view;
+        bool m_was;
+    };
+
+private:
+    PluginView(Element*, PluginPackage*, const String& url, const String& mimeType);
+    int16_t dispatchNPEvent(uint16_t type, uintptr_t value1, uintptr_t value2);
+    bool resizeSurface(int width, int height);
+    bool canAffordSurface(int width, int height) const;
+    int32_t pluginValue(NPPVariable);
+    void paintMissingPlugin(GraphicsContext*, const IntRect&);
+    void destroyStreams();
+
+    Element* m_element;
+    RefPtr<PluginPackage> m_package;
+    String m_url;
+    String m_mimeType;
+    NPP_t m_instance {};
+    NPWindow m_window {};
+    NPDrawSurface m_surface {};
+    std::vector<uint8_t> m_pixels;
+    std::string m_viewText;
+    std::string m_elementId;
+    std::vector<std::unique_ptr<PluginStream>> m_streams;
+    Status m_status { NotStarted };
+    bool m_packageLoaded { false };
+    bool m_callingPlugin { false };
+    bool m_shownSent { false };
+};
+
+} // namespace WebCore

@@ -1,0 +1,147 @@
+// Plug-in views of embed and object elements: the plug-in chosen by type or extension, started
+// with the element's attributes, drawing into the page, taking mouse events, and destroyed
+// with its element; fallback content when no plug-in starts.
+#include "engine/platform/plugins/PluginView.h"
+#include "engine/dom/DOMImplementation.h"
+#include "engine/dom/Document.h"
+#include "engine/dom/EventNames.h"
+#include "engine/dom/MouseEvent.h"
+#include "engine/html/HTMLPlugInElement.h"
+#include "engine/platform/graphics/GraphicsContext.h"
+#include "engine/platform/graphics/ImageBuffer.h"
+#include "engine/platform/graphics/ImageData.h"
+#include "engine/platform/plugins/PluginDatabase.h"
+#include "sim/SimPluginRegistry.h"
+#include "tests/support/PlatformFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+
+using namespace WebCore;
+
+namespace {
+
+class PluginViewTest : public qvbtest::PlatformTest {
+protected:
+    void SetUp() override
+    {
+        qvbtest::PlatformTest::SetUp();
+        ASSERT_TRUE(platform().find<krtsim::SimPluginRegistry>()->addLibrary(QVB_TEST_PLUGIN));
+        m_library = dlopen(QVB_TEST_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_TRUE(m_library);
+        m_log = reinterpret_cast<const char* (*)()>(dlsym(m_library, "TestPlugin_Log"));
+        m_reset = reinterpret_cast<void (*)(int)>(dlsym(m_library, "TestPlugin_Reset"));
+        m_reset(0);
+        PluginDatabase::installedPlugins()->refresh();
+        m_document = DOMImplementation::instance()->createDocument("text/html", nullptr);
+        m_document->open();
+        m_document->write("<embed id=typed type=application/x-qvb-test width=20 height=10 colour=blue>"
+                          "<embed id=byname src=movie.QVBT><embed id=unknown type=video/x-none>"
+                          "<object id=other type=application/x-none><p>fallback</p></object>");
+        m_document->close();
+    }
+    void TearDown() override
+    {
+        m_document = nullptr;
+        if (m_library)
+            dlclose(m_library);
+        qvbtest::PlatformTest::TearDown();
+        PluginDatabase::installedPlugins()->refresh();
+    }
+    HTMLPlugInElement* element(const char* id) { return static_cast<HTMLPlugInElement*>(m_document->getElementById(id)); }
+    std::string log() { return m_log(); }
+
+    RefPtr<Document> m_document;
+    void* m_library { nullptr };
+    const char* (*m_log)() { nullptr };
+    void (*m_reset)(int) { nullptr };
+};
+
+TEST_F(PluginViewTest, ThePlugInIsChosenByTypeOrExtensionAndStartedWithTheAttributes)
+{
+    const struct {
+        const char* id;
+        bool started;
+    } cases[] = { { "typed", true }, { "byname", true }, { "unknown", false }, { "other", false } };
+    for (const auto& c : cases)
+        EXPECT_EQ(element(c.id)->pluginView() != nullptr, c.started) << c.id;
+    EXPECT_NE(log().find("new application/x-qvb-test mode 1 id=typed type=application/x-qvb-test width=20 height=10 colour=blue\n"),
+        std::string::npos)
+        << log();
+}
+
+TEST_F(PluginViewTest, APlugInThatFailsToLoadGivesNoView)
+{
+    m_reset(1);
+    EXPECT_FALSE(element("typed")->pluginView());
+    EXPECT_EQ(log().find("new "), std::string::npos) << log();
+}
+
+TEST_F(PluginViewTest, ThePlugInDrawsIntoThePageAndGetsMouseEvents)
+{
+    PluginView* view = element("typed")->pluginView();
+    ASSERT_TRUE(view);
+    bool success = false;
+    std::unique_ptr<ImageBuffer> page = ImageBuffer::create(IntSize(40, 30), success);
+    ASSERT_TRUE(page);
+    page->context()->fillRect(FloatRect(0, 0, 40, 30), Color(255, 255, 255));
+    view->paint(page->context(), IntRect(10, 5, 20, 10));
+    GraphicsRef<ImageData> pixels = page->getImageData(IntRect(0, 0, 40, 30));
+    auto rgb = [&](int x, int y) {
+        const uint8_t* p = pixels->data() + (static_cast<size_t>(y) * 40 + x) * 4;
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    EXPECT_EQ(0x808080, rgb(15, 8)) << std::hex << rgb(15, 8);
+    EXPECT_EQ(0xFFFFFF, rgb(5, 8)) << "outside the view";
+    EXPECT_NE(log().find("window 20x10\n"), std::string::npos) << log();
+
+    EXPECT_TRUE(view->handleMouseEvent("mousedown", 14, 8) == false);
+    EXPECT_NE(log().find("event 5 8 4,3\n"), std::string::npos) << log();
+    EXPECT_EQ(element("typed"), m_document->focusedNode());
+    EXPECT_FALSE(view->handleMouseEvent("keydown", 14, 8));
+}
+
+TEST_F(PluginViewTest, TextValuesAreCopiedCutToThePlugInsBuffer)
+{
+    PluginView* view = element("typed")->pluginView();
+    ASSERT_TRUE(view);
+    const struct {
+        NPNVariable variable;
+        uint32_t size;
+        const char* expected;
+    } cases[] = {
+        { NPNVElementIdCopy, 16, "typed" },
+        { NPNVElementIdCopy, 4, "typ" },
+        { NPNVViewTextCopy, 12, "application" },
+        { NPNVElementIdCopy, 1, "" },
+    };
+    for (const auto& c : cases) {
+        char bytes[24];
+        std::memset(bytes, 'x', sizeof(bytes));
+        NPTextBuffer buffer { bytes, c.size };
+        EXPECT_EQ(NPERR_NO_ERROR, view->getValue(c.variable, &buffer)) << c.size;
+        EXPECT_STREQ(c.expected, bytes);
+        EXPECT_EQ('x', bytes[c.size]) << "nothing written past the buffer";
+    }
+    NPTextBuffer empty { nullptr, 8 };
+    EXPECT_EQ(NPERR_INVALID_PARAM, view->getValue(NPNVElementIdCopy, &empty));
+    const char* id = nullptr;
+    EXPECT_EQ(NPERR_NO_ERROR, view->getValue(NPNVElementId, &id));
+    EXPECT_STREQ("typed", id);
+    EXPECT_EQ(NPERR_GENERIC_ERROR, view->getValue(NPNVjavascriptEnabledBool, &id));
+}
+
+TEST_F(PluginViewTest, ThePlugInIsDestroyedWithItsElement)
+{
+    ASSERT_TRUE(element("typed")->pluginView());
+    RefPtr<Node> typed = element("typed");
+    ExceptionCode ec = 0;
+    typed->parentNode()->removeChild(typed.get(), ec);
+    std::string calls = log();
+    EXPECT_NE(calls.find("window none\ndestroy\nshutdown\n"), std::string::npos) << calls;
+}
+
+} // namespace
