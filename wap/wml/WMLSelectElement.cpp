@@ -113,11 +113,12 @@ void WMLSelectElement::initVariables()
     chosen = chosen || selectValues(substituted(this, getAttribute(HTMLNames::valueAttr)));
     if (!chosen && !multiple() && selectedIndex() < 0 && !options().empty())
         setSelectedIndex(0);
-    storeSelection();
+    // The starting choice fills variables still empty; a choice made before stays.
+    storeSelection(true);
     m_initializing = false;
 }
 
-void WMLSelectElement::storeSelection()
+void WMLSelectElement::storeSelection(bool onlyEmpty)
 {
     WMLBrowserContext* context = contextOf(this);
     Vector<HTMLOptionElement*> all = options();
@@ -143,9 +144,9 @@ void WMLSelectElement::storeSelection()
         return;
     String name = getAttribute(HTMLNames::nameAttr).string().stripWhiteSpace();
     String iname = getAttribute(inameAttr()).string().stripWhiteSpace();
-    if (!name.isEmpty())
+    if (!name.isEmpty() && (!onlyEmpty || context->variable(name).isEmpty()))
         context->setVariable(name, values);
-    if (!iname.isEmpty())
+    if (!iname.isEmpty() && (!onlyEmpty || context->variable(iname).isEmpty()))
         context->setVariable(iname, indexes);
 }
 

@@ -35,7 +35,7 @@ private:
     Vector<HTMLOptionElement*> options() const;
     bool selectIndexes(const String& list);
     bool selectValues(const String& list);
-    void storeSelection();
+    void storeSelection(bool onlyEmpty = false);
     void selectionChanged();
 
     Vector<bool> m_lastSelection;
