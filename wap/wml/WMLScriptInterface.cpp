@@ -364,6 +364,11 @@ void WMLScriptInterface::settle(int result)
         answerDialog(m_dialogAnswer);
         return;
     }
+    // An alert needs no answer: once shown, the run goes on.
+    if (result == WMLSE_ERR_ALERT) {
+        resumeWith(nullptr, 0, "", nullptr);
+        return;
+    }
     if (result == WMLSE_ERR_WAIT_UNIT || result == WMLSE_ERR_WAIT_STRING) {
         // What it waits for may be in the cache already: its arrival was told during the run.
         String awaited = result == WMLSE_ERR_WAIT_UNIT ? m_awaitedUnit : m_awaitedString;
@@ -373,8 +378,7 @@ void WMLScriptInterface::settle(int result)
         return;
     }
     if (result != WMLSE_OK) {
-        if (result != WMLSE_ERR_ALERT)
-            QVBalDebug(QVBAL_TRACE_DEBUG, "WMLScript: the call ended with %d (error %u)", result, WMLSE_GetLastError(m_context));
+        QVBalDebug(QVBAL_TRACE_DEBUG, "WMLScript: the call ended with %d (error %u)", result, WMLSE_GetLastError(m_context));
         return;
     }
     performNavigation();
