@@ -234,7 +234,13 @@ void WMLDocument::scheduleWMLLoad(const ResourceRequest& request)
     if (leftByFrame())
         return;
     m_scheduledRequest = request;
-    m_loadTimer.startOneShot(0);
+    // Card entry and timers run inside the load or timer that brought them: their loads wait
+    // for a timer of their own. A key's or link's task loads at once.
+    if (m_entering) {
+        m_loadTimer.startOneShot(0);
+        return;
+    }
+    loadTimerFired(&m_loadTimer);
 }
 
 void WMLDocument::loadTimerFired(Timer<WMLDocument>*)

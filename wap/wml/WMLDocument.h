@@ -51,7 +51,7 @@ public:
     // its fragment kept, is loaded. A redirect replaces the current history entry.
     void goToTarget(const String& target, bool forward, bool asRedirect);
     void clearCardBusyState();
-    // A load a task asked for, started from a timer of its own so the task's event has ended.
+    // Starts a load a task asked for; inside card entry or a card timer, from a timer of its own.
     void scheduleWMLLoad(const ResourceRequest&);
     bool hasScheduledWMLLoad() const { return m_loadTimer.isActive(); }
     // One step back in the history: a card of this deck is switched to in place (entered
