@@ -233,8 +233,10 @@ TEST_F(WMLTaskTest, HistoryGoesBackOverDecksAndCards)
     EXPECT_EQ(std::string("c1"), text(context()->variable("from")));
     EXPECT_EQ(std::string("a1"), text(context()->variable("seen")));
 
-    // a2 has no prev task: the deck's own history step goes back to a1, entered backward.
-    ASSERT_TRUE(deck()->goBackInHistory());
+    // The page's own step back (the handset's back key) switches to a1 in place, entered backward.
+    size_t requests = page.network.requests.size();
+    ASSERT_TRUE(page.page->goBack());
+    EXPECT_EQ(requests, page.network.requests.size());
     EXPECT_EQ("a1", card());
     EXPECT_EQ(std::string("a1"), text(context()->variable("back")));
     EXPECT_FALSE(deck()->goBackInHistory());

@@ -1,5 +1,6 @@
 #include "wap/wml/WMLDocument.h"
 
+#include "control/WebCoreSupport/WebFrameLoaderClient.h"
 #include "engine/history/BackForwardList.h"
 #include "engine/history/HistoryItem.h"
 #include "engine/loader/FrameLoader.h"
@@ -258,8 +259,12 @@ bool WMLDocument::goBackInHistory()
     Page* page = this->page();
     BackForwardList* list = page ? page->backForwardList() : nullptr;
     HistoryItem* back = list ? list->backItem() : nullptr;
-    if (!back || leftByFrame())
+    if (leftByFrame())
         return false;
+    if (!back) {
+        reportNoPagesBackward();
+        return false;
+    }
     KURL itemURL = back->url();
     String name = itemURL.ref();
     if (itemURL.withoutRef() == url().withoutRef() && name.isEmpty()) {
@@ -281,6 +286,14 @@ bool WMLDocument::goBackInHistory()
     enterCurrentCard(false);
     rerenderWML();
     return true;
+}
+
+void WMLDocument::reportNoPagesBackward()
+{
+    if (!frame())
+        return;
+    if (auto* client = dynamic_cast<WebControl::WebFrameLoaderClient*>(frame()->loader()->client()))
+        client->noPagesBackward();
 }
 
 WMLScriptInterface* WMLDocument::scriptInterface()

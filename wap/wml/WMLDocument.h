@@ -55,8 +55,8 @@ public:
     void scheduleWMLLoad(const ResourceRequest&);
     bool hasScheduledWMLLoad() const { return m_loadTimer.isActive(); }
     // One step back in the history: a card of this deck is switched to in place (entered
-    // backward), another deck is loaded. False when there is nothing back.
-    bool goBackInHistory();
+    // backward), another deck is loaded. False when there is nothing back (the host is told).
+    bool goBackInHistory() override;
 
     // The deck's WMLScript engine, made with the first script the deck needs.
     WMLScriptInterface* scriptInterface();
@@ -92,6 +92,8 @@ private:
     void reportAccessDenied();
     void updateSoftkey(int number, const String& label);
     void loadTimerFired(Timer<WMLDocument>*);
+    // Tells the host there is nothing back (the control's frames only).
+    void reportNoPagesBackward();
 
     String m_currentCardName;
     Vector<RefPtr<WMLDoElement>> m_softkeys;
