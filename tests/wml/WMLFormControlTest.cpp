@@ -5,6 +5,7 @@
 #include "engine/page/Frame.h"
 #include "engine/platform/network/FormData.h"
 #include "tests/engine/support/TestLoader.h"
+#include "tests/wml/WMLTestSupport.h"
 #include "wap/wml/WMLBrowserContext.h"
 #include "wap/wml/WMLDocument.h"
 #include "wap/wml/WMLElement.h"
@@ -20,7 +21,7 @@ using namespace WebCore;
 
 namespace {
 
-std::string text(const String& s) { return s.utf8().toStdString(); }
+using WMLTest::text;
 
 TEST(WMLInputFormatTest, MasksAndValues)
 {
@@ -65,12 +66,9 @@ protected:
 
     void load(const std::function<void(WMLBrowserContext&)>& presetVariables = nullptr)
     {
-        std::ifstream in(std::string(QVB_WML_FIXTURES) + "/form.wml", std::ios::binary);
-        std::stringstream body;
-        body << in.rdbuf();
         EngineTest::Fixture fixture;
         fixture.mimeType = "text/vnd.wap.wml";
-        fixture.body = body.str();
+        fixture.body = WMLTest::readFixture("form.wml");
         page.network.fixtures["http://deck.test/form.wml"] = fixture;
         if (presetVariables) {
             // The frame's context outlives decks: set it up before the deck comes.
@@ -134,8 +132,7 @@ TEST_F(WMLFormControlTest, InputsKeepTheirVariablesToTheirFormat)
     EXPECT_EQ("Annabcde", variable("name"));
 
     // The variables are what the next go sends.
-    bool handled = false;
-    deck()->getElementById("send")->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+    ASSERT_TRUE(WMLTest::runTask(deck(), "send"));
     page.timer.advance(0.01);
     ASSERT_FALSE(page.network.requests.empty());
     const ResourceRequest& sent = page.network.requests.back();

@@ -5,6 +5,7 @@
 #include "engine/page/FrameView.h"
 #include "engine/rendering/RenderView.h"
 #include "tests/engine/support/TestLoader.h"
+#include "tests/wml/WMLTestSupport.h"
 #include "wap/wml/WMLBrowserContext.h"
 #include "wap/wml/WMLDocument.h"
 #include "wap/wml/WMLElement.h"
@@ -21,7 +22,7 @@ using namespace WebCore;
 
 namespace {
 
-std::string text(const String& s) { return s.utf8().toStdString(); }
+using WMLTest::text;
 
 std::string readFile(const std::string& path)
 {
@@ -31,7 +32,7 @@ std::string readFile(const std::string& path)
     return data.str();
 }
 
-std::string fixture(const std::string& name) { return readFile(std::string(QVB_WML_FIXTURES) + "/" + name); }
+using WMLTest::readFixture;
 
 // The unit compiled by kannel's wmlsc; empty when it cannot be had.
 std::string compileWithKannel(const std::string& name)
@@ -108,7 +109,7 @@ protected:
             unit.body = compileWithKannel(name);
         } else {
             unit.mimeType = "text/vnd.wap.wmlscript";
-            unit.body = fixture(name);
+            unit.body = readFixture(name);
         }
         ASSERT_FALSE(unit.body.empty()) << name;
         page.network.fixtures[url] = unit;
@@ -118,7 +119,7 @@ protected:
     {
         EngineTest::Fixture deck;
         deck.mimeType = "text/vnd.wap.wml";
-        deck.body = fixture(deckName);
+        deck.body = readFixture(deckName);
         page.network.fixtures[host() + "/deck/" + deckName] = deck;
         page.loadAndServe(host() + "/deck/" + deckName);
         settle();
@@ -134,21 +135,11 @@ protected:
 
     void runDo(const char* id)
     {
-        ASSERT_TRUE(deck());
-        Element* element = deck()->getElementById(id);
-        ASSERT_TRUE(element) << id;
-        bool handled = false;
-        element->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+        ASSERT_TRUE(WMLTest::runTask(deck(), id)) << id;
         settle();
     }
 
-    std::string shown()
-    {
-        page.mainFrame->view()->resize(240, 320);
-        page.document()->updateRendering();
-        RenderView* view = page.document()->renderView();
-        return view ? text(view->treeAsText()) : std::string();
-    }
+    std::string shown() { return WMLTest::renderTree(page); }
 
     WMLDocument* deck() const { return WMLDocument::from(page.document()); }
     std::string card() const { return deck() ? text(deck()->currentCardName()) : std::string(); }

@@ -6,6 +6,7 @@
 #include "engine/platform/network/FormData.h"
 #include "engine/rendering/RenderView.h"
 #include "tests/engine/support/TestLoader.h"
+#include "tests/wml/WMLTestSupport.h"
 #include "wap/wml/WMLBrowserContext.h"
 #include "wap/wml/WMLDocument.h"
 #include "wap/wml/WMLElement.h"
@@ -20,15 +21,8 @@ using namespace WebCore;
 
 namespace {
 
-std::string readDeck(const std::string& name)
-{
-    std::ifstream in(std::string(QVB_WML_FIXTURES) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string text(const String& s) { return s.utf8().toStdString(); }
+using WMLTest::readFixture;
+using WMLTest::text;
 
 class WMLTaskTest : public ::testing::Test {
 protected:
@@ -39,7 +33,7 @@ protected:
     {
         EngineTest::Fixture fixture;
         fixture.mimeType = "text/vnd.wap.wml";
-        fixture.body = readDeck(deck);
+        fixture.body = readFixture(deck);
         page.network.fixtures[url] = fixture;
         for (const char* card : cards)
             page.network.fixtures[url + "#" + card] = fixture;
@@ -52,11 +46,7 @@ protected:
     // Runs the task of a do element as its softkey does, then serves what it started.
     void runDo(const char* id)
     {
-        ASSERT_TRUE(deck());
-        Element* element = deck()->getElementById(id);
-        ASSERT_TRUE(element) << id;
-        bool handled = false;
-        element->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+        ASSERT_TRUE(WMLTest::runTask(deck(), id)) << id;
         settle();
     }
 
@@ -77,13 +67,7 @@ protected:
         page.timer.advance(0.01);
     }
 
-    std::string shown()
-    {
-        page.mainFrame->view()->resize(240, 320);
-        page.document()->updateRendering();
-        RenderView* view = page.document()->renderView();
-        return view ? text(view->treeAsText()) : std::string();
-    }
+    std::string shown() { return WMLTest::renderTree(page); }
 
     EngineTest::TestPage page;
 };
@@ -240,6 +224,22 @@ TEST_F(WMLTaskTest, HistoryGoesBackOverDecksAndCards)
     EXPECT_EQ("a1", card());
     EXPECT_EQ(std::string("a1"), text(context()->variable("back")));
     EXPECT_FALSE(deck()->goBackInHistory());
+}
+
+TEST_F(WMLTaskTest, NewContextCardStartsAfreshOnlyWhenEnteredForward)
+{
+    serve("http://deck.test/history1.wml", "history1.wml");
+    serve("http://deck.test/fresh.wml", "fresh.wml");
+    page.loadAndServe("http://deck.test/history1.wml");
+    runDo("a1-next");
+    EXPECT_EQ(std::string("a1"), text(context()->variable("seen")));
+    page.loadAndServe("http://deck.test/fresh.wml");
+    ASSERT_EQ("fresh", card());
+    // The old variables and history are gone; what the card's own entry set stays.
+    EXPECT_TRUE(context()->variable("seen").isEmpty());
+    EXPECT_EQ(std::string("here"), text(context()->variable("made")));
+    EXPECT_EQ(0, page.page->backForwardList()->backListCount());
+    EXPECT_FALSE(page.page->goBack());
 }
 
 } // namespace

@@ -141,6 +141,13 @@ void WMLDocument::enterFirstCard()
 void WMLDocument::enterCurrentCard(bool forward)
 {
     RefPtr<Document> protect(this);
+    // A card marked newcontext starts the context afresh when entered forward: no variables,
+    // no history behind it. Steps back keep both.
+    WmlCardElement* entered = currentCard();
+    if (forward && entered && entered->getAttribute(String("newcontext")) == "true") {
+        if (WMLBrowserContext* context = browserContext())
+            context->newContext();
+    }
     m_entering = true;
     for (int pass = 0; pass < maximumCardSwitches; ++pass) {
         m_cardChanged = false;
