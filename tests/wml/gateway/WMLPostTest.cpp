@@ -138,6 +138,8 @@ TEST_P(WMLPostTest, GoPostsItsFieldsInBothEncodings)
     EXPECT_EQ(0u, urlencoded->header("Content-Type").find("application/x-www-form-urlencoded")) << urlencoded->headers;
     // sendreferer: the referring deck, not the word "true".
     EXPECT_EQ(deckURL, urlencoded->header("Referer")) << urlencoded->headers;
+    // Through the gateway, which says so.
+    EXPECT_EQ(GetParam() == Gateway, urlencoded->header("Via").find("Kannel") != std::string::npos) << urlencoded->headers;
 
     ASSERT_TRUE(runUntil([&] { return !deck(); }, 20000));
     control->loadURL(deckURL.c_str());
@@ -153,6 +155,18 @@ TEST_P(WMLPostTest, GoPostsItsFieldsInBothEncodings)
         + "\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nx=1&y\r\n" + "--" + boundary + "--\r\n";
     EXPECT_EQ(expected, multipart->body);
     EXPECT_EQ("", multipart->header("Referer"));
+}
+
+TEST_P(WMLPostTest, ScriptDialogsReachTheHostListener)
+{
+    std::string deckURL = server().url("/fixture?name=wml/hostdialog.wml&type=text/vnd.wap.wml");
+    control->loadURL(deckURL.c_str());
+    ASSERT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == "main"; }, 20000));
+    bool handled = false;
+    deck()->getElementById("hello")->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+    // The unit comes from the server (through the gateway, compiled there) before the call runs.
+    ASSERT_TRUE(runUntil([&] { return host.saw("wmlsAlert Hello host"); }, 20000));
+    ASSERT_TRUE(runUntil([&] { return deck() && deck()->browserContext()->variable("alerted") == "yes"; }, 5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bearers, WMLPostTest, ::testing::Values(Http, Gateway), [](const ::testing::TestParamInfo<Bearer>& info) { return info.param == Http ? std::string("Http") : std::string("KannelGateway"); });
