@@ -9,6 +9,7 @@
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
+#include "engine/platform/PlatformKeyboardEvent.h"
 #include "engine/platform/PlatformMouseEvent.h"
 #include "engine/rendering/RenderObject.h"
 
@@ -103,12 +104,32 @@ int CFourWayNavigation::handleKey(int key, bool released)
         return m_active;
     }
     uint32_t direction = directionOfKey(key);
-    if (!direction || (m_blocked & direction))
+    if (!direction) {
+        typeIntoFocus(key);
+        return m_active;
+    }
+    if (m_blocked & direction)
         return m_active;
     m_blocked &= direction;
     if (!moveFocus(direction))
         m_blocked |= direction;
     return m_active;
+}
+
+// Keys that do not move the focus (digits, '*', '#') go to the focused element, so a focused
+// text field takes what the handset's keys type.
+void CFourWayNavigation::typeIntoFocus(int key)
+{
+    RefPtr<Node> node = m_focus.node;
+    if (!node || !node->inDocument() || !node->isElementNode())
+        return;
+    Frame* frame = node->document()->frame();
+    if (!frame || !frame->eventHandler())
+        return;
+    if (node->document()->focusedNode() != node)
+        node->document()->setFocusedNode(node);
+    PlatformKeyboardEvent down(static_cast<uint16_t>(key), PlatformKeyboardEvent::KeyDown);
+    frame->eventHandler()->keyEvent(down);
 }
 
 // The box of a renderer in the main frame's contents, through the views of child frames.

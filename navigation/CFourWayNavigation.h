@@ -60,6 +60,7 @@ private:
     void showFocus();
     void chooseInitialFocus();
     void clickFocus();
+    void typeIntoFocus(int key);
     void setFocus(const FocusRecord&);
     void updateVisibleEdges();
 

@@ -100,6 +100,9 @@ public:
     // The softkeys a WML deck offers, numbered from 1; activating one runs its task.
     virtual int softkeyCount() const { return 0; }
     virtual bool activateSoftkey(int) { return false; }
+    // A step back the document takes itself (a WML deck switches to an earlier card in place);
+    // false leaves the step to the page's history.
+    virtual bool goBackInHistory() { return false; }
 
     // The text shown for a text node's data (a WML deck substitutes its variables).
     virtual String displayText(const String& data) const { return data; }

@@ -63,6 +63,8 @@ bool Page::goBack()
     HistoryItem* item = m_backForwardList->backItem();
     if (!item)
         return false;
+    if (m_mainFrame && m_mainFrame->document() && m_mainFrame->document()->goBackInHistory())
+        return true;
     goToItem(item, FrameLoadTypeBack);
     return true;
 }

@@ -605,6 +605,20 @@ ROUTES.update({
 })
 
 
+def route_wml_answer(req, handler):
+    """A WML deck greeting the form field ?field (default "name") of a url-encoded POST body."""
+    fields = dict(parse_qsl(req.body.decode("utf-8", "replace")))
+    value = fields.get(req.query.get("field", "name"), "")
+    value = value.replace("&", "&amp;").replace("<", "&lt;").replace("$", "$$")
+    deck = '<?xml version="1.0"?><wml><card id="answer" title="Answer"><p>Hello %s</p></card></wml>' % value
+    answer(handler, 200, deck.encode("utf-8"), [], "text/vnd.wap.wml")
+
+
+ROUTES.update({
+    "/wml/answer": route_wml_answer,
+})
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     # Header and body go out in separate writes; without this each answer waits for a delayed ACK.

@@ -17,6 +17,12 @@ public:
     // Softkey number now offers label; a null label withdraws the number.
     virtual void updateWmlSoftkeys(int number, const String& label) = 0;
     virtual void showLoadMessage(const String& message) = 0;
+    // WMLScript dialogs: each answers whether the dialog was shown (a refused one ends the
+    // call). Confirm and prompt may set answered with the answer ("true" or "false", the text
+    // typed); otherwise the call waits for WMLScriptInterface::answerDialog.
+    virtual bool wmlsAlert(const String&) { return false; }
+    virtual bool wmlsConfirm(const String& /*message*/, const String& /*ok*/, const String& /*cancel*/, String& /*answer*/, bool& /*answered*/) { return false; }
+    virtual bool wmlsPrompt(const String& /*message*/, const String& /*defaultInput*/, String& /*answer*/, bool& /*answered*/) { return false; }
 };
 
 // The WML state of one frame that outlives a deck: variables, the access-control domain and

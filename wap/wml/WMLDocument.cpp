@@ -1,5 +1,8 @@
 #include "wap/wml/WMLDocument.h"
 
+#include "control/WebCoreSupport/WebFrameLoaderClient.h"
+#include "engine/history/BackForwardList.h"
+#include "engine/history/HistoryItem.h"
 #include "engine/loader/FrameLoader.h"
 #include "engine/loader/FrameLoaderClient.h"
 #include "engine/page/Frame.h"
@@ -7,6 +10,7 @@
 #include "wap/wml/WMLBrowserContext.h"
 #include "wap/wml/WMLDoElement.h"
 #include "wap/wml/WMLElementFactory.h"
+#include "wap/wml/WMLScriptInterface.h"
 #include "wap/wml/WMLTemplateElement.h"
 #include "wap/wml/WmlCardElement.h"
 
@@ -23,6 +27,7 @@ PassRefPtr<Document> WMLDocument::create(DOMImplementation* implementation, Fram
 
 WMLDocument::WMLDocument(DOMImplementation* implementation, Frame* frame)
     : Document(implementation, frame, WMLKind)
+    , m_loadTimer(this, &WMLDocument::loadTimerFired)
 {
     if (frame)
         WMLBrowserContext::ensure(frame);
@@ -128,12 +133,21 @@ void WMLDocument::enterFirstCard()
         name = first ? String(first->getAttribute(String("id"))) : String("");
     }
     setCurrentCard(name.isNull() ? String("") : name);
-    enterCurrentCard(true);
+    // A deck reached by a step back enters its card backward.
+    bool back = frame() && frame()->loader()->loadType() == FrameLoadTypeBack;
+    enterCurrentCard(!back);
 }
 
 void WMLDocument::enterCurrentCard(bool forward)
 {
     RefPtr<Document> protect(this);
+    // A card marked newcontext starts the context afresh when entered forward: no variables,
+    // no history behind it. Steps back keep both.
+    WmlCardElement* entered = currentCard();
+    if (forward && entered && entered->getAttribute(String("newcontext")) == "true") {
+        if (WMLBrowserContext* context = browserContext())
+            context->newContext();
+    }
     m_entering = true;
     for (int pass = 0; pass < maximumCardSwitches; ++pass) {
         m_cardChanged = false;
@@ -221,6 +235,96 @@ void WMLDocument::goToTarget(const String& target, bool forward, bool asRedirect
         return;
     enterCurrentCard(forward);
     rerenderWML();
+}
+
+void WMLDocument::scheduleWMLLoad(const ResourceRequest& request)
+{
+    if (leftByFrame())
+        return;
+    m_scheduledRequest = request;
+    // Card entry and timers run inside the load or timer that brought them: their loads wait
+    // for a timer of their own. A key's or link's task loads at once.
+    if (m_entering) {
+        m_loadTimer.startOneShot(0);
+        return;
+    }
+    loadTimerFired(&m_loadTimer);
+}
+
+void WMLDocument::loadTimerFired(Timer<WMLDocument>*)
+{
+    if (!frame() || leftByFrame())
+        return;
+    RefPtr<Document> protect(this);
+    ResourceRequest request = m_scheduledRequest;
+    m_scheduledRequest = ResourceRequest();
+    frame()->loader()->load(request);
+}
+
+bool WMLDocument::goBackInHistory()
+{
+    Page* page = this->page();
+    BackForwardList* list = page ? page->backForwardList() : nullptr;
+    HistoryItem* back = list ? list->backItem() : nullptr;
+    if (leftByFrame())
+        return false;
+    if (!back) {
+        reportNoPagesBackward();
+        return false;
+    }
+    KURL itemURL = back->url();
+    String name = itemURL.ref();
+    if (itemURL.withoutRef() == url().withoutRef() && name.isEmpty()) {
+        WmlCardElement* first = firstCard();
+        name = first ? String(first->getAttribute(String("id"))) : String();
+    }
+    // Another deck, or a card this deck does not have: the engine loads the item.
+    if (itemURL.withoutRef() != url().withoutRef() || name.isEmpty() || !cardNamed(name)) {
+        frame()->loader()->scheduleHistoryNavigation(-1);
+        return true;
+    }
+    list->goBack();
+    KURL cardURL = url();
+    cardURL.setRef(name);
+    setURL(cardURL);
+    setCurrentCard(name);
+    if (m_entering)
+        return true;
+    enterCurrentCard(false);
+    rerenderWML();
+    return true;
+}
+
+void WMLDocument::reportNoPagesBackward()
+{
+    if (!frame())
+        return;
+    if (auto* client = dynamic_cast<WebControl::WebFrameLoaderClient*>(frame()->loader()->client()))
+        client->noPagesBackward();
+}
+
+WMLScriptInterface* WMLDocument::scriptInterface()
+{
+    if (!m_scriptInterface)
+        m_scriptInterface.reset(new WMLScriptInterface(this));
+    return m_scriptInterface.get();
+}
+
+void WMLDocument::prefetchScript(const KURL& url)
+{
+    if (frame() && !leftByFrame())
+        scriptInterface()->prefetch(url);
+}
+
+void WMLDocument::callScript(const KURL& url, bool queued)
+{
+    if (!frame() || leftByFrame())
+        return;
+    String call = decodeURLEscapeSequences(url.ref());
+    if (queued)
+        scriptInterface()->queueCall(url, call);
+    else
+        scriptInterface()->callFunction(url, call);
 }
 
 void WMLDocument::rerenderWML()

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "engine/dom/Document.h"
+#include "engine/platform/Timer.h"
+#include "engine/platform/network/ResourceRequest.h"
 #include "engine/wtf/Vector.h"
+
+#include <memory>
 
 namespace WebCore {
 
 class WMLBrowserContext;
 class WMLDoElement;
+class WMLScriptInterface;
 class WMLTemplateElement;
 class WmlCardElement;
 
@@ -46,6 +51,20 @@ public:
     // its fragment kept, is loaded. A redirect replaces the current history entry.
     void goToTarget(const String& target, bool forward, bool asRedirect);
     void clearCardBusyState();
+    // Starts a load a task asked for; inside card entry or a card timer, from a timer of its own.
+    void scheduleWMLLoad(const ResourceRequest&);
+    bool hasScheduledWMLLoad() const { return m_loadTimer.isActive(); }
+    // One step back in the history: a card of this deck is switched to in place (entered
+    // backward), another deck is loaded. False when there is nothing back (the host is told).
+    bool goBackInHistory() override;
+
+    // The deck's WMLScript engine, made with the first script the deck needs.
+    WMLScriptInterface* scriptInterface();
+    // Fetches the unit of url ahead of a call.
+    void prefetchScript(const KURL&);
+    // Calls the function named behind url's '#' in the unit before it; a queued call waits for
+    // a unit that is not there yet instead of fetching it now and running it on arrival.
+    void callScript(const KURL&, bool queued);
     // Whether its frame has gone on to another document.
     bool leftByFrame() const;
 
@@ -72,9 +91,15 @@ private:
     void enterFirstCard();
     void reportAccessDenied();
     void updateSoftkey(int number, const String& label);
+    void loadTimerFired(Timer<WMLDocument>*);
+    // Tells the host there is nothing back (the control's frames only).
+    void reportNoPagesBackward();
 
     String m_currentCardName;
     Vector<RefPtr<WMLDoElement>> m_softkeys;
+    Timer<WMLDocument> m_loadTimer;
+    ResourceRequest m_scheduledRequest;
+    std::unique_ptr<WMLScriptInterface> m_scriptInterface;
     bool m_cardChanged { false };
     bool m_cardSet { false };
     bool m_templateBusy { false };

@@ -4,6 +4,7 @@
 #include "engine/html/HTMLAnchorElement.h"
 #include "engine/html/HTMLElementFactory.h"
 #include "engine/html/HTMLInputElement.h"
+#include "engine/html/HTMLNames.h"
 #include "engine/html/HTMLOptionElement.h"
 #include "engine/html/HTMLSelectElement.h"
 #include "wap/wml/HTMLDummyElement.h"
@@ -95,7 +96,10 @@ void WMLElementFactory::init()
 PassRefPtr<Element> WMLElementFactory::createWMLElement(const QualifiedName& name, Document* document, bool createdByParser)
 {
     init();
-    return HTMLElementFactory::createHTMLElement(name, document, nullptr, createdByParser);
+    // Deck elements live in the XHTML namespace, so the engine's form and list code knows the
+    // WML input, select and option elements as its own.
+    QualifiedName xhtmlName(name.prefix(), name.localName(), HTMLNames::xhtmlNamespaceURI);
+    return HTMLElementFactory::createHTMLElement(xhtmlName, document, nullptr, createdByParser);
 }
 
 } // namespace WebCore

@@ -5,8 +5,11 @@ namespace WebCore {
 bool WMLOneventElement::handleWMLEvent(int kind, bool flag, bool* handled)
 {
     String type = getAttribute(String("type"));
+    // The picked option's task runs as any task does.
     if (kind == WMLPickEvent && type == "onpick") {
-        dispatchWMLEventToChildren(this, kind, flag, handled);
+        *handled = true;
+        RefPtr<Node> protect(this);
+        dispatchWMLEventToChildren(this, WMLEnterCardEvent, true, handled);
         return true;
     }
     if (*handled)

@@ -1,21 +1,22 @@
 #include "wap/wml/WMLPrevElement.h"
 
-#include "wap/wml/WMLBrowserContext.h"
 #include "wap/wml/WMLDocument.h"
 #include "wap/wml/WMLElement.h"
 
 namespace WebCore {
 
-bool WMLPrevElement::handleWMLEvent(int kind, bool, bool* handled)
+bool WMLPrevElement::handleWMLEvent(int kind, bool flag, bool* handled)
 {
     if (kind == WMLPickEvent || kind == WMLRefreshEvent)
         return false;
     WMLDocument* document = WMLDocument::from(this->document());
-    WMLBrowserContext* context = document ? document->browserContext() : nullptr;
-    if (!context)
+    if (!document)
         return false;
+    RefPtr<Node> protect(this);
+    bool childHandled = false;
+    WMLElement::dispatchWMLEventToChildren(this, kind, flag, &childHandled);
     *handled = true;
-    context->historyBack(1);
+    document->goBackInHistory();
     return true;
 }
 

@@ -4,7 +4,8 @@
 
 namespace WebCore {
 
-// The refresh task: shows the current card again with the variables as they are now.
+// The refresh task: runs its setvar children, then shows the current card again with the
+// variables as they are now.
 class WMLRefreshElement : public WMLElement {
 public:
     WMLRefreshElement(const QualifiedName& name, Document* document)
@@ -13,6 +14,9 @@ public:
     }
 
     bool handleWMLEvent(int kind, bool flag, bool* handled) override;
+
+private:
+    bool m_busy { false };
 };
 
 } // namespace WebCore

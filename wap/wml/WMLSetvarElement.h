@@ -14,6 +14,8 @@ public:
 
     String name() const { return substitutedAttribute("name"); }
     String value() const { return substitutedAttribute("value"); }
+    void parseMappedAttribute(MappedAttribute*) override;
+    bool handleWMLEvent(int kind, bool flag, bool* handled) override;
 };
 
 } // namespace WebCore

@@ -58,7 +58,6 @@ Shown show(const std::string& body, const std::string& mimeType)
 
 const char* const deckPath = "/fixture?name=wml/softkeys.wml&type=text/vnd.wap.wml";
 
-
 // The deck's bytes from the loopback server over HTTP and, compiled by kannel, over WSP; empty
 // gateway bytes with the reason when the gateway is not there.
 struct Fetched {
