@@ -250,6 +250,7 @@ void RenderView::buildText(Node* node, const std::shared_ptr<litehtml::element>&
     RenderObject* renderer = addRenderer(node, RenderObject::Text, nullptr);
     const UChar* characters = data.characters();
     unsigned length = data.length();
+    bool spacesOnly = m_document->smallScreenMode() && SmallScreenLayout::isWhiteSpaceOnly(characters, length);
     auto addPiece = [&](unsigned start, unsigned count, bool space) {
         std::string text = String(characters + start, count).utf8String();
         std::shared_ptr<litehtml::element> piece;
@@ -270,11 +271,12 @@ void RenderView::buildText(Node* node, const std::shared_ptr<litehtml::element>&
     unsigned wordStart = 0;
     for (unsigned i = 0; i < length; ++i) {
         UChar c = characters[i];
-        if (!isCollapsibleSpace(c) && !isIdeograph(c))
+        bool space = isCollapsibleSpace(c) || spacesOnly;
+        if (!space && !isIdeograph(c))
             continue;
         if (i > wordStart)
             addWord(wordStart, i - wordStart);
-        addPiece(i, 1, isCollapsibleSpace(c));
+        addPiece(i, 1, space);
         wordStart = i + 1;
     }
     if (length > wordStart)
@@ -384,6 +386,12 @@ void RenderView::layout()
     m_layoutWidth = width;
     ++m_layoutCount;
     placeChildFrames();
+    // In the small-screen mode frames take the height of their contents, which their own
+    // layout at the size just given tells.
+    if (m_document->smallScreenMode() && layoutChildFrames()) {
+        m_litehtml->render(width);
+        placeChildFrames();
+    }
     if (FrameView* view = frameView())
         view->setContentsSize(documentSize());
 }
@@ -400,6 +408,27 @@ void RenderView::placeChildFrames()
         child->setFrameRect(IntRect(box.x, box.y, box.width, box.height));
     }
 }
+
+bool RenderView::layoutChildFrames()
+{
+    bool any = false;
+    for (auto& renderer : m_renderers) {
+        if (renderer->kind() != RenderObject::Frame || !renderer->node())
+            continue;
+        Document* content = static_cast<HTMLFrameOwnerElement*>(renderer->node())->contentDocument();
+        if (!content || content == m_document)
+            continue;
+        content->updateRendering();
+        any = true;
+    }
+    return any;
+}
+
+int RenderView::contentsWidth() const { return isLaidOut() ? m_litehtml->width() : 0; }
+
+int RenderView::contentsHeight() const { return isLaidOut() ? m_litehtml->height() : 0; }
+
+int RenderView::contentsLineHeight() const { return isLaidOut() && m_litehtml->root() ? m_litehtml->root()->line_height() : 0; }
 
 void RenderView::restyleFocus()
 {
