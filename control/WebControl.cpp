@@ -25,9 +25,11 @@
 #include "engine/page/CNavigation.h"
 #include "engine/page/EventHandler.h"
 #include "engine/page/Frame.h"
+#include "engine/page/FrameTree.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
 #include "engine/page/Settings.h"
+#include "engine/page/SmartLinkMap.h"
 #include "engine/platform/KURL.h"
 #include "engine/platform/SharedBuffer.h"
 #include "engine/platform/SharedTimer.h"
@@ -1231,6 +1233,9 @@ void WebControl::notifyOutOfMemory()
 void WebControl::stopForOutOfMemory()
 {
     stopLoading();
+    // Looking for numbers lays pages out again: it stops with the rest.
+    for (Frame* frame = mainFrame(); frame; frame = frame->tree()->traverseNext())
+        frame->smartLinkMap()->clear();
 }
 
 void WebControl::paintExposedRect(const int32_t*)
