@@ -15,6 +15,7 @@
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
 #include "engine/page/Settings.h"
+#include "engine/page/SmartLinkMap.h"
 #include "engine/platform/Scrollbar.h"
 #include "engine/platform/graphics/FloatRect.h"
 #include "engine/platform/graphics/GraphicsContext.h"
@@ -394,6 +395,9 @@ void RenderView::layout()
     }
     if (FrameView* view = frameView())
         view->setContentsSize(documentSize());
+    // The numbers found in the text moved with it.
+    if (Frame* frame = m_document->frame())
+        frame->smartLinkMap()->scheduleRemeasure();
 }
 
 void RenderView::placeChildFrames()

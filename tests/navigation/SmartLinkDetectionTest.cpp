@@ -71,6 +71,21 @@ TEST_F(SmartLinkDetectionTest, AControlDestroyedBeforeItsSlicesRanLeavesNoneBehi
     EXPECT_TRUE(runUntil([&] { return impl(next)->mainFrame()->smartLinkMap()->state() == WebCore::SmartLinkMap::Finished; }));
 }
 
+TEST_F(SmartLinkDetectionTest, ANewLayoutMeasuresTheNumbersAgain)
+{
+    page("http://test/wide.html", "<html><body style='margin:0'>Some words before the number 0123 456 789 and after</body></html>");
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/wide.html"));
+    WebCore::SmartLinkMap* map = mainFrame()->smartLinkMap();
+    ASSERT_TRUE(runUntil([&] { return map->state() == WebCore::SmartLinkMap::Finished; }));
+    ASSERT_EQ(map->itemCount(), 1u);
+    WebCore::IntRect before = map->item(0)->rect;
+    ASSERT_EQ(control->resizeScreen(120, 320), 1);
+    mainFrame()->document()->updateRendering();
+    ASSERT_TRUE(runUntil([&] { return map->itemCount() && map->item(0)->rect != before; }));
+    for (size_t i = 0; i < map->itemCount(); ++i)
+        EXPECT_LE(map->item(i)->rect.right(), 120);
+}
+
 TEST_F(SmartLinkDetectionTest, AControlStoppedForMemoryStopsLooking)
 {
     ASSERT_TRUE(loadAndWait(control, host, "http://test/numbers.html"));
