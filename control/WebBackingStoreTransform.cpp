@@ -8,6 +8,7 @@
 #include "engine/platform/graphics/GraphicsContext.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalMemory.h"
+#include "platform/QVBalZoomUIKRT.h"
 #include "port/platform/sgl/PlatformGraphicsContext.h"
 #include "sgl/SglRegion.h"
 
@@ -352,6 +353,15 @@ int WebBackingStore::PaintToWindow(int x, int y, int width, int height, bool cop
     if (flush && !(width > 0 && height > 0))
         m_windowUpdateRegion->setEmpty();
     return 1;
+}
+
+void WebBackingStore::drawZoomOverlay()
+{
+    IntRect control = controlRect();
+    if (PaintToWindow(control.x(), control.y(), control.width(), control.height(), true, false) != 1)
+        return;
+    DrawPageZoomedIcon(m_hWindowGC, m_control->parentWindow());
+    QVBalFlushGCRect(m_hWindowGC, control.x(), control.y(), control.width(), control.height());
 }
 
 int WebBackingStore::paintToOtherGC(QVBalGCHandle gc, int x, int y, int width, int height)
