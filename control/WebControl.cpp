@@ -856,6 +856,36 @@ int32_t WebControl::setNavigationMode(int32_t mode)
     return WEBCONTROL_OK;
 }
 
+int32_t WebControl::setPageRenderingMode(int32_t mode)
+{
+    if (mode != 1 && mode != 2) {
+        QVBAL_NEVER_GET_HERE();
+        mode = 1;
+    }
+    WMM::InstanceScope scope(m_instanceId);
+    if (m_page)
+        m_page->setRenderingMode(mode);
+    Frame* frame = mainFrame();
+    if (!frame || !frame->document() || !frame->view()) {
+        QVBalDebug(184, "WebControl::setPageRenderingMode : condition check failed\n");
+        return WEBCONTROL_MISSING;
+    }
+    m_pageRenderingMode = mode;
+    frame->setSmallScreenMode(mode == 2 ? 1 : 0);
+    if (m_backingStore)
+        m_backingStore->RotateBackingStore(0, 0, 0, 0, true);
+    if (CNavigation* navigation = m_page->navigation()) {
+        navigation->refresh(true);
+        navigation->moveCursorTo(0, 0);
+    }
+    // The numbers found moved with the new layout: a finished page looks for them again.
+    if (m_loadComplete) {
+        for (Frame* f = frame; f; f = f->tree()->traverseNext())
+            f->smartLinkMap()->start();
+    }
+    return WEBCONTROL_OK;
+}
+
 int32_t WebControl::setUserString(const char* text)
 {
     char* copy = text ? QVBalStrDup(text) : nullptr;

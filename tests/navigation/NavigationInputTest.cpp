@@ -62,6 +62,14 @@ protected:
         input->TouchReleased(x, y, 1, 0);
     }
 
+    std::string renderTree()
+    {
+        std::vector<char> buffer(1 << 16);
+        size_t length = 0;
+        EXPECT_EQ(control->renderTreeAsText(buffer.data(), buffer.size(), &length), 1);
+        return std::string(buffer.data(), length);
+    }
+
     IControl* control { nullptr };
     INavigation* input { nullptr };
     qvbtest::RecordingListener host;
@@ -218,6 +226,22 @@ TEST_F(NavigationInputTest, APenZoomShowsTheOverlayAndZoomsOnRelease)
     EXPECT_EQ(resources->loadedCount(), 0u);
     // The release ended the zoom: no tap reached the page.
     EXPECT_EQ(documentURL(), "http://test/links.html");
+}
+
+TEST_F(NavigationInputTest, ThePageRenderingModeSwitchesTheLayoutAndBack)
+{
+    load(WebCore::NavigationModeFourWay);
+    std::string normal = renderTree();
+    EXPECT_EQ(document()->smallScreenMode(), 0);
+    ASSERT_EQ(impl(control)->setPageRenderingMode(2), 1);
+    EXPECT_EQ(document()->smallScreenMode(), 1);
+    EXPECT_EQ(impl(control)->pageRenderingMode(), 2);
+    EXPECT_NE(renderTree(), normal);
+    // Another value counts as normal.
+    ASSERT_EQ(impl(control)->setPageRenderingMode(3), 1);
+    EXPECT_EQ(document()->smallScreenMode(), 0);
+    EXPECT_EQ(impl(control)->pageRenderingMode(), 1);
+    EXPECT_EQ(renderTree(), normal);
 }
 
 } // namespace controltest
