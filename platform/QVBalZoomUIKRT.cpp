@@ -185,6 +185,24 @@ int QVBalDrawZoomBitmap(QVBalGCHandle screenGC, int x, int y, QVBalWindowHandle 
     return result;
 }
 
+/* Draws icon index at its rectangle for DrawPageZoomedIcon; returns 1, or 0 after a trace. */
+static int qvbalZoomDrawIcon(QVBalGCHandle gc, int index, const QVBalZoomRect* at)
+{
+    static const char* const failures[ZOOM_BITMAP_COUNT] = {
+        "DrawPageZoomedIcon : QVBalDrawBitmap : m_pBmpZoomIn failed\n",
+        "DrawPageZoomedIcon : QVBalDrawBitmap : m_pBmpZoomInDim failed\n",
+        "DrawPageZoomedIcon : QVBalDrawBitmap : m_pBmpZoomOut failed\n",
+        "DrawPageZoomedIcon : QVBalDrawBitmap : m_pBmpZoomOutDim failed\n",
+        NULL,
+        NULL,
+    };
+    if (qvbalZoomDraw(gc, qvbalZoomBitmap(index), at))
+        return 1;
+    if (failures[index])
+        QVBalDebug(QVBAL_TRACE_ERROR, failures[index]);
+    return 0;
+}
+
 /* Draws the icons again at their rectangles, dimmed at a limit, and the bar; returns 1, or 0
  * after a trace for an invalid GC, a missing bitmap or a failed drawing. */
 int DrawPageZoomedIcon(QVBalGCHandle screenGC, QVBalWindowHandle window)
@@ -198,24 +216,10 @@ int DrawPageZoomedIcon(QVBalGCHandle screenGC, QVBalWindowHandle window)
         QVBalDebug(QVBAL_TRACE_ERROR, "DrawPageZoomedIcon : m_pBmpZoomIn == NULL || m_pBmpZoomOut == NULL || m_pBmpZoomBar || sQVBalZoomUIVar.m_pBmpZoomInDim == NULL || sQVBalZoomUIVar.m_pBmpZoomOutDim == NULL\n");
         return 0;
     }
-    if (sQVBalZoomUIVar.maximumReached) {
-        if (!qvbalZoomDraw(screenGC, qvbalZoomBitmap(ZOOM_IN_DIM), &sQVBalZoomUIVar.zoomIn)) {
-            QVBalDebug(QVBAL_TRACE_ERROR, "DrawPageZoomedIcon : QVBalDrawBitmap : m_pBmpZoomInDim failed\n");
-            return 0;
-        }
-    } else if (!qvbalZoomDraw(screenGC, qvbalZoomBitmap(ZOOM_IN), &sQVBalZoomUIVar.zoomIn)) {
-        QVBalDebug(QVBAL_TRACE_ERROR, "DrawPageZoomedIcon : QVBalDrawBitmap : m_pBmpZoomIn failed\n");
+    if (!qvbalZoomDrawIcon(screenGC, sQVBalZoomUIVar.maximumReached ? ZOOM_IN_DIM : ZOOM_IN, &sQVBalZoomUIVar.zoomIn))
         return 0;
-    }
-    if (sQVBalZoomUIVar.minimumReached) {
-        if (!qvbalZoomDraw(screenGC, qvbalZoomBitmap(ZOOM_OUT_DIM), &sQVBalZoomUIVar.zoomOut)) {
-            QVBalDebug(QVBAL_TRACE_ERROR, "DrawPageZoomedIcon : QVBalDrawBitmap : m_pBmpZoomOutDim failed\n");
-            return 0;
-        }
-    } else if (!qvbalZoomDraw(screenGC, qvbalZoomBitmap(ZOOM_OUT), &sQVBalZoomUIVar.zoomOut)) {
-        QVBalDebug(QVBAL_TRACE_ERROR, "DrawPageZoomedIcon : QVBalDrawBitmap : m_pBmpZoomOut failed\n");
+    if (!qvbalZoomDrawIcon(screenGC, sQVBalZoomUIVar.minimumReached ? ZOOM_OUT_DIM : ZOOM_OUT, &sQVBalZoomUIVar.zoomOut))
         return 0;
-    }
     qvbalZoomDraw(screenGC, qvbalZoomBitmap(ZOOM_BAR), &sQVBalZoomUIVar.bar);
     return 1;
 }
