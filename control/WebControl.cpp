@@ -886,6 +886,19 @@ int32_t WebControl::setPageRenderingMode(int32_t mode)
     return WEBCONTROL_OK;
 }
 
+int32_t WebControl::setSmallScreenLayout(int32_t enabled)
+{
+    if (!m_page)
+        return WEBCONTROL_MISSING;
+    if (enabled != 0 && enabled != 1)
+        return WEBCONTROL_BAD_ARGUMENT;
+    m_page->settings()->setSmallScreenLayout(enabled);
+    // A page shown small is laid out again with the rules or without them.
+    if (m_pageRenderingMode == 2 && mainFrame())
+        setPageRenderingMode(2);
+    return WEBCONTROL_OK;
+}
+
 int32_t WebControl::setUserString(const char* text)
 {
     char* copy = text ? QVBalStrDup(text) : nullptr;

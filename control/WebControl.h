@@ -122,7 +122,8 @@ public:
     int32_t activateNavigation() override;
     int32_t setNavigationMode(int32_t mode) override;
     // Shows the page in the normal (1) or the small-screen (2) rendering mode.
-    int32_t setPageRenderingMode(int32_t mode);
+    int32_t setPageRenderingMode(int32_t mode) override;
+    int32_t setSmallScreenLayout(int32_t enabled) override;
     int32_t pageRenderingMode() const { return m_pageRenderingMode; }
     int32_t setUserString(const char* text) override;
     int32_t setUserValue(uint8_t value) override;

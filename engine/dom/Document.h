@@ -190,6 +190,8 @@ public:
     RenderView* renderView();
     // 1 while the document is shown in the small-screen mode, 0 otherwise.
     int smallScreenMode() const { return m_smallScreenMode; }
+    // The small-screen mode with its layout rules (the settings may leave it a restyling).
+    bool smallScreenLayout() const;
     // Restyles and lays the document out again for the mode (0 or 1).
     void setSmallScreenMode(int);
     void attach() override;

@@ -306,7 +306,7 @@ int RenderReplaced::render(int x, int y, int maxWidth, bool)
         else
             m_pos.width = static_cast<int>(static_cast<int64_t>(intrinsic.width) * m_pos.height / intrinsic.height);
     }
-    if (m_element->document()->smallScreenMode()) {
+    if (m_element->document()->smallScreenLayout()) {
         if (m_kind == RenderObject::Frame)
             SmallScreenLayout::fitFrame(*m_element, m_pos, maxWidth, m_renderView->viewportHeight());
         else

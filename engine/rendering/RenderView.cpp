@@ -251,7 +251,7 @@ void RenderView::buildText(Node* node, const std::shared_ptr<litehtml::element>&
     RenderObject* renderer = addRenderer(node, RenderObject::Text, nullptr);
     const UChar* characters = data.characters();
     unsigned length = data.length();
-    bool spacesOnly = m_document->smallScreenMode() && SmallScreenLayout::isWhiteSpaceOnly(characters, length);
+    bool spacesOnly = m_document->smallScreenLayout() && SmallScreenLayout::isWhiteSpaceOnly(characters, length);
     auto addPiece = [&](unsigned start, unsigned count, bool space) {
         std::string text = String(characters + start, count).utf8String();
         std::shared_ptr<litehtml::element> piece;
@@ -265,7 +265,7 @@ void RenderView::buildText(Node* node, const std::shared_ptr<litehtml::element>&
     };
     // In the small-screen mode long words are cut so that a line may break inside them.
     auto addWord = [&](unsigned start, unsigned count) {
-        unsigned piece = m_document->smallScreenMode() && count > SmallScreenLayout::longWord ? SmallScreenLayout::wordPiece : count;
+        unsigned piece = m_document->smallScreenLayout() && count > SmallScreenLayout::longWord ? SmallScreenLayout::wordPiece : count;
         for (unsigned at = 0; at < count; at += piece)
             addPiece(start + at, std::min(piece, count - at), false);
     };
@@ -298,7 +298,7 @@ void RenderView::buildChildren(Node* parent, const std::shared_ptr<litehtml::ele
         auto* element = static_cast<Element*>(child);
         if (isNeverRendered(*element))
             continue;
-        if (!m_document->smallScreenMode())
+        if (!m_document->smallScreenLayout())
             element->setRememberedDisplay(Element::RememberedDisplayNone);
         litehtml::string_map attributes;
         for (unsigned i = 0; i < element->attributeCount(); ++i) {
@@ -363,7 +363,7 @@ void RenderView::build()
     root->apply_stylesheet(masterContext(smallScreen).master_css());
     root->parse_attributes();
     root->apply_stylesheet(author);
-    if (smallScreen)
+    if (m_document->smallScreenLayout())
         SmallScreenLayout::applyStyles(*this, *root);
     root->parse_styles();
     root->init();
@@ -378,7 +378,7 @@ void RenderView::layout()
     m_imageArrived = false;
     m_litehtml->render(width);
     // Tables too wide for a small screen are built again as blocks.
-    if (m_document->smallScreenMode() && SmallScreenLayout::rememberWideTables(*m_document, width)) {
+    if (m_document->smallScreenLayout() && SmallScreenLayout::rememberWideTables(*m_document, width)) {
         build();
         if (!m_litehtml)
             return;
@@ -389,7 +389,7 @@ void RenderView::layout()
     placeChildFrames();
     // In the small-screen mode frames take the height of their contents, which their own
     // layout at the size just given tells.
-    if (m_document->smallScreenMode() && layoutChildFrames()) {
+    if (m_document->smallScreenLayout() && layoutChildFrames()) {
         m_litehtml->render(width);
         placeChildFrames();
     }
@@ -455,7 +455,7 @@ std::string RenderView::settingsKey() const
     Settings* settings = m_document->settings();
     if (!settings)
         return std::string();
-    return std::to_string(m_document->smallScreenMode()) + " " + std::to_string(settings->defaultFontSize()) + " " + std::to_string(settings->minimumFontSize()) + " " + settings->standardFontFamily().string().utf8String();
+    return std::to_string(m_document->smallScreenMode()) + std::to_string(m_document->smallScreenLayout()) + " " + std::to_string(settings->defaultFontSize()) + " " + std::to_string(settings->minimumFontSize()) + " " + settings->standardFontFamily().string().utf8String();
 }
 
 bool RenderView::needsRebuild()
