@@ -68,6 +68,10 @@ public:
     // Settings from the host.
     void setLarge(bool);
     bool isLarge() const { return m_large; }
+    float minimumZoom() const { return m_large ? m_minimumZoom : 1.0f; }
+    float maximumZoom() const { return m_maximumZoom; }
+    // Copies the view to the window again with the zoom overlay's icons over it.
+    void drawZoomOverlay();
     void setMaximumZoom(float zoom) { m_maximumZoom = zoom; }
     void setMinimumZoom(float zoom) { m_minimumZoom = zoom; }
     void setFitZoom(float);

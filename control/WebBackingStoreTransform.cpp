@@ -9,6 +9,7 @@
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalMemory.h"
 #include "port/platform/qvb/PlatformScrollbar.h"
+#include "platform/QVBalZoomUIKRT.h"
 #include "port/platform/sgl/PlatformGraphicsContext.h"
 #include "sgl/SglBitmap.h"
 #include "sgl/SglCanvas.h"
@@ -482,6 +483,15 @@ void WebBackingStore::touchScrollBarTimerFired(QVBalTimerHandle, void* param)
         store->PaintToWindow(0, store->m_horizontalScrollbar->y(), store->m_control->width(), store->m_horizontalScrollbar->height(), true, true);
     if (IControlListener* listener = store->m_control->controlListener())
         listener->backingStoreNotify();
+}
+
+void WebBackingStore::drawZoomOverlay()
+{
+    IntRect control = controlRect();
+    if (PaintToWindow(control.x(), control.y(), control.width(), control.height(), true, false) != 1)
+        return;
+    DrawPageZoomedIcon(m_hWindowGC, m_control->parentWindow());
+    QVBalFlushGCRect(m_hWindowGC, control.x(), control.y(), control.width(), control.height());
 }
 
 int WebBackingStore::paintToOtherGC(QVBalGCHandle gc, int x, int y, int width, int height)

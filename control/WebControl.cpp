@@ -27,9 +27,11 @@
 #include "engine/page/EventHandler.h"
 #include "engine/page/FocusController.h"
 #include "engine/page/Frame.h"
+#include "engine/page/FrameTree.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
 #include "engine/page/Settings.h"
+#include "engine/page/SmartLinkMap.h"
 #include "engine/platform/KURL.h"
 #include "engine/platform/SharedBuffer.h"
 #include "engine/platform/SharedTimer.h"
@@ -867,6 +869,49 @@ int32_t WebControl::setNavigationMode(int32_t mode)
     return WEBCONTROL_OK;
 }
 
+int32_t WebControl::setPageRenderingMode(int32_t mode)
+{
+    if (mode != 1 && mode != 2) {
+        QVBAL_NEVER_GET_HERE();
+        mode = 1;
+    }
+    WMM::InstanceScope scope(m_instanceId);
+    if (m_page)
+        m_page->setRenderingMode(mode);
+    Frame* frame = mainFrame();
+    if (!frame || !frame->document() || !frame->view()) {
+        QVBalDebug(184, "WebControl::setPageRenderingMode : condition check failed\n");
+        return WEBCONTROL_MISSING;
+    }
+    m_pageRenderingMode = mode;
+    frame->setSmallScreenMode(mode == 2 ? 1 : 0);
+    if (m_backingStore)
+        m_backingStore->RotateBackingStore(0, 0, 0, 0, true);
+    if (CNavigation* navigation = m_page->navigation()) {
+        navigation->refresh(true);
+        navigation->moveCursorTo(0, 0);
+    }
+    // The numbers found moved with the new layout: a finished page looks for them again.
+    if (m_loadComplete) {
+        for (Frame* f = frame; f; f = f->tree()->traverseNext())
+            f->smartLinkMap()->start();
+    }
+    return WEBCONTROL_OK;
+}
+
+int32_t WebControl::setSmallScreenLayout(int32_t enabled)
+{
+    if (!m_page)
+        return WEBCONTROL_MISSING;
+    if (enabled != 0 && enabled != 1)
+        return WEBCONTROL_BAD_ARGUMENT;
+    m_page->settings()->setSmallScreenLayout(enabled);
+    // A page shown small is laid out again with the rules or without them.
+    if (m_pageRenderingMode == 2 && mainFrame())
+        setPageRenderingMode(2);
+    return WEBCONTROL_OK;
+}
+
 int32_t WebControl::setUserString(const char* text)
 {
     char* copy = text ? QVBalStrDup(text) : nullptr;
@@ -1259,6 +1304,9 @@ void WebControl::notifyOutOfMemory()
 void WebControl::stopForOutOfMemory()
 {
     stopLoading();
+    // Looking for numbers lays pages out again: it stops with the rest.
+    for (Frame* frame = mainFrame(); frame; frame = frame->tree()->traverseNext())
+        frame->smartLinkMap()->clear();
 }
 
 void WebControl::paintExposedRect(const int32_t*)

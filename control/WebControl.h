@@ -121,6 +121,10 @@ public:
     int32_t resetBackingStore() override { return WEBCONTROL_MISSING; }
     int32_t activateNavigation() override;
     int32_t setNavigationMode(int32_t mode) override;
+    // Shows the page in the normal (1) or the small-screen (2) rendering mode.
+    int32_t setPageRenderingMode(int32_t mode) override;
+    int32_t setSmallScreenLayout(int32_t enabled) override;
+    int32_t pageRenderingMode() const { return m_pageRenderingMode; }
     int32_t setUserString(const char* text) override;
     int32_t setUserValue(uint8_t value) override;
     int32_t cancelLingerTimer() override;
@@ -270,6 +274,7 @@ private:
     IPolicyListener* m_policyListener { nullptr };
     IDownloadListener* m_downloadListener { nullptr };
     bool m_loadComplete { false };
+    int32_t m_pageRenderingMode { 1 };
     char* m_requestedURL { nullptr };
     char* m_currentURL { nullptr };
     QVBCacheContext* m_ownCache { nullptr };

@@ -4,9 +4,11 @@
 #include "control/WebControlModule.h"
 #include "control/WebControlOOMNotifier.h"
 #include "engine/page/Frame.h"
+#include "engine/page/FrameTree.h"
 #include "engine/page/SmartLinkMap.h"
 #include "engine/platform/graphics/FontCache.h"
 #include "memory/Allocator.h"
+#include "memory/InstanceScope.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalEvent.h"
@@ -76,12 +78,32 @@ static void handleReloadEvent(void* owner)
         control->reload();
 }
 
-// The owner of a smart-link slice is its frame; a frame's map drops its queued slices when it goes.
+// The live control one of whose frames is frame, or null.
+static WebControl* controlOfFrame(const void* frame)
+{
+    for (int32_t i = 0; i < WebMultiInstance::count(); ++i) {
+        WebControl* control = WebMultiInstance::at(i);
+        for (WebCore::Frame* f = control->mainFrame(); f; f = f->tree()->traverseNext()) {
+            if (f == frame)
+                return control;
+        }
+    }
+    return nullptr;
+}
+
+// The owner of a smart-link slice is its frame. A slice lays the page out and measures text, so
+// it runs only while the engine (and its fonts) runs, inside the allocator instance of the
+// control the frame belongs to.
 static void handleSmartLinkUpdateEvent(void* owner, intptr_t)
 {
     WebControlOOMNotifier::deliverPending();
-    if (owner)
-        static_cast<WebCore::Frame*>(owner)->smartLinkMap()->update();
+    if (!owner || !WebControlCallbacks::isEngineRunning())
+        return;
+    WebControl* control = controlOfFrame(owner);
+    if (!control)
+        return;
+    WMM::InstanceScope scope(control->instanceId());
+    static_cast<WebCore::Frame*>(owner)->smartLinkMap()->update();
 }
 
 static void handleCacheToDiskEvent(void* owner)

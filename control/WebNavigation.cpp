@@ -1,5 +1,6 @@
 #include "control/WebNavigation.h"
 
+#include "control/WebBackingStore.h"
 #include "control/WebControl.h"
 #include "control/WebCoreSupport/WebChromeClient.h"
 #include "engine/dom/Document.h"
@@ -19,6 +20,8 @@
 #include "platform/QVBalClock.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalSystem.h"
+#include "platform/QVBalUtil.h"
+#include "platform/QVBalZoomUIKRT.h"
 
 #include <cstdlib>
 
@@ -198,6 +201,7 @@ int32_t WebNavigation::TouchReleased(int32_t x, int32_t y, int32_t checkScroll, 
     if (m_control->isWidget())
         chrome(m_control)->setTouchActive(false);
     if (m_zoomMode) {
+        applyZoom();
         endZoom();
         return 1;
     }
@@ -219,11 +223,29 @@ int32_t WebNavigation::TouchLongPressed(int32_t x, int32_t y)
     m_zoomMode = 1;
     m_zoomX = x;
     m_zoomY = y;
+    m_zoomCentre = toContents(x, y);
     QVBalDebug(64, "WebNavigation::TouchLongPressed   rectX : (%d)  ,rectY : (%d))\n", x, y);
+    QVBalZoomResetState();
+    QVBalDrawZoomBitmap(QVBAL_INVALID_GC, x, y, m_control->parentWindow());
     return 1;
 }
 
-void WebNavigation::endZoom() { m_zoomMode = 0; }
+void WebNavigation::applyZoom()
+{
+    float zoom = QVBalZoomGetValue();
+    WebBackingStore* store = m_control->backingStore();
+    if (zoom <= 0 || !store)
+        return;
+    WMM::InstanceScope scope(m_control->instanceId());
+    store->setZoom(zoom, m_zoomCentre.x(), m_zoomCentre.y());
+}
+
+void WebNavigation::endZoom()
+{
+    m_zoomMode = 0;
+    QVBalFreeZoomBitmaps();
+    QVBalZoomResetState();
+}
 
 int32_t WebNavigation::sendPointerEvent(int32_t x, int32_t y)
 {
@@ -257,6 +279,10 @@ int32_t WebNavigation::scrollPane(int32_t dx, int32_t dy)
     if (m_zoomMode) {
         m_zoomX += dx;
         m_zoomY += dy;
+        if (WebBackingStore* store = m_control->backingStore()) {
+            QVBalZoomMove(dx, dy, m_control->parentWindow(), store->zoom(), store->minimumZoom(), store->maximumZoom());
+            store->drawZoomOverlay();
+        }
         return 1;
     }
     dominantAxis(dx, dy);

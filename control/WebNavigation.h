@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dom/Node.h"
+#include "engine/platform/graphics/IntPoint.h"
 #include "memory/CObjectBase.h"
 #include "qvb/WebControl.h"
 
@@ -8,7 +9,6 @@
 
 namespace WebCore {
 class CNavigation;
-class IntPoint;
 } // namespace WebCore
 
 namespace WebControl {
@@ -55,7 +55,9 @@ public:
     // The first step of a flick covering range, decelerating by 7 a pass.
     static int32_t flickStartStep(int32_t range);
     // Ends a zoom: zoom mode off and the timer gone.
+    // Ends a pen zoom: the overlay's bitmaps go back; applyZoom first takes its value.
     void endZoom();
+    void applyZoom();
 
 private:
     enum PointerType { PointerMoved = 0,
@@ -78,6 +80,8 @@ private:
     bool m_formElementHit { false };
     int32_t m_zoomX { 0 };
     int32_t m_zoomY { 0 };
+    // The contents point a pen zoom started at: the zoomed view centres on it.
+    WebCore::IntPoint m_zoomCentre;
     uint8_t m_zoomMode { 0 };
     // The form element the last same-element question found; held so it cannot dangle.
     WTF::RefPtr<WebCore::Node> m_lastFormElement;

@@ -90,6 +90,8 @@ const char* hostUsage()
            "                        text:TEXT (typed into the open native editor)\n"
            "  --dump-render-tree    the main frame's render tree on standard output\n"
            "  --memory-stats        the control's peak and end memory at exit\n"
+           "  --mode=MODE           page rendering: normal, small-screen (restyled) or\n"
+           "                        small-screen-layout (restyled and laid out for the screen)\n"
            "  --trace=MASK|off      trace channel mask (0: errors and key messages only)\n"
            "  --root=DIR            folder that holds the platform's files\n"
            "  --virtual-time        run the platform clock virtually\n"
@@ -152,6 +154,12 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
                 error = "--keys needs a comma-separated list of up, down, left, right, select, soft1, soft2, back, 0-9, text:TEXT, wait:MS";
                 return std::nullopt;
             }
+        } else if (auto v = value("--mode")) {
+            if (*v != "normal" && *v != "small-screen" && *v != "small-screen-layout") {
+                error = "--mode needs normal, small-screen or small-screen-layout";
+                return std::nullopt;
+            }
+            options.mode = *v;
         } else if (arg == "--memory-stats") {
             options.memoryStats = true;
         } else if (auto v = value("--trace")) {

@@ -24,6 +24,7 @@ struct HostOptions {
     int timeout = 10000; // --timeout=MS
     bool dumpRenderTree = false; // --dump-render-tree
     bool memoryStats = false; // --memory-stats
+    std::string mode = "normal"; // --mode=normal|small-screen|small-screen-layout
     std::vector<HostKey> keys; // --keys=SEQ
     std::string user; // --user=NAME:PASSWORD
     bool ignoreCertificateErrors = false; // --ignore-certificate-errors

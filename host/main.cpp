@@ -220,6 +220,15 @@ bool dumpRenderTree(WebControl::IControl& control)
     return true;
 }
 
+// The page rendering mode of --mode, kept by the control for the page it loads next.
+void applyRenderingMode(WebControl::IControl& control, const std::string& mode)
+{
+    if (mode == "normal")
+        return;
+    control.setSmallScreenLayout(mode == "small-screen-layout");
+    control.setPageRenderingMode(2);
+}
+
 // Makes a control at the window size, loads the page, waits for it, paints and writes the
 // screen; the exit status: 0 shown, 2 the page could not be loaded, 3 it did not finish in time.
 int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, const qvbhost::HostOptions& options)
@@ -256,6 +265,7 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
     // Keys move the focus from link to link.
     control->setNavigationMode(WebControl::NAVIGATION_MODE_FOUR_WAY);
     control->activateNavigation();
+    applyRenderingMode(*control, options.mode);
     std::printf("qvb: loading %s\n", url.c_str());
     control->loadURL(url.c_str());
     bool done = waitUntilIdle(platform, listener, options.timeout);

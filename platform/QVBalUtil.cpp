@@ -160,6 +160,12 @@ QVBalZoomState* QVBalZoomResetState(void)
     return &s_qvbalZoomState;
 }
 
+/* Returns the state record as it stands. */
+QVBalZoomState* QVBalZoomGetState(void)
+{
+    return &s_qvbalZoomState;
+}
+
 /* Forgets the six overlay bitmaps without freeing them. */
 void QVBalZoomResetBitmaps(void)
 {

@@ -50,6 +50,7 @@ typedef struct QVBalZoomState {
 } QVBalZoomState;
 
 QVBalZoomState* QVBalZoomResetState(void);
+QVBalZoomState* QVBalZoomGetState(void);
 void QVBalZoomResetBitmaps(void);
 float QVBalZoomGetValue(void);
 void QVBalZoomGetBarRect(int rect[4]);

@@ -310,6 +310,12 @@ bool WebChromeClient::isScriptEventBlocked() const { return m_control->isSuspend
 
 bool WebChromeClient::isWidget() const { return m_control->isWidget(); }
 
+void WebChromeClient::relayoutBackingStore()
+{
+    if (WebBackingStore* store = m_control->backingStore())
+        store->RotateBackingStore(0, 0, 0, 0, false);
+}
+
 bool WebChromeClient::openTextEditor(intptr_t a, intptr_t b)
 {
     IControlListener* host = listener();

@@ -12,8 +12,10 @@
 #include "engine/loader/ProgressTracker.h"
 #include "engine/page/CNavigation.h"
 #include "engine/page/Frame.h"
+#include "engine/page/FrameTree.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
+#include "engine/page/SmartLinkMap.h"
 #include "engine/platform/network/ResourceError.h"
 #include "engine/platform/network/ResourceHandle.h"
 #include "engine/platform/network/ResourceResponse.h"
@@ -400,6 +402,9 @@ void WebFrameLoaderClient::postProgressFinishedNotification()
     owner->setLoadComplete(true);
     owner->pageLoadFinished();
     Frame* mainFrame = owner->mainFrame();
+    // Numbers in the text of every frame are looked for once the page stands.
+    for (Frame* frame = mainFrame; frame; frame = frame->tree()->traverseNext())
+        frame->smartLinkMap()->start();
     if (mainFrame && mainFrame->view())
         mainFrame->view()->repaintAll();
     if (CNavigation* navigation = page && mainFrame ? page->navigation() : nullptr) {

@@ -28,6 +28,7 @@
 #include "engine/page/FrameBridge.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
+#include "engine/page/Settings.h"
 #include "engine/page/SmartLinkMap.h"
 #include "engine/platform/network/HTTPParsers.h"
 #include "engine/platform/text/TextResourceDecoder.h"
@@ -676,6 +677,12 @@ RenderView* Document::renderView()
     if (!m_renderView)
         m_renderView.reset(new RenderView(this));
     return m_renderView.get();
+}
+
+bool Document::smallScreenLayout() const
+{
+    Settings* settings = this->settings();
+    return m_smallScreenMode && (!settings || settings->smallScreenLayout());
 }
 
 void Document::setSmallScreenMode(int mode)

@@ -88,7 +88,7 @@ public:
 
     // Addresses.
     const KURL& url() const { return m_url; }
-    void setURL(const KURL&);
+    virtual void setURL(const KURL&);
     const KURL& baseURL() const { return m_baseURL.isEmpty() ? m_url : m_baseURL; }
     void setBaseURL(const KURL&);
     const String& baseTarget() const { return m_baseTarget; }
@@ -125,16 +125,21 @@ public:
     // Parsing.
     virtual Tokenizer* createTokenizer();
     Tokenizer* tokenizer() const { return m_tokenizer.get(); }
-    void open();
+    virtual void open();
     void write(const String& text);
     void writeRawData(const char*, size_t);
-    void close();
+    virtual void close();
     void finishParsing();
     void implicitClose();
     bool parsing() const { return m_parsing; }
     bool loadEventFinished() const { return m_loadEventFinished; }
     bool processingLoadEvent() const { return m_processingLoadEvent; }
-    void setDecoder(PassRefPtr<TextResourceDecoder>);
+    virtual void setDecoder(PassRefPtr<TextResourceDecoder>);
+    // The second document of a page's top frame that mirrors this one, or null.
+    virtual Document* shadowDocument() const { return nullptr; }
+    virtual bool isShadowDocument() const { return false; }
+    // Lets the shadow go unless the page still needs it: 0, or -1 without a shadow.
+    virtual int releaseShadowDocument() { return -1; }
     TextResourceDecoder* decoder() const { return m_decoder.get(); }
     String inputEncoding() const;
     // Set by the XML parser when the source was not well formed.
@@ -188,6 +193,8 @@ public:
     RenderView* renderView();
     // 1 while the document is shown in the small-screen mode, 0 otherwise.
     int smallScreenMode() const { return m_smallScreenMode; }
+    // The small-screen mode with its layout rules (the settings may leave it a restyling).
+    bool smallScreenLayout() const;
     // Restyles and lays the document out again for the mode (0 or 1).
     void setSmallScreenMode(int);
     void attach() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dom/Document.h"
+#include "engine/platform/Timer.h"
 
 namespace WebCore {
 
@@ -21,8 +22,27 @@ public:
     bool inQuirksMode() const { return m_inQuirksMode; }
     void setInQuirksMode(bool quirks) { m_inQuirksMode = quirks; }
 
-private:
+    ~HTMLDocument() override;
+    Document* shadowDocument() const override { return m_shadowDocument.get(); }
+    int releaseShadowDocument() override;
+    bool keepsShadow() const { return m_keepShadow; }
+    void attach() override;
+    void detach() override;
+    void open() override;
+    void close() override;
+    void setURL(const KURL&) override;
+    void setDecoder(PassRefPtr<TextResourceDecoder>) override;
+
+protected:
     HTMLDocument(DOMImplementation*, Frame*);
+
+private:
+    bool wantsShadowDocument() const;
+    void refitTimerFired(Timer<HTMLDocument>*);
+
+    RefPtr<Document> m_shadowDocument;
+    bool m_keepShadow { false };
+    Timer<HTMLDocument> m_refitTimer;
     bool m_inQuirksMode { false };
     SyntheticContent m_syntheticContent { NoSyntheticContent };
 };

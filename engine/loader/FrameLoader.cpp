@@ -819,8 +819,11 @@ void FrameLoader::write(const char* data, int length)
         return;
     }
     String text = m_decoder->decode(data, length);
-    if (!text.isEmpty())
-        document->write(text);
+    if (text.isEmpty())
+        return;
+    document->write(text);
+    if (Document* shadow = document->shadowDocument())
+        shadow->write(text);
 }
 
 void FrameLoader::end()
@@ -830,11 +833,18 @@ void FrameLoader::end()
         return;
     if (m_decoder && !m_binaryDocument) {
         String rest = m_decoder->flush();
-        if (!rest.isEmpty())
+        if (!rest.isEmpty()) {
             document->write(rest);
+            if (Document* shadow = document->shadowDocument())
+                shadow->write(rest);
+        }
     }
     RefPtr<Document> protect(document);
     document->finishParsing();
+    if (Document* shadow = document->shadowDocument())
+        shadow->finishParsing();
+    // Parsed, the page needs its mirror no longer (unless it waits for scripts or memory).
+    document->releaseShadowDocument();
 }
 
 void FrameLoader::endIfNotLoadingMainResource()

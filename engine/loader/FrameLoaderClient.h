@@ -32,6 +32,8 @@ public:
     virtual void dispatchDecidePolicyForNewWindowAction(FramePolicyFunction, const NavigationAction&, const ResourceRequest&, const String& frameName) = 0;
     virtual void dispatchDecidePolicyForNavigationAction(FramePolicyFunction, const NavigationAction&, const ResourceRequest&) = 0;
     virtual void cancelPolicyCheck() { }
+    // Whether the page's top document may keep a mirror of itself (the shadow document).
+    virtual bool allowsShadowDocument() const { return false; }
     virtual void dispatchUnableToImplementPolicy(const ResourceError&) { }
 
     virtual PassRefPtr<DocumentLoader> createDocumentLoader(const ResourceRequest&, const SubstituteData&) = 0;

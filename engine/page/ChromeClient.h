@@ -66,6 +66,8 @@ public:
     virtual float getZoomFactor() { return 1; }
     virtual bool getBackingStoreViewRect(IntRect&) { return false; }
     virtual bool scrollBackingStoreBy(int /*dx*/, int /*dy*/) { return false; }
+    // The backing store fits itself to the page again.
+    virtual void relayoutBackingStore() { }
     virtual void updateBackingStoreRect(const IntRect&) { }
     // The drawing handle of the control's own window; -1 for none.
     virtual int32_t getOwnWindow() { return -1; }

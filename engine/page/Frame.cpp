@@ -131,8 +131,11 @@ void Frame::pageDestroyed()
 
 void Frame::setSmallScreenMode(int mode)
 {
-    if (Document* document = this->document())
+    if (Document* document = this->document()) {
         document->setSmallScreenMode(mode);
+        if (Document* shadow = document->shadowDocument())
+            shadow->setSmallScreenMode(mode);
+    }
     for (Frame* child = tree()->firstChild(); child; child = child->tree()->nextSibling())
         child->setSmallScreenMode(mode);
 }

@@ -28,6 +28,9 @@ public:
     void setPluginsEnabled(bool enabled) { m_arePluginsEnabled = enabled; }
 
     int defaultFontSize() const { return m_defaultFontSize; }
+    // Whether the small-screen mode also lays pages out for the screen (else it only restyles).
+    bool smallScreenLayout() const { return m_smallScreenLayout; }
+    void setSmallScreenLayout(bool enabled) { m_smallScreenLayout = enabled; }
     void setDefaultFontSize(int);
     int defaultFixedFontSize() const { return m_defaultFixedFontSize; }
     void setDefaultFixedFontSize(int);
@@ -67,6 +70,7 @@ private:
     String m_defaultTextEncodingName { "ISO-8859-1" };
     String m_userAgent;
     int m_defaultFontSize { 16 };
+    bool m_smallScreenLayout { true };
     int m_defaultFixedFontSize { 13 };
     int m_minimumFontSize { 0 };
     int m_minimumLogicalFontSize { 8 };

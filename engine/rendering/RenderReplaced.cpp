@@ -312,8 +312,12 @@ int RenderReplaced::render(int x, int y, int maxWidth, bool)
         else
             m_pos.width = static_cast<int>(static_cast<int64_t>(intrinsic.width) * m_pos.height / intrinsic.height);
     }
-    if (m_element->document()->smallScreenMode())
-        SmallScreenLayout::fitReplaced(*m_element, m_kind, m_pos, maxWidth);
+    if (m_element->document()->smallScreenLayout()) {
+        if (m_kind == RenderObject::Frame)
+            SmallScreenLayout::fitFrame(*m_element, m_pos, maxWidth, m_renderView->viewportHeight());
+        else
+            SmallScreenLayout::fitReplaced(*m_element, m_kind, m_pos, maxWidth, m_kind == RenderObject::Image ? imageSize() : litehtml::size());
+    }
     calc_auto_margins(maxWidth);
     m_pos.x += content_margins_left();
     m_pos.y += content_margins_top();

@@ -15,6 +15,7 @@
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
 #include "engine/page/Settings.h"
+#include "engine/page/SmartLinkMap.h"
 #include "engine/platform/Scrollbar.h"
 #include "engine/platform/graphics/FloatRect.h"
 #include "engine/platform/graphics/GraphicsContext.h"
@@ -255,6 +256,7 @@ void RenderView::buildText(Node* node, const std::shared_ptr<litehtml::element>&
     RenderObject* renderer = addRenderer(node, RenderObject::Text, nullptr);
     const UChar* characters = data.characters();
     unsigned length = data.length();
+    bool spacesOnly = m_document->smallScreenLayout() && SmallScreenLayout::isWhiteSpaceOnly(characters, length);
     auto addPiece = [&](unsigned start, unsigned count, bool space) {
         std::string text = String(characters + start, count).utf8String();
         std::shared_ptr<litehtml::element> piece;
@@ -268,18 +270,19 @@ void RenderView::buildText(Node* node, const std::shared_ptr<litehtml::element>&
     };
     // In the small-screen mode long words are cut so that a line may break inside them.
     auto addWord = [&](unsigned start, unsigned count) {
-        unsigned piece = m_document->smallScreenMode() && count > SmallScreenLayout::longWord ? SmallScreenLayout::wordPiece : count;
+        unsigned piece = m_document->smallScreenLayout() && count > SmallScreenLayout::longWord ? SmallScreenLayout::wordPiece : count;
         for (unsigned at = 0; at < count; at += piece)
             addPiece(start + at, std::min(piece, count - at), false);
     };
     unsigned wordStart = 0;
     for (unsigned i = 0; i < length; ++i) {
         UChar c = characters[i];
-        if (!isCollapsibleSpace(c) && !isIdeograph(c))
+        bool space = isCollapsibleSpace(c) || spacesOnly;
+        if (!space && !isIdeograph(c))
             continue;
         if (i > wordStart)
             addWord(wordStart, i - wordStart);
-        addPiece(i, 1, isCollapsibleSpace(c));
+        addPiece(i, 1, space);
         wordStart = i + 1;
     }
     if (length > wordStart)
@@ -300,7 +303,7 @@ void RenderView::buildChildren(Node* parent, const std::shared_ptr<litehtml::ele
         auto* element = static_cast<Element*>(child);
         if (isNeverRendered(*element))
             continue;
-        if (!m_document->smallScreenMode())
+        if (!m_document->smallScreenLayout())
             element->setRememberedDisplay(Element::RememberedDisplayNone);
         litehtml::string_map attributes;
         for (unsigned i = 0; i < element->attributeCount(); ++i) {
@@ -365,7 +368,7 @@ void RenderView::build()
     root->apply_stylesheet(masterContext(smallScreen).master_css());
     root->parse_attributes();
     root->apply_stylesheet(author);
-    if (smallScreen)
+    if (m_document->smallScreenLayout())
         SmallScreenLayout::applyStyles(*this, *root);
     root->parse_styles();
     root->init();
@@ -381,7 +384,7 @@ void RenderView::layout()
     m_measuring = true;
     m_litehtml->render(width);
     // Tables too wide for a small screen are built again as blocks.
-    if (m_document->smallScreenMode() && SmallScreenLayout::rememberWideTables(*m_document, width)) {
+    if (m_document->smallScreenLayout() && SmallScreenLayout::rememberWideTables(*m_document, width)) {
         build();
         if (m_litehtml)
             m_litehtml->render(width);
@@ -392,8 +395,17 @@ void RenderView::layout()
     m_layoutWidth = width;
     ++m_layoutCount;
     placeChildFrames();
+    // In the small-screen mode frames take the height of their contents, which their own
+    // layout at the size just given tells.
+    if (m_document->smallScreenLayout() && layoutChildFrames()) {
+        m_litehtml->render(width);
+        placeChildFrames();
+    }
     if (FrameView* view = frameView())
         view->setContentsSize(documentSize());
+    // The numbers found in the text moved with it.
+    if (Frame* frame = m_document->frame())
+        frame->smartLinkMap()->scheduleRemeasure();
 }
 
 void RenderView::placeChildFrames()
@@ -408,6 +420,27 @@ void RenderView::placeChildFrames()
         child->setFrameRect(IntRect(box.x, box.y, box.width, box.height));
     }
 }
+
+bool RenderView::layoutChildFrames()
+{
+    bool any = false;
+    for (auto& renderer : m_renderers) {
+        if (renderer->kind() != RenderObject::Frame || !renderer->node())
+            continue;
+        Document* content = static_cast<HTMLFrameOwnerElement*>(renderer->node())->contentDocument();
+        if (!content || content == m_document)
+            continue;
+        content->updateRendering();
+        any = true;
+    }
+    return any;
+}
+
+int RenderView::contentsWidth() const { return isLaidOut() ? m_litehtml->width() : 0; }
+
+int RenderView::contentsHeight() const { return isLaidOut() ? m_litehtml->height() : 0; }
+
+int RenderView::contentsLineHeight() const { return isLaidOut() && m_litehtml->root() ? m_litehtml->root()->line_height() : 0; }
 
 void RenderView::restyleFocus()
 {
@@ -430,7 +463,7 @@ std::string RenderView::settingsKey() const
     Settings* settings = m_document->settings();
     if (!settings)
         return std::string();
-    return std::to_string(m_document->smallScreenMode()) + " " + std::to_string(settings->defaultFontSize()) + " " + std::to_string(settings->minimumFontSize()) + " " + settings->standardFontFamily().string().utf8String();
+    return std::to_string(m_document->smallScreenMode()) + std::to_string(m_document->smallScreenLayout()) + " " + std::to_string(settings->defaultFontSize()) + " " + std::to_string(settings->minimumFontSize()) + " " + settings->standardFontFamily().string().utf8String();
 }
 
 bool RenderView::needsRebuild()

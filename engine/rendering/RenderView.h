@@ -53,6 +53,10 @@ public:
     int viewportHeight() const;
     // The size of the laid-out contents (at least the view's).
     IntSize documentSize();
+    // The laid-out contents' own size and the line height of their root (0 before a layout).
+    int contentsWidth() const;
+    int contentsHeight() const;
+    int contentsLineHeight() const;
 
     // Paints the part of the contents within rect (contents coordinates) into the context.
     void paint(GraphicsContext*, const IntRect&);
@@ -116,6 +120,8 @@ private:
     void layout();
     void restyleFocus();
     void placeChildFrames();
+    // Lays out the documents of child frames at their new sizes; true when there were any.
+    bool layoutChildFrames();
     // The theme's scroll bars over blocks whose overflow scrolls.
     void paintOverflowScrollbars(GraphicsContext*, const IntRect&);
     void watch(CachedCSSStyleSheet*);

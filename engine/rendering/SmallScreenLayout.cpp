@@ -2,7 +2,12 @@
 
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
+#include "engine/html/HTMLFrameOwnerElement.h"
+#include "engine/html/HTMLFrameSetElement.h"
 #include "engine/html/HTMLNames.h"
+#include "engine/page/Frame.h"
+#include "engine/page/Page.h"
+#include "engine/platform/graphics/Color.h"
 #include "engine/rendering/RenderView.h"
 
 #include <algorithm>
@@ -63,7 +68,73 @@ static void narrowSpacing(litehtml::element& element)
     }
 }
 
-static void applyElementStyles(RenderView& view, litehtml::element& element, bool inBlockTable)
+// Whether an iframe's source, as written, names another site than the document holding it.
+static bool isForeignFrame(const Element& frame)
+{
+    std::string src = frame.getAttribute(srcAttr).string().utf8String();
+    if (src.find("http://") == std::string::npos)
+        return false;
+    std::string domain = frame.document()->domain().utf8String();
+    return src.find(domain) == std::string::npos;
+}
+
+// The colours a text inherits: its own and the background it is drawn on.
+struct TextColors {
+    litehtml::web_color text;
+    litehtml::web_color background;
+};
+
+// A colour declared on the element itself (its style attribute first, which litehtml applies
+// only when it parses the styles), or fallback.
+static litehtml::web_color declaredColor(litehtml::element& element, const char* property, litehtml::web_color fallback, litehtml::document_container* container)
+{
+    litehtml::style inlineStyle;
+    if (const char* attribute = element.get_attr("style"))
+        inlineStyle.add(attribute, nullptr, &element);
+    const char* value = inlineStyle.get_property(property);
+    if (!value)
+        value = element.get_style_property(property, false, nullptr);
+    if (!value || !*value || !strcmp(value, "inherit"))
+        return fallback;
+    litehtml::web_color color = litehtml::web_color::from_string(value, container);
+    return color.alpha ? color : fallback;
+}
+
+// Text that would hardly show on its background is given a readable colour.
+static TextColors correctTextColor(RenderView& view, litehtml::element& element, const TextColors& inherited)
+{
+    TextColors colors;
+    colors.text = declaredColor(element, "color", inherited.text, &view.container());
+    colors.background = declaredColor(element, "background-color", inherited.background, &view.container());
+    litehtml::web_color corrected = SmallScreenLayout::correctedTextColor(colors.text, colors.background);
+    if (corrected.red == colors.text.red && corrected.green == colors.text.green && corrected.blue == colors.text.blue)
+        return colors;
+    char declaration[32];
+    // Important, so that the style attribute parsed later does not undo it.
+    snprintf(declaration, sizeof(declaration), "color: #%02x%02x%02x !important", corrected.red, corrected.green, corrected.blue);
+    element.add_style(declaration, "");
+    colors.text = corrected;
+    return colors;
+}
+
+// Frames of a frame set stand one under another, a border of the frame set's thickness
+// between two of them.
+static void stackFrame(litehtml::element& element, const Element& frame)
+{
+    Node* parent = frame.parentNode();
+    if (!parent || !parent->hasTagName(framesetTag))
+        return;
+    element.add_style("display: block; float: none", "");
+    int border = static_cast<const HTMLFrameSetElement*>(parent)->border();
+    bool last = true;
+    for (Node* n = frame.nextSibling(); n && last; n = n->nextSibling())
+        last = !n->hasTagName(frameTag) && !n->hasTagName(framesetTag);
+    if (last || border <= 0)
+        return;
+    element.add_style("border-bottom: " + std::to_string(border) + "px solid #808080", "");
+}
+
+static void applyElementStyles(RenderView& view, litehtml::element& element, bool inBlockTable, const TextColors& inherited)
 {
     RenderObject* renderer = view.rendererFor(&element);
     Node* node = renderer ? renderer->node() : nullptr;
@@ -76,6 +147,8 @@ static void applyElementStyles(RenderView& view, litehtml::element& element, boo
         if (e->rememberedDisplay() == Element::RememberedDisplayNone && pixelLength(element.get_style_property("width", false, nullptr)) >= view.layoutWidth())
             e->setRememberedDisplay(Element::RememberedDisplayBlock);
         inBlockTable = e->rememberedDisplay() == Element::RememberedDisplayBlock;
+        if (!inBlockTable)
+            element.add_style("border-spacing: 0", "");
     }
     bool replaced = renderer->kind() != RenderObject::Block;
     if ((inBlockTable && (e->hasTagName(tableTag) || isTablePart(*e))) || (!strcmp(display, "none") && !e->hasTagName(iframeTag)))
@@ -86,11 +159,56 @@ static void applyElementStyles(RenderView& view, litehtml::element& element, boo
         narrowSpacing(element);
     if (e->hasTagName(preTag))
         element.add_style("white-space: pre-wrap", "");
+    if (e->hasTagName(frameTag))
+        stackFrame(element, *e);
+    if (e->hasTagName(iframeTag) && isForeignFrame(*e))
+        element.add_style("border: 0 !important; margin: 0 !important", "");
+    TextColors colors = correctTextColor(view, element, inherited);
     for (size_t i = 0; i < element.get_children_count(); ++i)
-        applyElementStyles(view, *element.get_child(static_cast<int>(i)), inBlockTable);
+        applyElementStyles(view, *element.get_child(static_cast<int>(i)), inBlockTable, colors);
 }
 
-void SmallScreenLayout::applyStyles(RenderView& view, litehtml::element& root) { applyElementStyles(view, root, false); }
+void SmallScreenLayout::applyStyles(RenderView& view, litehtml::element& root)
+{
+    TextColors page { litehtml::web_color(0, 0, 0), litehtml::web_color(0xFF, 0xFF, 0xFF) };
+    applyElementStyles(view, root, false, page);
+}
+
+litehtml::web_color SmallScreenLayout::correctedTextColor(litehtml::web_color text, litehtml::web_color background)
+{
+    auto differenceSquared = [](const Color& a, const Color& b) {
+        int red = a.red() - b.red();
+        int green = a.green() - b.green();
+        int blue = a.blue() - b.blue();
+        return red * red + green * green + blue * blue;
+    };
+    Color color(text.red, text.green, text.blue);
+    // Colours nearer than one full channel apart are too close to read.
+    if (differenceSquared(color, Color(background.red, background.green, background.blue)) > 255 * 255)
+        return text;
+    Color white(0xFF, 0xFF, 0xFF);
+    Color black(0, 0, 0);
+    Color corrected = differenceSquared(color, white) < differenceSquared(color, black) ? color.dark() : color.light();
+    return litehtml::web_color(corrected.red(), corrected.green(), corrected.blue(), text.alpha);
+}
+
+bool SmallScreenLayout::isWhiteSpaceOnly(const UChar* characters, unsigned length)
+{
+    for (unsigned i = 0; i < length; ++i) {
+        UChar c = characters[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0xA0)
+            return false;
+    }
+    return true;
+}
+
+float SmallScreenLayout::zoomFactor(const Document& document)
+{
+    Frame* frame = document.frame();
+    Page* page = frame ? frame->page() : nullptr;
+    Frame* main = page ? page->mainFrame() : nullptr;
+    return main ? main->zoomFactor() / 100.0f : 1.0f;
+}
 
 bool SmallScreenLayout::rememberWideTables(Document& document, int width)
 {
@@ -114,23 +232,32 @@ bool SmallScreenLayout::rememberWideTables(Document& document, int width)
 }
 
 // Whether an image is a decoration too small to read on the screen: tiny, a thin rule, or a
-// small icon that says nothing without its alternative text.
-static bool isDecoration(const Element& element, int width, int height)
+// small icon that says nothing without its alternative text (sizes at a zoom of scale).
+static bool isDecoration(const Element& element, int width, int height, float scale)
 {
-    if (width <= 9 && height <= 9)
+    if (width <= 9 * scale && height <= 9 * scale)
         return true;
-    if (width < 5 || height < 5)
+    if (width < 5 * scale || height < 5 * scale)
         return true;
-    return (width <= 28 || height <= 15) && !element.hasAttribute(altAttr);
+    return (width <= 28 * scale || height <= 15 * scale) && !element.hasAttribute(altAttr);
 }
 
-void SmallScreenLayout::fitReplaced(const Element& element, RenderObject::Kind kind, litehtml::position& box, int maxWidth)
+void SmallScreenLayout::fitReplaced(const Element& element, RenderObject::Kind kind, litehtml::position& box, int maxWidth, const litehtml::size& picture)
 {
-    if (kind != RenderObject::Image || element.hasTagName(inputTag))
+    if (kind != RenderObject::Image)
+        return;
+    float scale = zoomFactor(*element.document());
+    // A width squeezed to a few pixels is a layout trick, not the picture's size.
+    if (box.width <= 5 * scale && picture.width > 0 && picture.height > 0) {
+        box.width = box.height > 0 ? static_cast<int>(static_cast<int64_t>(box.height) * picture.width / picture.height) : picture.width;
+        if (box.height <= 0)
+            box.height = picture.height;
+    }
+    if (element.hasTagName(inputTag))
         return;
     Node* parent = element.parentNode();
     bool inLink = parent && parent->hasTagName(aTag);
-    if (!inLink && isDecoration(element, box.width, box.height)) {
+    if (!inLink && isDecoration(element, box.width, box.height, scale)) {
         box.width = 0;
         box.height = 0;
         return;
@@ -139,6 +266,41 @@ void SmallScreenLayout::fitReplaced(const Element& element, RenderObject::Kind k
         return;
     box.height = static_cast<int>(static_cast<int64_t>(box.height) * maxWidth / box.width);
     box.width = maxWidth;
+}
+
+void SmallScreenLayout::fitFrame(const Element& element, litehtml::position& box, int maxWidth, int viewportHeight)
+{
+    bool isFrame = element.hasTagName(frameTag);
+    if (!isFrame && isForeignFrame(element)) {
+        box.width = 0;
+        box.height = 0;
+        return;
+    }
+    Document* content = static_cast<const HTMLFrameOwnerElement&>(element).contentDocument();
+    RenderView* contentView = content ? content->renderView() : nullptr;
+    int contentsHeight = contentView ? contentView->contentsHeight() : 0;
+    if (isFrame) {
+        Node* parent = element.parentNode();
+        if (!parent || !parent->hasTagName(framesetTag))
+            return;
+        const auto* frameset = static_cast<const HTMLFrameSetElement*>(parent);
+        size_t cells = std::max<size_t>(1, frameset->rowLengths().size()) * std::max<size_t>(1, frameset->colLengths().size());
+        box.width = maxWidth;
+        box.height = std::max(1, contentsHeight > 0 ? contentsHeight : static_cast<int>(viewportHeight / cells));
+        return;
+    }
+    // An iframe with no room of its own is left as it is.
+    if (box.width <= 0 || box.height <= 0 || !contentView)
+        return;
+    int contentsWidth = contentView->contentsWidth();
+    int lineHeight = contentView->contentsLineHeight();
+    if (maxWidth <= 0 || contentsWidth <= 0)
+        return;
+    box.width = maxWidth;
+    // Contents wider than the screen flow again at its width: a line of them per screen width,
+    // and two more lines.
+    int reflowed = lineHeight * (contentsWidth / maxWidth + 2);
+    box.height = std::max(contentsHeight, reflowed);
 }
 
 } // namespace WebCore

@@ -322,6 +322,12 @@ public:
     virtual int32_t renderTreeAsText(char* buffer, size_t size, size_t* length) = 0;
     // 55: the highest and the current platform bytes of the control's allocator instance.
     virtual int32_t memoryStatistics(size_t* peakBytes, size_t* currentBytes) = 0;
+    // 56: shows the page in the normal (1) or the small-screen (2) rendering mode; before the
+    // first page the mode is kept for it (the result is then -6).
+    virtual int32_t setPageRenderingMode(int32_t mode) = 0;
+    // 57: with 0 the small-screen mode only restyles the page (its sheet and smaller text);
+    // with 1 (the default) it also lays the page out for the screen.
+    virtual int32_t setSmallScreenLayout(int32_t enabled) = 0;
 
 protected:
     ~IContents() = default;

@@ -259,7 +259,7 @@ TEST_F(HostPage, MemoryStatsGiveThePeakAndEndBytesOfTheControl)
 TEST_F(HostPage, BadOptionValuesGiveTheUsageAndStatus64)
 {
     for (const char* bad : { "--window-size=0,10", "--timeout=soon", "--user=nocolon", "--screenshot=", "--frobnicate", "--keys=",
-             "--keys=down,,select", "--keys=jump", "--keys=12", "--keys=wait:soon", "--keys=text:" }) {
+             "--keys=down,,select", "--keys=jump", "--keys=12", "--keys=wait:soon", "--keys=text:", "--mode=tiny" }) {
         HostRun run = qvb(bad);
         EXPECT_EQ(run.status, 64) << bad << "\n"
                                   << run.output;
@@ -330,6 +330,29 @@ TEST_F(HostPage, FilledFormsReachTheServerOnSubmit)
         // The password typed shows in no trace (a GET form's URL is traced as any URL is).
         EXPECT_EQ(run.output.find("4321"), std::string::npos);
     }
+TEST_F(HostPage, TheModeRestylesThePageOrLaysItOutForTheScreen)
+{
+    qvbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    std::string page = "'" + server.url("/fixture?name=render/smallscreen.html&type=text/html") + "'";
+    // The root box's size from the dump's "html 0,0 WxH" line.
+    auto rootSize = [&](const char* mode, int& width, int& height) {
+        HostRun run = qvb(std::string("--dump-render-tree --mode=") + mode + " " + page);
+        ASSERT_EQ(run.status, 0) << run.output;
+        size_t at = run.output.find("\nhtml 0,0 ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        ASSERT_EQ(std::sscanf(run.output.c_str() + at, "\nhtml 0,0 %dx%d", &width, &height), 2);
+    };
+    int normalWidth = 0, normalHeight = 0, styledWidth = 0, styledHeight = 0, laidWidth = 0, laidHeight = 0;
+    rootSize("normal", normalWidth, normalHeight);
+    rootSize("small-screen", styledWidth, styledHeight);
+    rootSize("small-screen-layout", laidWidth, laidHeight);
+    // The desktop page is wider than the screen; restyled its text is smaller but its wide
+    // table and picture keep it wide; laid out for the screen nothing is wider than it.
+    EXPECT_GT(normalWidth, 240);
+    EXPECT_GT(styledWidth, 240);
+    EXPECT_LT(styledHeight, normalHeight);
+    EXPECT_EQ(laidWidth, 240);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/control/support/ControlFixture.h"
 
+#include "control/WebBackingStore.h"
+#include "control/WebControlModule.h"
 #include "control/WebNavigation.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
@@ -7,6 +9,10 @@
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
+#include "platform/QVBalUtil.h"
+#include "platform/QVBalZoomUIKRT.h"
+#include "sim/SimGraphics.h"
+#include "sim/SimResources.h"
 
 using namespace WebControl;
 
@@ -54,6 +60,14 @@ protected:
     {
         input->TouchPressed(x, y);
         input->TouchReleased(x, y, 1, 0);
+    }
+
+    std::string renderTree()
+    {
+        std::vector<char> buffer(1 << 16);
+        size_t length = 0;
+        EXPECT_EQ(control->renderTreeAsText(buffer.data(), buffer.size(), &length), 1);
+        return std::string(buffer.data(), length);
     }
 
     IControl* control { nullptr };
@@ -180,6 +194,54 @@ TEST_F(NavigationInputTest, SmartTouchSettingsReachThePageNavigation)
     EXPECT_EQ(input->getSmartTouch(), 0);
     input->setNavigationValue(9);
     EXPECT_EQ(nav->smartTouchRadius(), 5);
+}
+
+TEST_F(NavigationInputTest, APenZoomShowsTheOverlayAndZoomsOnRelease)
+{
+    // A control on a window of the screen, which the overlay draws on.
+    KrtHandle window = session().platform().find<krtsim::SimGraphics>()->createWindow(KRT_WINDOW_KIND_APP, { 0, 0, 240, 320 });
+    destroy(control);
+    void* created = nullptr;
+    ASSERT_EQ(CreateIControl("Browser", window, 0, 0, 240, 320, &created, 1, nullptr, nullptr), 1);
+    control = static_cast<IControl*>(created);
+    m_controls.push_back(control);
+    control->setControlListener(&host);
+    control->setPolicyListener(&host);
+    input = control->getNavigation();
+    load(WebCore::NavigationModeFourWay);
+    krtsim::SimResources* resources = session().platform().find<krtsim::SimResources>();
+    ASSERT_NE(resources, nullptr);
+    ASSERT_EQ(input->TouchLongPressed(100, 150), 1);
+    EXPECT_EQ(input->isZoomMode(), 1);
+    EXPECT_EQ(resources->loadedCount(), 6u);
+    // A quarter of the screen down: half as large again.
+    input->scrollPane(0, 80);
+    EXPECT_FLOAT_EQ(QVBalZoomGetValue(), 1.5f);
+    QVBalZoomRect in {};
+    QVBalZoomGetRect(0, &in);
+    EXPECT_EQ(in.y, 121 - 80);
+    input->TouchReleased(100, 70, 1, 0);
+    EXPECT_EQ(input->isZoomMode(), 0);
+    EXPECT_FLOAT_EQ(impl(control)->backingStore()->zoom(), 1.5f);
+    EXPECT_EQ(resources->loadedCount(), 0u);
+    // The release ended the zoom: no tap reached the page.
+    EXPECT_EQ(documentURL(), "http://test/links.html");
+}
+
+TEST_F(NavigationInputTest, ThePageRenderingModeSwitchesTheLayoutAndBack)
+{
+    load(WebCore::NavigationModeFourWay);
+    std::string normal = renderTree();
+    EXPECT_EQ(document()->smallScreenMode(), 0);
+    ASSERT_EQ(impl(control)->setPageRenderingMode(2), 1);
+    EXPECT_EQ(document()->smallScreenMode(), 1);
+    EXPECT_EQ(impl(control)->pageRenderingMode(), 2);
+    EXPECT_NE(renderTree(), normal);
+    // Another value counts as normal.
+    ASSERT_EQ(impl(control)->setPageRenderingMode(3), 1);
+    EXPECT_EQ(document()->smallScreenMode(), 0);
+    EXPECT_EQ(impl(control)->pageRenderingMode(), 1);
+    EXPECT_EQ(renderTree(), normal);
 }
 
 } // namespace controltest

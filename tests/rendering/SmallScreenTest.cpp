@@ -13,8 +13,11 @@
 #include "sgl/SglCanvas.h"
 #include "tests/graphics-port/GoldenImage.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <litehtml.h>
 #include <memory>
+#include <sstream>
 
 using namespace WebCore;
 using namespace RenderTest;
@@ -40,8 +43,26 @@ protected:
         return right;
     }
 
+    // Serves a page next to the main one.
+    void serve(const std::string& name, const std::string& html) { page.network.fixtures["http://render.test/" + name] = { "text/html", html }; }
+    // Shows html with everything it asks for served.
+    void showServed(const std::string& html)
+    {
+        page.show(html);
+        page.network.serveAll();
+        page.document()->updateRendering();
+    }
+
     RenderTestPage page;
 };
+
+std::string imageFile(const std::string& name)
+{
+    std::ifstream in(std::string(QVB_FIXTURES_DIR) + "/images/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 TEST_F(SmallScreen, LayoutModeKeepsEveryBoxOnTheScreenInReadingOrder)
 {
@@ -121,6 +142,103 @@ TEST_F(SmallScreen, PaintedPage)
     IntRect side = box("side");
     EXPECT_EQ(side.x() + side.width() > 200, true);
     EXPECT_EQ(SglUnPreMultiplyColor(bitmap.getPMColor(side.right() - 3, side.y() + 2)), SglColorSetARGB(0xFF, 0xcc, 0xdd, 0xee));
+}
+
+TEST_F(SmallScreen, BlocksOfNoBreakSpacesTakeNoRoomAndNarrowTablesLoseTheirSpacing)
+{
+    page.show("<body><p id=a>a</p><div id=gap>&nbsp; &nbsp;</div><p id=b>b</p>"
+              "<table id=t style='border-spacing:10px'><tr><td id=c1>x</td><td id=c2>y</td></tr></table></body>");
+    EXPECT_GT(box("gap").height(), 0);
+    EXPECT_GE(box("c1").x() - box("t").x(), 10);
+    setMode(1);
+    EXPECT_EQ(box("gap").height(), 0);
+    // The narrow table stays a table, its cells side by side without the spacing.
+    EXPECT_EQ(box("c1").y(), box("c2").y());
+    EXPECT_EQ(box("c1").x(), box("t").x());
+    EXPECT_EQ(box("c2").x(), box("c1").right());
+}
+
+TEST_F(SmallScreen, AnImageSqueezedToAFewPixelsTakesItsPicturesWidth)
+{
+    page.network.fixtures["http://render.test/still.png"] = { "image/png", imageFile("still.png") };
+    showServed("<body><img id=squeezed src=still.png width=2 height=50><img id=thin src=still.png width=2>"
+               "<img id=plain src=still.png width=60 height=60></body>");
+    setMode(1);
+    struct Case {
+        const char* id;
+        int width;
+        int height;
+    } cases[] = { { "squeezed", 50, 50 }, { "thin", 100, 100 }, { "plain", 60, 60 } };
+    for (const Case& c : cases) {
+        EXPECT_EQ(box(c.id).width(), c.width) << c.id;
+        EXPECT_EQ(box(c.id).height(), c.height) << c.id;
+    }
+}
+
+TEST_F(SmallScreen, TextTooCloseToItsBackgroundIsMadeReadable)
+{
+    page.show("<body><div style='background:#000'><span id=dark style='color:#111'>dark</span><span id=white style='color:#fff'>white</span></div>"
+              "<div style='background:#fff'><span id=pale style='color:#f4f4f4'>pale</span><span id=inherits>plain</span></div></body>");
+    auto color = [&](const char* id) {
+        litehtml::web_color c = page.renderer(id)->element()->get_color("color", true, litehtml::web_color(0, 0, 0));
+        return (c.red << 16) | (c.green << 8) | c.blue;
+    };
+    int darkNormal = color("dark");
+    setMode(1);
+    // Dark grey on black is lightened, near white on white darkened; readable text keeps its colour.
+    EXPECT_EQ(darkNormal, 0x111111);
+    EXPECT_GT(color("dark") & 0xFF, 0x40);
+    EXPECT_EQ(color("white"), 0xFFFFFF);
+    EXPECT_LT(color("pale") & 0xFF, 0xF4);
+    EXPECT_EQ(color("inherits"), 0x000000);
+    setMode(0);
+    EXPECT_EQ(color("dark"), 0x111111);
+}
+
+TEST_F(SmallScreen, FramesOfAFrameSetStandInOneColumnAsTallAsTheirContents)
+{
+    serve("left.html", "<body style='margin:0'><div style='height:400px'>left</div></body>");
+    serve("right.html", "<body style='margin:0'><div style='height:50px'>right</div></body>");
+    showServed("<html><frameset cols='50%,*' border=4><frame id=l src=left.html><frame id=r src=right.html></frameset></html>");
+    EXPECT_EQ(box("l").y(), box("r").y());
+    setMode(1);
+    IntRect left = box("l");
+    IntRect right = box("r");
+    EXPECT_EQ(left.x(), 0);
+    EXPECT_EQ(right.x(), 0);
+    EXPECT_EQ(left.width(), 240);
+    EXPECT_EQ(right.width(), 240);
+    EXPECT_GE(left.height(), 400);
+    // The frame set's border stands between the two.
+    EXPECT_EQ(right.y(), left.bottom());
+    EXPECT_GE(page.renderView()->documentSize().height(), 450);
+    setMode(0);
+    EXPECT_EQ(box("l").y(), box("r").y());
+}
+
+TEST_F(SmallScreen, IframesOfThePagesSiteGrowToTheirContentsOthersCollapse)
+{
+    serve("tall.html", "<body style='margin:0'><div style='height:500px'>tall</div></body>");
+    showServed("<body><iframe id=relative src=tall.html width=100 height=50></iframe>"
+               "<iframe id=same src='http://render.test/tall.html' width=100 height=50></iframe>"
+               "<iframe id=foreign src='http://ads.example/tall.html' width=100 height=50></iframe>"
+               "<div style='width:0'><iframe id=squeezed src=tall.html width=100 height=50 style='border:0'></iframe></div></body>");
+    setMode(1);
+    page.network.serveAll();
+    page.document()->updateRendering();
+    struct Case {
+        const char* id;
+        bool grows;
+    } cases[] = { { "relative", true }, { "same", true }, { "foreign", false } };
+    for (const Case& c : cases) {
+        IntRect frame = box(c.id);
+        if (c.grows)
+            EXPECT_GE(frame.height(), 500) << c.id;
+        else
+            EXPECT_EQ(frame.size(), IntSize(0, 0)) << c.id;
+    }
+    // No width to flow the contents into: the iframe keeps its own size.
+    EXPECT_EQ(box("squeezed").height(), 50);
 }
 
 } // namespace

@@ -121,6 +121,8 @@ public:
     void dispatchDidFailLoad(const WebCore::ResourceError&) override { log("fail"); }
     void dispatchDidFinishDocumentLoad() override { log("parsed"); }
     void dispatchDidFinishLoad() override { log("finish"); }
+    bool allowsShadowDocument() const override { return allowShadow; }
+    bool allowShadow { false };
     void postProgressStartedNotification() override { log("progress-start"); }
     void postProgressEstimateChangedNotification() override;
     void postProgressFinishedNotification() override { log("progress-finish"); }
@@ -148,6 +150,10 @@ struct TestPageClients : WebCore::ChromeClient, WebCore::EditorClient, WebCore::
     // The rectangles views asked the control to repaint.
     std::vector<WebCore::IntRect> exposed;
     void postExposeEvent(const WebCore::IntRect& rect) override { exposed.push_back(rect); }
+    bool widget { false };
+    bool isWidget() const override { return widget; }
+    int backingStoreRefits { 0 };
+    void relayoutBackingStore() override { ++backingStoreRefits; }
     // The numbers the host was asked about, and its answer.
     std::vector<std::string> smartLinksConfirmed;
     int32_t smartLinkAnswer { 1 };
