@@ -330,6 +330,8 @@ TEST_F(HostPage, FilledFormsReachTheServerOnSubmit)
         // The password typed shows in no trace (a GET form's URL is traced as any URL is).
         EXPECT_EQ(run.output.find("4321"), std::string::npos);
     }
+}
+
 TEST_F(HostPage, TheModeRestylesThePageOrLaysItOutForTheScreen)
 {
     qvbtest::LoopbackServer server;
