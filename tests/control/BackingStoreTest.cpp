@@ -220,6 +220,8 @@ TEST_F(BackingStoreTest, TouchScrollBarsShowAfterAScrollAndGoWhenTheirTimeIsUp)
 {
     IControl* control = createShown(240, 320);
     ASSERT_TRUE(control && loadAndWait(control, host, "http://test/bands.html"));
+    // The zero-delay work after a load (the backing store's re-fit) runs before the user scrolls.
+    platform().windowManager().runFor(10);
     WebBackingStore* backing = store(control);
     backing->scrollByPixels(0, 0);
     EXPECT_FALSE(backing->touchScrollBarsShown()) << "a scroll that moves nothing shows no bars";
