@@ -34,6 +34,9 @@ public:
     // The request manager asks whether a doubtful certificate is trusted; false when nobody
     // will answer, and the caller rejects it.
     virtual bool confirmCertificate(int32_t, int32_t, const char* /*certificate*/, int32_t /*reason*/, QVBRmCertContinuation) { return false; }
+    // The certificate record of a secure response of one of its frames (the platform's record;
+    // null forgets the last one).
+    virtual void setCertificationInfo(const char* /*record*/) { }
 };
 
 } // namespace WebCore

@@ -108,6 +108,41 @@ def route_chunked(req, handler):
     handler.wfile.write(b"0\r\n\r\n")
 
 
+def log_event(handler, method, target):
+    """A line of the request log written by a route: method, target and no headers or body."""
+    if handler.log_path:
+        with handler.log_lock, open(handler.log_path, "a") as log:
+            log.write(" ".join([method, target.encode("latin-1").hex(), "", ""]) + "\n")
+
+
+def route_download(req, handler):
+    """A ?type (application/zip) attachment of ?size bytes, chunked in ?chunks pieces ?gap ms
+    apart. The log gets "SENT" when the whole body went out, "DROPPED" when the client left."""
+    body = pattern(req.arg("size", 100000))
+    count = max(1, req.arg("chunks", 10))
+    step = (len(body) + count - 1) // count
+    try:
+        handler.send_response(200)
+        handler.send_header("Content-Type", req.arg("type", "application/zip"))
+        handler.send_header("Content-Disposition", 'attachment; filename="file.zip"')
+        if req.arg("refresh", ""):
+            handler.send_header("Refresh", req.arg("refresh", ""))
+        handler.send_header("Transfer-Encoding", "chunked")
+        handler.end_headers()
+        for i in range(0, len(body), step):
+            piece = body[i:i + step]
+            handler.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            handler.wfile.flush()
+            time.sleep(req.arg("gap", 0) / 1000.0)
+        handler.wfile.write(b"0\r\n\r\n")
+        handler.wfile.flush()
+    except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+        handler.close_connection = True
+        log_event(handler, "DROPPED", req.target)
+        return
+    log_event(handler, "SENT", req.target)
+
+
 def route_truncated(req, handler):
     """Announces ?size bytes and sends ?sent of them, then closes."""
     size = req.arg("size", 1000)
@@ -143,6 +178,7 @@ ROUTES = {
     "/rawdeflate": route_rawdeflate,
     "/chunked": route_chunked,
     "/truncated": route_truncated,
+    "/download": route_download,
     "/slow": route_slow,
     "/status": route_status,
 }

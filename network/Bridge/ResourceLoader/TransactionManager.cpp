@@ -423,6 +423,13 @@ static void onCertificate(int32_t client, int32_t request, void* appData, const 
         answer(request, 0);
 }
 
+// The certificate record of a secure response goes to the control that owns the request.
+static void onCertificateInfo(int32_t, int32_t, void* appData, const char* record)
+{
+    if (BridgeControl* control = owningControl(appData))
+        control->setCertificationInfo(record);
+}
+
 // The size of a form-data element; -1 for a file that cannot be read.
 static int32_t elementSize(const FormDataElement& element)
 {
@@ -532,6 +539,7 @@ bool TransactionManager::request(BaseTransaction* transaction, uint8_t& result)
     callbacks.errorCallback = onError;
     callbacks.authCallback = onAuthentication;
     callbacks.certConfirmCallback = onCertificate;
+    callbacks.certInfoCallback = onCertificateInfo;
     if (request->m_method == UrlRequestInfo::Post || !control->cookiesEnabled())
         callbacks.cookieConfirmCallback = onCookie;
     if (request->m_method == UrlRequestInfo::Post)
