@@ -16,6 +16,7 @@
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
+#include "engine/platform/MIMETypeRegistry.h"
 #include "engine/platform/SharedTimer.h"
 #include "engine/platform/network/ResourceError.h"
 #include "engine/platform/network/ResourceHandle.h"
@@ -234,7 +235,7 @@ Frame* WebFrameLoaderClient::dispatchCreatePage()
     return window->mainFrame();
 }
 
-bool WebFrameLoaderClient::canShowMIMEType(const String& MIMEType) const { return FrameLoaderClient::canShowMIMEType(MIMEType); }
+bool WebFrameLoaderClient::canShowMIMEType(const String& MIMEType) const { return !MIMETypeRegistry::isDownloadableMIMEType(MIMEType); }
 
 void WebFrameLoaderClient::download(ResourceHandle* handle, const ResourceRequest& request, const ResourceRequest&, const ResourceResponse& response)
 {
