@@ -1,11 +1,6 @@
-#include "tests/control/support/ControlFixture.h"
+#include "tests/control/support/LoopbackFixture.h"
 
-#include "control/WebControlModule.h"
-#include "control/WebFrame.h"
 #include "krt/KrtHttpService.h"
-#include "sim/SimConnections.h"
-#include "sim/SimNetworkGroups.h"
-#include "tests/support/LoopbackServer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,8 +8,6 @@
 using namespace WebControl;
 
 namespace controltest {
-
-static const int32_t kAccount = 1;
 
 // A host that trusts the loopback server's self-signed certificate when asked.
 class TrustingHost : public qvbtest::RecordingListener {
@@ -77,7 +70,8 @@ static std::string opensslField(const std::string& file, const std::string& opti
     return value;
 }
 
-class CertificateTest : public ControlTest {
+// A control on the loopback server whose host trusts an HTTPS server of the suite's own.
+class CertificateTest : public LoopbackControlTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -94,39 +88,7 @@ protected:
         s_server = nullptr;
     }
 
-    void SetUp() override
-    {
-        ControlTest::SetUp();
-        WebFrame::setBridgeFactory(nullptr);
-        ASSERT_NE(s_server, nullptr);
-        ASSERT_NE(qvbtest::sharedLoopbackServer(), nullptr);
-        if (auto* services = krtsim::NetworkServices::of(platform())) {
-            services->connections->setAccount(kAccount, krtsim::SimConnections::httpProfile(0));
-            services->connections->setConnectDelay(5);
-        }
-        control = create();
-        ASSERT_NE(control, nullptr);
-        group = CreateRmLoadGroup("Browser");
-        control->setLoadGroup(group);
-        control->setNetworkInfo(kAccount);
-        control->setControlListener(&host);
-        control->setPolicyListener(&host);
-    }
-
-    void TearDown() override
-    {
-        if (control)
-            destroy(control);
-        DestroyRmLoadGroup(group);
-        ControlTest::TearDown();
-    }
-
-    bool load(const std::string& url)
-    {
-        size_t before = host.linesOf("notify 4").size();
-        control->loadURL(url.c_str());
-        return runUntil([&] { return host.linesOf("notify 4").size() > before; }, 20000);
-    }
+    qvbtest::RecordingListener& hostListener() override { return trustingHost; }
 
     ICert* certificate()
     {
@@ -136,20 +98,19 @@ protected:
     }
 
     static qvbtest::LoopbackServer* s_server;
-    IControl* control { nullptr };
-    int32_t group { -1 };
-    TrustingHost host;
+    TrustingHost trustingHost;
 };
 
 qvbtest::LoopbackServer* CertificateTest::s_server = nullptr;
 
 TEST_F(CertificateTest, TheCertificateOfAnHttpsPageIsReadFieldByField)
 {
+    ASSERT_NE(s_server, nullptr);
     ICert* early = certificate();
     ASSERT_NE(early, nullptr);
     EXPECT_TRUE(answersNothing(early));
-    ASSERT_TRUE(load(s_server->url("/text?size=50"))) << ::testing::PrintToString(host.lines);
-    EXPECT_TRUE(host.linesOf("reportError").empty()) << ::testing::PrintToString(host.lines);
+    ASSERT_TRUE(load(s_server->url("/text?size=50"))) << ::testing::PrintToString(trustingHost.lines);
+    EXPECT_TRUE(trustingHost.linesOf("reportError").empty()) << ::testing::PrintToString(trustingHost.lines);
     // What the host read before stays as it was until it asks again.
     EXPECT_TRUE(answersNothing(early));
 
@@ -169,7 +130,7 @@ TEST_F(CertificateTest, TheCertificateOfAnHttpsPageIsReadFieldByField)
     EXPECT_GT(read(shown, &ICert::getCertiPublicKey).size(), 500u);
 
     // A plain page next: the control forgot the record, and so does the object when asked again.
-    ASSERT_TRUE(load(qvbtest::sharedLoopbackServer()->url("/text?size=50")));
+    ASSERT_TRUE(load(server().url("/text?size=50")));
     EXPECT_EQ(read(shown, &ICert::getCertiSubject), "CN=127.0.0.1");
     EXPECT_TRUE(answersNothing(certificate()));
 }

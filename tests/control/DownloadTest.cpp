@@ -1,23 +1,12 @@
-#include "tests/control/support/ControlFixture.h"
+#include "tests/control/support/LoopbackFixture.h"
 
-#include "control/WebControlModule.h"
-#include "control/WebFrame.h"
-#include "engine/dom/Document.h"
-#include "engine/page/Frame.h"
 #include "platform/QVBalMemory.h"
-#include "sim/SimConnections.h"
-#include "sim/SimNetworkGroups.h"
-#include "tests/support/LoopbackServer.h"
 
 #include <functional>
 
 using namespace WebControl;
 
 namespace controltest {
-
-static const int32_t kAccount = 1;
-
-static qvbtest::LoopbackServer& server() { return *qvbtest::sharedLoopbackServer(); }
 
 // The host's download listener: keeps each download, records what it hears and answers each
 // chunk from `accept`.
@@ -56,24 +45,12 @@ public:
 };
 
 // A browser control on the loopback server whose host downloads every response.
-class DownloadTest : public ControlTest {
+class DownloadTest : public LoopbackControlTest {
 protected:
     void SetUp() override
     {
-        ControlTest::SetUp();
-        WebFrame::setBridgeFactory(nullptr);
-        ASSERT_TRUE(server().running());
-        if (auto* services = krtsim::NetworkServices::of(platform())) {
-            services->connections->setAccount(kAccount, krtsim::SimConnections::httpProfile(0));
-            services->connections->setConnectDelay(5);
-        }
-        control = create();
+        LoopbackControlTest::SetUp();
         ASSERT_NE(control, nullptr);
-        group = CreateRmLoadGroup("Browser");
-        control->setLoadGroup(group);
-        control->setNetworkInfo(kAccount);
-        control->setControlListener(&host);
-        control->setPolicyListener(&host);
         control->setDownloadListener(&listener);
         host.mimeAnswer = qvbtest::RecordingListener::Download;
         server().clearLog();
@@ -83,10 +60,7 @@ protected:
     {
         for (URILoader::IHttpChannel* download : listener.downloads)
             delete download;
-        if (control)
-            destroy(control);
-        DestroyRmLoadGroup(group);
-        ControlTest::TearDown();
+        LoopbackControlTest::TearDown();
     }
 
     // How many log lines the server wrote with this method for a target starting with path.
@@ -98,15 +72,6 @@ protected:
         return count;
     }
 
-    std::string documentURL() const
-    {
-        WebCore::Document* document = impl(control)->mainFrame()->document();
-        return document ? document->url().string().utf8String() : std::string();
-    }
-
-    IControl* control { nullptr };
-    int32_t group { -1 };
-    qvbtest::RecordingListener host;
     Downloads listener;
 };
 

@@ -1,7 +1,5 @@
-#include "tests/control/support/ControlFixture.h"
+#include "tests/control/support/LoopbackFixture.h"
 
-#include "control/WebControlModule.h"
-#include "control/WebFrame.h"
 #include "engine/dom/Document.h"
 #include "engine/loader/FrameLoader.h"
 #include "engine/page/Frame.h"
@@ -9,9 +7,6 @@
 #include "engine/platform/MIMETypeRegistry.h"
 #include "engine/platform/plugins/PluginRequestBlock.h"
 #include "sim/Platform.h"
-#include "sim/SimConnections.h"
-#include "sim/SimNetworkGroups.h"
-#include "tests/support/LoopbackServer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,73 +15,19 @@ using namespace WebControl;
 
 namespace controltest {
 
-static const int32_t kAccount = 1;
-
-static qvbtest::LoopbackServer& server() { return *qvbtest::sharedLoopbackServer(); }
-
 // A browser control on the loopback server, made after a filter list that blocks "/ads/" was
-// put in the platform's files.
-class LoaderHooksTest : public ControlTest {
+// put in the platform's files (the ad blocker reads it when the engine starts).
+class LoaderHooksTest : public LoopbackControlTest {
 protected:
-    void SetUp() override
+    void beforeControl() override
     {
-        ControlTest::SetUp();
-        WebFrame::setBridgeFactory(nullptr);
-        ASSERT_TRUE(server().running());
         std::string folder = platform().root() + "/User/Br";
         std::filesystem::create_directories(folder);
         std::ofstream(folder + "/EasyList.ini", std::ios::binary) << "[Adblock Plus 2.0]\n/ads/\n";
-        if (auto* services = krtsim::NetworkServices::of(platform())) {
-            services->connections->setAccount(kAccount, krtsim::SimConnections::httpProfile(0));
-            services->connections->setConnectDelay(5);
-        }
-        control = create();
-        ASSERT_NE(control, nullptr);
-        group = CreateRmLoadGroup("Browser");
-        control->setLoadGroup(group);
-        control->setNetworkInfo(kAccount);
-        control->setControlListener(&host);
-        control->setPolicyListener(&host);
         server().clearLog();
     }
 
-    void TearDown() override
-    {
-        if (control)
-            destroy(control);
-        DestroyRmLoadGroup(group);
-        ControlTest::TearDown();
-    }
-
-    bool load(const std::string& url)
-    {
-        size_t before = host.linesOf("notify 4").size();
-        control->loadURL(url.c_str());
-        return runUntil([&] { return host.linesOf("notify 4").size() > before; }, 20000);
-    }
-
-    static bool requested(const std::string& path)
-    {
-        for (const qvbtest::LoggedRequest& request : server().requests()) {
-            if (request.target == path)
-                return true;
-        }
-        return false;
-    }
-
-    static std::vector<std::string> targets()
-    {
-        std::vector<std::string> all;
-        for (const qvbtest::LoggedRequest& request : server().requests())
-            all.push_back(request.target);
-        return all;
-    }
-
     WebCore::Frame* mainFrame() const { return impl(control)->mainFrame(); }
-
-    IControl* control { nullptr };
-    int32_t group { -1 };
-    qvbtest::RecordingListener host;
 };
 
 TEST_F(LoaderHooksTest, AdsInsideAPageAreNotRequestedAndThePageStillFinishes)
@@ -110,7 +51,7 @@ TEST_F(LoaderHooksTest, AdsInsideAPageAreNotRequestedAndThePageStillFinishes)
         }
         EXPECT_TRUE(requested("/site/side.html"));
         for (const char* ad : { "/site/ads/banner.png", "/site/ads/ad.css", "/site/ads/ad.js", "/site/ads/frame.html" })
-            EXPECT_EQ(requested(ad), c.adsRequested) << ad << " " << ::testing::PrintToString(targets());
+            EXPECT_EQ(requested(ad), c.adsRequested) << ad << " " << ::testing::PrintToString(requestedTargets());
         EXPECT_EQ(mainFrame()->tree()->childCount(), c.adsRequested ? 2u : 1u);
         EXPECT_TRUE(host.linesOf("reportError").empty()) << ::testing::PrintToString(host.lines);
     }
