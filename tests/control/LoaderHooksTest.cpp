@@ -108,6 +108,13 @@ TEST_F(LoaderHooksTest, ABlockedPluginRequestIsDoneAndItsNotificationCarriesAnEr
     }
 }
 
+TEST_F(LoaderHooksTest, ARedirectedPageShowsTheAddressItCameFrom)
+{
+    ASSERT_TRUE(load(server().url("/redirect?code=302&to=/site/left.html")));
+    EXPECT_EQ(documentURL(), server().url("/site/left.html"));
+    EXPECT_TRUE(requested("/site/left.html"));
+}
+
 TEST_F(LoaderHooksTest, DownloadableTypes)
 {
     struct Case {
