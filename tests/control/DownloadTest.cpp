@@ -1,5 +1,7 @@
 #include "tests/control/support/LoopbackFixture.h"
 
+#include "network/Cache/QVBCache.h"
+#include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalMemory.h"
 
 #include <functional>
@@ -183,6 +185,28 @@ TEST_F(DownloadTest, ACancelledOrDeletedRunningDownloadStopsItsRequest)
         EXPECT_EQ(listener.chunkLengths.size(), chunks);
         EXPECT_TRUE(listener.ends.empty());
     }
+}
+
+TEST_F(DownloadTest, ADownloadBodyIsNotStoredInTheResponseCache)
+{
+    QVBCacheContext* cache = QVBInitCache("/User/Br/downloads/Cache", nullptr);
+    ASSERT_NE(cache, nullptr);
+    QVBLoadCache(cache);
+    QVBRmSetCacheHandle(group, cache);
+    // The same answer shown as a page is stored; downloaded, it is not.
+    host.mimeAnswer = qvbtest::RecordingListener::Use;
+    int32_t before = QVBCacheEntryCount(cache, 0);
+    // Addresses without a query, with a lifetime: the cache may keep them.
+    ASSERT_TRUE(load(server().url("/static/shown/600/5000")));
+    EXPECT_EQ(QVBCacheEntryCount(cache, 0), before + 1);
+    host.mimeAnswer = qvbtest::RecordingListener::Download;
+    control->loadURL(server().url("/static/downloaded/600/5000").c_str());
+    ASSERT_TRUE(runUntil([&] { return !listener.ends.empty(); }, 20000));
+    EXPECT_EQ(listener.body, "downloaded:" + qvbtest::serverPattern(5000));
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(QVBCacheEntryCount(cache, 0), before + 1);
+    QVBRmSetCacheHandle(group, nullptr);
+    QVBExitCache(cache);
 }
 
 TEST_F(DownloadTest, WithoutADownloadListenerTheRequestIsStopped)

@@ -117,7 +117,7 @@ def log_event(handler, method, target):
 
 def route_download(req, handler):
     """A ?type (application/zip) attachment of ?size bytes, chunked in ?chunks pieces ?gap ms
-    apart. The log gets "SENT" when the whole body went out, "DROPPED" when the client left."""
+    apart (?refresh adds that header). The log gets "SENT" when the whole body went out, "DROPPED" when the client left."""
     body = pattern(req.arg("size", 100000))
     count = max(1, req.arg("chunks", 10))
     step = (len(body) + count - 1) // count
