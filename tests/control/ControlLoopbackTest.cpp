@@ -34,7 +34,8 @@ TEST_F(ControlLoopbackTest, APageFromTheServerInTheOrderTheHostHearsIt)
     EXPECT_FALSE(host.saw("decideNavigationPolicy " + server().url("/site/side.html") + " 5")) << "a subframe's http load is not asked";
     EXPECT_TRUE(host.saw("decideMimePolicy text/html 0")) << "the subframe's MIME question carries no download hint";
     EXPECT_GE(host.linesOf("requestStarted").size(), 4u);
-    EXPECT_EQ(host.linesOf("requestStarted").size(), host.linesOf("requestFinished").size());
+    // The site icon is fetched after the page and may still be on its way when the page ends.
+    EXPECT_TRUE(runUntil([&] { return host.linesOf("requestStarted").size() == host.linesOf("requestFinished").size(); }, 5000));
     EXPECT_NE(host.lastHeaders.find("Content-Type: "), std::string::npos);
     EXPECT_TRUE(host.linesOf("reportError").empty());
     // The iframe is a frame of the control with a record of its own.

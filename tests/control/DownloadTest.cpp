@@ -151,7 +151,7 @@ TEST_F(DownloadTest, RefusedChunksAreDroppedAndARefusedLastChunkStillEndsTheDown
             delete download;
         listener = Downloads();
         listener.accept = c.accept;
-        control->loadURL(server().url("/download?size=20000&chunks=4").c_str());
+        control->loadURL(server().url("/download?size=20000&chunks=4&gap=20").c_str());
         ASSERT_TRUE(runUntil([&] { return !listener.ends.empty(); }, 20000));
         EXPECT_EQ(listener.ends, std::vector<int32_t>({ c.expectedEnd }));
         int32_t accepted = 0;
