@@ -4,6 +4,7 @@
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalMemory.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace WebControl;
@@ -207,6 +208,52 @@ TEST_F(DownloadTest, ADownloadBodyIsNotStoredInTheResponseCache)
     EXPECT_EQ(QVBCacheEntryCount(cache, 0), before + 1);
     QVBRmSetCacheHandle(group, nullptr);
     QVBExitCache(cache);
+}
+
+// Hosts often let a download go as soon as they have heard enough of it.
+class DeletingDownloads : public Downloads {
+public:
+    bool deleteOnData { false };
+    int32_t downloadEnded(URILoader::IHttpChannel* download, void* reserved, int32_t code) override
+    {
+        Downloads::downloadEnded(download, reserved, code);
+        forget(download);
+        return 1;
+    }
+    int32_t downloadData(URILoader::IHttpChannel* download, void* reserved, const unsigned char* data, int32_t accepted, int32_t length) override
+    {
+        Downloads::downloadData(download, reserved, data, accepted, length);
+        if (deleteOnData)
+            forget(download);
+        return 1;
+    }
+
+private:
+    void forget(URILoader::IHttpChannel* download)
+    {
+        downloads.erase(std::remove(downloads.begin(), downloads.end(), download), downloads.end());
+        delete download;
+    }
+};
+
+TEST_F(DownloadTest, AHostMayDeleteTheDownloadFromInsideItsCalls)
+{
+    for (bool onData : { false, true }) {
+        SCOPED_TRACE(onData ? "deleted with its first chunk" : "deleted at its end");
+        server().clearLog();
+        DeletingDownloads deleting;
+        deleting.deleteOnData = onData;
+        control->setDownloadListener(&deleting);
+        control->loadURL(server().url("/download?size=20000&chunks=4&gap=20").c_str());
+        ASSERT_TRUE(runUntil([&] { return logged(onData ? "DROPPED" : "SENT", "/download") == 1; }, 20000));
+        if (onData) {
+            EXPECT_EQ(deleting.chunkLengths.size(), 1u);
+        } else {
+            EXPECT_EQ(deleting.body.size(), 20000u);
+        }
+        EXPECT_EQ(deleting.ends.size(), onData ? 0u : 1u);
+        EXPECT_TRUE(deleting.downloads.empty());
+    }
 }
 
 TEST_F(DownloadTest, WithoutADownloadListenerTheRequestIsStopped)
