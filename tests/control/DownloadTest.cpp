@@ -5,7 +5,9 @@
 #include "platform/QVBalMemory.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace WebControl;
 
@@ -75,6 +77,19 @@ protected:
         return count;
     }
 
+    // Whether the server logs one line of this method for path within 10 s: the server runs
+    // in real time, the platform's clock may run ahead of it.
+    bool serverLogs(const std::string& method, const std::string& path)
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (logged(method, path) == 1)
+                return true;
+            runUntil([] { return false; }, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     Downloads listener;
 };
 
@@ -111,7 +126,7 @@ TEST_F(DownloadTest, ALargeDownloadReachesTheListenerThroughPauseAndResume)
     }
     // The running request was taken over, not sent again, and the page stayed.
     EXPECT_EQ(logged("GET", "/download"), 1u);
-    EXPECT_EQ(logged("SENT", "/download"), 1u);
+    EXPECT_TRUE(serverLogs("SENT", "/download"));
     EXPECT_TRUE(host.linesOf("reportError").empty());
     EXPECT_NE(documentURL(), server().url(path));
 
@@ -181,7 +196,7 @@ TEST_F(DownloadTest, ACancelledOrDeletedRunningDownloadStopsItsRequest)
         delete download;
         listener.downloads.clear();
         size_t chunks = listener.chunkLengths.size();
-        ASSERT_TRUE(runUntil([&] { return logged("DROPPED", "/download") == 1; }, 20000));
+        ASSERT_TRUE(serverLogs("DROPPED", "/download"));
         EXPECT_EQ(logged("SENT", "/download"), 0u);
         EXPECT_EQ(listener.chunkLengths.size(), chunks);
         EXPECT_TRUE(listener.ends.empty());
@@ -245,7 +260,11 @@ TEST_F(DownloadTest, AHostMayDeleteTheDownloadFromInsideItsCalls)
         deleting.deleteOnData = onData;
         control->setDownloadListener(&deleting);
         control->loadURL(server().url("/download?size=20000&chunks=4&gap=20").c_str());
-        ASSERT_TRUE(runUntil([&] { return logged(onData ? "DROPPED" : "SENT", "/download") == 1; }, 20000));
+        if (onData) {
+            ASSERT_TRUE(serverLogs("DROPPED", "/download"));
+        } else {
+            ASSERT_TRUE(runUntil([&] { return !deleting.ends.empty(); }, 20000));
+        }
         if (onData) {
             EXPECT_EQ(deleting.chunkLengths.size(), 1u);
         } else {
@@ -260,7 +279,7 @@ TEST_F(DownloadTest, WithoutADownloadListenerTheRequestIsStopped)
 {
     control->setDownloadListener(nullptr);
     control->loadURL(server().url("/download?size=200000&chunks=100&gap=20").c_str());
-    ASSERT_TRUE(runUntil([&] { return logged("DROPPED", "/download") == 1; }, 20000));
+    ASSERT_TRUE(serverLogs("DROPPED", "/download"));
     EXPECT_TRUE(listener.downloads.empty());
     EXPECT_TRUE(listener.chunkLengths.empty());
 }
@@ -268,7 +287,7 @@ TEST_F(DownloadTest, WithoutADownloadListenerTheRequestIsStopped)
 TEST_F(DownloadTest, AnAnswerThatLeadsElsewhereIsNotDownloaded)
 {
     control->loadURL(server().url("/download?size=1000&chunks=1&refresh=0;url=/text").c_str());
-    ASSERT_TRUE(runUntil([&] { return logged("SENT", "/download") == 1; }, 20000));
+    ASSERT_TRUE(serverLogs("SENT", "/download"));
     runUntil([] { return false; }, 300);
     EXPECT_TRUE(listener.downloads.empty());
     EXPECT_TRUE(listener.chunkLengths.empty());
