@@ -122,13 +122,13 @@ def log_event(handler, method, target):
 
 def route_download(req, handler):
     """A ?type (application/zip) attachment of ?size bytes, chunked in ?chunks pieces ?gap ms
-    apart (?refresh adds that header). The log gets "SENT" when the whole body went out,
+    apart, named ?name (file.zip); ?refresh adds that header. The log gets "SENT" when the whole body went out,
     "DROPPED" when the client left."""
     body = pattern(req.arg("size", 100000))
     try:
         handler.send_response(200)
         handler.send_header("Content-Type", req.arg("type", "application/zip"))
-        handler.send_header("Content-Disposition", 'attachment; filename="file.zip"')
+        handler.send_header("Content-Disposition", 'attachment; filename="%s"' % req.query.get("name", "file.zip"))
         if req.arg("refresh", ""):
             handler.send_header("Refresh", req.arg("refresh", ""))
         handler.send_header("Transfer-Encoding", "chunked")
