@@ -1,6 +1,7 @@
 #include "control/WebControl.h"
 
 #include "control/WebBackingStore.h"
+#include "control/WebCertificate.h"
 #include "control/WebContentsSender.h"
 #include "control/WebControlCallbacks.h"
 #include "control/WebControlOOMNotifier.h"
@@ -205,6 +206,8 @@ WebControl::~WebControl()
     QVBalMemFree(m_userString);
     QVBalMemFree(m_currentURL);
     QVBalMemFree(m_errorPageURL);
+    forgetCertificate();
+    delete m_certificate;
 }
 
 void WebControl::releaseEngineObjects()
@@ -336,12 +339,40 @@ void WebControl::moveCacheToDisk()
         QVBCacheMemoryToDIsk(cache);
 }
 
-int32_t WebControl::getICertificate(ICertificate** out)
+int32_t WebControl::getICertificate(ICert** out)
 {
     if (!out)
         return WEBCONTROL_NULL_POINTER;
-    *out = nullptr;
-    return WEBCONTROL_MISSING;
+    QVBalDebug(184, "WebControl::getICertificate : getICertificate called \n");
+    // One object for the control's life: handing out a new one each time would leave the host
+    // the choice between a leak and freeing what the control still holds.
+    if (!m_certificate)
+        m_certificate = new WebCertificate(this);
+    else
+        m_certificate->refresh();
+    *out = m_certificate;
+    return m_certificate ? WEBCONTROL_OK : WEBCONTROL_NO_MEMORY;
+}
+
+void WebControl::setCertificationInfo(const char* record)
+{
+    forgetCertificate();
+    if (!record) {
+        QVBalDebug(184, "WebControl::SetCertificationInfo :pCertData is NULL\n");
+        return;
+    }
+    m_certiInfo = static_cast<unsigned char*>(QVBalMemAlloc(KRT_CERTIFICATE_RECORD_SIZE));
+    if (!m_certiInfo)
+        return;
+    memset(m_certiInfo, 0, KRT_CERTIFICATE_RECORD_SIZE);
+    memcpy(m_certiInfo, record, KRT_CERTIFICATE_RECORD_SIZE);
+    QVBalDebug(184, "WebControl::SetCertificationInfo :copy pCertData \n");
+}
+
+void WebControl::forgetCertificate()
+{
+    QVBalMemFree(m_certiInfo);
+    m_certiInfo = nullptr;
 }
 
 int32_t WebControl::getSetting(ISetting** out)
@@ -636,7 +667,7 @@ int32_t WebControl::loadURL(const char* url)
     Frame* frame = mainFrame();
     if (!frame)
         return WEBCONTROL_MISSING;
-    m_certiInfo = 0;
+    forgetCertificate();
     WMM::InstanceScope scope(m_instanceId);
     leaveOutOfMemory();
     // Keep the text: the host may pass the kept requested URL itself.
@@ -683,7 +714,7 @@ int32_t WebControl::GetCertiData(intptr_t* out)
 {
     if (!out)
         return WEBCONTROL_NULL_POINTER;
-    *out = m_certiInfo;
+    *out = reinterpret_cast<intptr_t>(m_certiInfo);
     if (m_certiInfo)
         QVBalDebug(184, "WebControl::GetCertiData :Get certidata from m_certiInfo \n");
     else
@@ -716,7 +747,7 @@ int32_t WebControl::reload()
     Frame* frame = mainFrame();
     if (!frame || !m_page)
         return WEBCONTROL_MISSING;
-    m_certiInfo = 0;
+    forgetCertificate();
     WMM::InstanceScope scope(m_instanceId);
     leaveOutOfMemory();
     m_reloadInProgress = true;
@@ -732,7 +763,7 @@ int32_t WebControl::goBack()
 {
     if (!m_page)
         return WEBCONTROL_MISSING;
-    m_certiInfo = 0;
+    forgetCertificate();
     WMM::InstanceScope scope(m_instanceId);
     leaveOutOfMemory();
     return m_page->goBack() ? WEBCONTROL_OK : WEBCONTROL_MISSING;
@@ -742,7 +773,7 @@ int32_t WebControl::goForward()
 {
     if (!m_page)
         return WEBCONTROL_MISSING;
-    m_certiInfo = 0;
+    forgetCertificate();
     WMM::InstanceScope scope(m_instanceId);
     leaveOutOfMemory();
     return m_page->goForward() ? WEBCONTROL_OK : WEBCONTROL_MISSING;

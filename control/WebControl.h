@@ -19,6 +19,7 @@ class Page;
 namespace WebControl {
 
 class WebBackingStore;
+class WebCertificate;
 class WebContentsSender;
 class WebChromeClient;
 class WebFrame;
@@ -51,7 +52,7 @@ public:
     // IControl
     int32_t getLoadGroup() override;
     int32_t setLoadGroup(int32_t handle) override;
-    int32_t getICertificate(ICertificate** out) override;
+    int32_t getICertificate(ICert** out) override;
     int32_t getSetting(ISetting** out) override;
     int32_t setSetting(ISetting*) override;
     IFeatures* getFeatures() override { return nullptr; }
@@ -212,7 +213,9 @@ public:
     int32_t mainResourceSize() const { return m_mainResourceSize; }
     // Replaces the kept requested URL with a copy (null forgets it).
     void setRequestedURL(const char*);
-    void forgetCertificate() { m_certiInfo = 0; }
+    // The certificate record of the latest secure response: a private copy (null: none).
+    void setCertificationInfo(const char* record) override;
+    void forgetCertificate();
     // Security state: changed flag, current (0 none, 1 secure, 2 mixed) and previous state.
     int32_t* securityState() { return m_securityState; }
 
@@ -279,7 +282,8 @@ private:
     char* m_currentURL { nullptr };
     QVBCacheContext* m_ownCache { nullptr };
     QVBCookieContext* m_ownCookies { nullptr };
-    intptr_t m_certiInfo { 0 };
+    unsigned char* m_certiInfo { nullptr };
+    WebCertificate* m_certificate { nullptr };
     char* m_userString { nullptr };
     uint8_t m_userValue { 0 };
     bool m_closing { false };

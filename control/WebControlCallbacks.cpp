@@ -9,6 +9,7 @@
 #include "engine/platform/graphics/FontCache.h"
 #include "memory/Allocator.h"
 #include "memory/InstanceScope.h"
+#include "network/AdBlock/AdBlocker.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalEvent.h"
@@ -185,6 +186,10 @@ void WebControlCallbacks::startEngine()
 {
     WebCore::SharedTimerQvb::install();
     WebCore::IconStorageKrt::init();
+    {
+        WMM::InstanceScope scope(0);
+        initAdBlocker();
+    }
     s_engineRunning = true;
 }
 
@@ -193,6 +198,10 @@ void WebControlCallbacks::stopEngine()
 {
     s_engineRunning = false;
     WebCore::IconStorageKrt::exit();
+    {
+        WMM::InstanceScope scope(0);
+        exitAdBlocker();
+    }
     WebCore::SharedTimerQvb::uninstall();
     WebCore::FontCache::releaseSystemFonts();
 }

@@ -94,6 +94,7 @@ const char* hostUsage()
            "                        small-screen-layout (restyled and laid out for the screen)\n"
            "  --trace=MASK|off      trace channel mask (0: errors and key messages only)\n"
            "  --root=DIR            folder that holds the platform's files\n"
+           "  --download=FOLDER     downloads what a page cannot show (attachments, archives) into FOLDER\n"
            "  --virtual-time        run the platform clock virtually\n"
            "  --help                this text\n";
 }
@@ -174,6 +175,12 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             }
         } else if (auto v = value("--root")) {
             options.root = *v;
+        } else if (auto v = value("--download")) {
+            if (v->empty()) {
+                error = "--download needs a folder";
+                return std::nullopt;
+            }
+            options.downloadFolder = *v;
         } else if (arg == "--virtual-time") {
             options.virtualTime = true;
         } else if (!arg.empty() && arg[0] == '-') {

@@ -31,6 +31,7 @@ struct HostOptions {
     uint32_t traceMask = 0; // --trace=MASK (channel mask; 0 prints only channel 184)
     bool traceOff = false; // --trace=off
     std::string root; // --root=DIR (sandbox of the platform's files)
+    std::string downloadFolder; // --download=FOLDER (responses a page cannot show go there)
     bool virtualTime = false; // --virtual-time
     bool help = false;
     std::string url; // the first argument that is not an option

@@ -1,6 +1,7 @@
 // qvb: loads the module, attaches it to the simulated platform, finds its exported interface
 // table through the debug service's registry, makes a browser control at the window size,
 // loads a page (the bundled demo site without a URL), writes the screen as PNG and detaches.
+#include "host/HostDownloads.h"
 #include "host/HostOptions.h"
 #include "qvb/WebControl.h"
 #include "qvb/WebControlListener.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -115,10 +117,20 @@ public:
     std::set<std::string> answeredRealms;
 };
 
-// Every page and every navigation is shown.
+// Every page and every navigation is shown; with --download, what a page cannot show is
+// downloaded.
 class HostPolicy final : public WebControl::IPolicyListener {
 public:
-    void decideMimePolicy(const char*, const char*, int32_t, WebControl::IDecisionSender* sender, int32_t) override { sender->use(); }
+    qvbhost::HostDownloads* downloads = nullptr;
+    void decideMimePolicy(const char* mimeType, const char* headers, int32_t, WebControl::IDecisionSender* sender, int32_t) override
+    {
+        if (!downloads || !qvbhost::HostDownloads::wantsDownload(mimeType, headers)) {
+            sender->use();
+            return;
+        }
+        downloads->expect(headers ? headers : "");
+        sender->download();
+    }
     void decideNavigationPolicy(const char*, uint8_t, WebControl::IDecisionSender* sender) override { sender->use(); }
 };
 
@@ -260,6 +272,12 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
     listener.user = options.user;
     listener.ignoreCertificateErrors = options.ignoreCertificateErrors;
     HostPolicy policy;
+    std::unique_ptr<qvbhost::HostDownloads> downloads;
+    if (!options.downloadFolder.empty()) {
+        downloads = std::make_unique<qvbhost::HostDownloads>(options.downloadFolder);
+        policy.downloads = downloads.get();
+        control->setDownloadListener(downloads.get());
+    }
     control->setControlListener(&listener);
     control->setPolicyListener(&policy);
     // Keys move the focus from link to link.
@@ -271,6 +289,8 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
     bool done = waitUntilIdle(platform, listener, options.timeout);
     if (done && !options.keys.empty())
         done = sendKeys(platform, *control, listener, options);
+    if (downloads && !platform.runUntil([&] { return !downloads->running(); }, static_cast<uint64_t>(options.timeout)))
+        done = false;
     control->paintScreen(0, 0, options.width, options.height);
     int status = 0;
     if (!done) {
@@ -291,6 +311,9 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
     size_t peakBytes = 0;
     size_t endBytes = 0;
     bool haveMemory = options.memoryStats && control->memoryStatistics(&peakBytes, &endBytes) == WebControl::WEBCONTROL_OK;
+    if (downloads && downloads->failures())
+        status = status ? status : 2;
+    downloads.reset();
     table.DestroyIControl(control, 0);
     platform.runUntil([&] { return table.ControlCount() == 0 && platform.windowManager().queuedEventCount() == 0; }, 2000);
     if (group >= 0)

@@ -34,7 +34,7 @@ typedef struct QVBalHttpCallbacks {
     /* The stack takes up to maxBytes more request body through QVBalHttpAddChunk. */
     void (*moreData)(int32_t transaction, int32_t maxBytes, void* context);
     /* kind 0: certificate problem (answer with QVBalHttpResumeRequest (tr, 0) to accept or
-     * QVBalHttpPauseRequest (tr, 1) to reject); kind 1: certificate of a secure response. */
+     * QVBalHttpPauseRequest (tr, 1) to reject); kind 1: certificate of a secure response, a CertificateRecord (krt/KrtHttpService.h). */
     void (*notify)(int32_t transaction, int32_t kind, const char* certificate, int32_t sslError, void* context);
 } QVBalHttpCallbacks;
 

@@ -282,6 +282,85 @@ namespace {
         return text;
     }
 
+    // Copies text into a record field, cut to fit with its terminator.
+    template <size_t N>
+    static void putField(char (&field)[N], const std::string& text)
+    {
+        size_t n = std::min(text.size(), N - 1);
+        std::memcpy(field, text.data(), n);
+        field[n] = 0;
+    }
+
+    static std::string bioText(BIO* bio)
+    {
+        char* data = nullptr;
+        long length = BIO_get_mem_data(bio, &data);
+        std::string text(data, length > 0 ? length : 0);
+        BIO_free(bio);
+        return text;
+    }
+
+    static std::string hexOf(const unsigned char* bytes, size_t length)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        std::string text;
+        for (size_t i = 0; i < length; ++i) {
+            text += digits[bytes[i] >> 4];
+            text += digits[bytes[i] & 15];
+        }
+        return text;
+    }
+
+    static std::string timeText(const ASN1_TIME* time)
+    {
+        BIO* bio = BIO_new(BIO_s_mem());
+        ASN1_TIME_print(bio, time);
+        return bioText(bio);
+    }
+
+    static std::string nameText(X509_NAME* name)
+    {
+        BIO* bio = BIO_new(BIO_s_mem());
+        X509_NAME_print_ex(bio, name, 0, XN_FLAG_SEP_COMMA_PLUS | XN_FLAG_DN_REV | ASN1_STRFLGS_RFC2253 | XN_FLAG_FN_SN);
+        return bioText(bio);
+    }
+
+    // The record of a certificate (PEM) that the certificate-info notification passes.
+    static void certificateRecordOf(const std::string& pem, CertificateRecord& record)
+    {
+        std::memset(&record, 0, sizeof record);
+        BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+        X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+        BIO_free(bio);
+        if (!cert)
+            return;
+        BIGNUM* serial = ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr);
+        if (char* hex = serial ? BN_bn2hex(serial) : nullptr) {
+            putField(record.serialNumber, hex);
+            OPENSSL_free(hex);
+        }
+        BN_free(serial);
+        putField(record.signatureAlgorithm, OBJ_nid2ln(X509_get_signature_nid(cert)));
+        putField(record.validFrom, timeText(X509_get0_notBefore(cert)));
+        putField(record.validTo, timeText(X509_get0_notAfter(cert)));
+        putField(record.subject, nameText(X509_get_subject_name(cert)));
+        putField(record.issuer, nameText(X509_get_issuer_name(cert)));
+        unsigned char* key = nullptr;
+        int keyLength = i2d_PUBKEY(X509_get0_pubkey(cert), &key);
+        if (keyLength > 0) {
+            putField(record.publicKey, hexOf(key, keyLength));
+            OPENSSL_free(key);
+        }
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int digestLength = 0;
+        if (X509_digest(cert, EVP_sha1(), digest, &digestLength))
+            putField(record.fingerprint, hexOf(digest, digestLength));
+        char title[sizeof record.title] = "";
+        X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, title, sizeof title);
+        putField(record.title, title);
+        X509_free(cert);
+    }
+
     std::string fingerprintOf(X509* cert)
     {
         unsigned char digest[EVP_MAX_MD_SIZE];
@@ -788,8 +867,9 @@ void SimHttpStack::deliverOne(Transaction& t)
             m_serverCertificates[t.host] = t.serverPem;
         auto known = m_serverCertificates.find(t.host);
         if (known != m_serverCertificates.end() && cb.notify) {
-            std::string pem = known->second;
-            cb.notify(id, KRT_HTTP_NOTIFY_CERT_INFO, pem.c_str(), 0, user);
+            CertificateRecord record;
+            certificateRecordOf(known->second, record);
+            cb.notify(id, KRT_HTTP_NOTIFY_CERT_INFO, reinterpret_cast<const char*>(&record), 0, user);
             if (t.dead || t.recvPaused)
                 return;
         }

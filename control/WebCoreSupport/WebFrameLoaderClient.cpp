@@ -3,11 +3,13 @@
 #include "control/WebBackingStore.h"
 #include "control/WebControl.h"
 #include "control/WebCoreSupport/WebFrameDecisionSender.h"
+#include "control/WebDownload.h"
 #include "control/WebFrame.h"
 #include "engine/dom/Document.h"
 #include "engine/html/HTMLFrameOwnerElement.h"
 #include "engine/loader/DocumentLoader.h"
 #include "engine/loader/FrameLoader.h"
+#include "engine/loader/MainResourceLoader.h"
 #include "engine/loader/NavigationAction.h"
 #include "engine/loader/ProgressTracker.h"
 #include "engine/page/CNavigation.h"
@@ -16,9 +18,12 @@
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
 #include "engine/page/SmartLinkMap.h"
+#include "engine/platform/MIMETypeRegistry.h"
+#include "engine/platform/SharedTimer.h"
 #include "engine/platform/network/ResourceError.h"
 #include "engine/platform/network/ResourceHandle.h"
 #include "engine/platform/network/ResourceResponse.h"
+#include "engine/wtf/CurrentTime.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalEvent.h"
@@ -232,15 +237,35 @@ Frame* WebFrameLoaderClient::dispatchCreatePage()
     return window->mainFrame();
 }
 
-bool WebFrameLoaderClient::canShowMIMEType(const String& MIMEType) const { return FrameLoaderClient::canShowMIMEType(MIMEType); }
+bool WebFrameLoaderClient::canShowMIMEType(const String& MIMEType) const { return !MIMETypeRegistry::isDownloadableMIMEType(MIMEType); }
 
-void WebFrameLoaderClient::download(ResourceHandle* handle, const ResourceRequest&, const ResourceRequest&, const ResourceResponse&)
+void WebFrameLoaderClient::download(ResourceHandle* handle, const ResourceRequest& request, const ResourceRequest&, const ResourceResponse& response)
 {
-    // Downloads are taken over by a download object of the host; until one can be made the
-    // transfer is stopped.
-    QVBalDebug(184, "WebFrameLoaderClient::download :  pWebDownload == NULL\n");
-    if (handle)
-        handle->cancel();
+    Frame* frame = m_webFrame ? m_webFrame->frame() : nullptr;
+    WebDownload* download = frame && handle ? new WebDownload(control(), request, response) : nullptr;
+    if (!download) {
+        QVBalDebug(184, "WebFrameLoaderClient::download :  pWebDownload == NULL\n");
+        if (handle)
+            handle->cancel();
+        return;
+    }
+    // What reached the engine while the host decided goes to the download first.
+    DocumentLoader* documentLoader = frame->loader()->activeDocumentLoader();
+    MainResourceLoader* mainLoader = documentLoader ? documentLoader->mainResourceLoader() : nullptr;
+    Vector<char> received;
+    bool finished = false;
+    if (mainLoader) {
+        received = mainLoader->pendingData();
+        finished = mainLoader->hasPendingFinish();
+    }
+    // No engine timer may run into the loader while its request changes hands.
+    stopSharedTimer();
+    int32_t result = download->RedirectStream(frame->bridge(), handle->client(), received.data(), static_cast<int32_t>(received.size()), finished);
+    setSharedTimerFireTime(currentTime());
+    if (result == WEBCONTROL_OK)
+        return;
+    QVBalDebug(184, "WebFrameLoaderClient::download :  RedirectStream failed\n");
+    delete download;
 }
 
 // Whether data that claims to be text (no type or "text/plain") holds control characters

@@ -42,6 +42,22 @@ bool DocLoader::canRequest(const KURL& url) const
     return FrameLoader::canLoad(url, m_document ? m_document->url() : KURL());
 }
 
+// The kind of a resource as the ad blocker knows it; null for kinds it does not judge.
+static const char* adBlockTypeWord(CachedResource::Type type)
+{
+    switch (type) {
+    case CachedResource::ImageResource:
+        return "IMAGE";
+    case CachedResource::CSSStyleSheet:
+        return "STYLESHEET";
+    case CachedResource::Script:
+    case CachedResource::WMLScriptResource:
+        return "SCRIPT";
+    default:
+        return nullptr;
+    }
+}
+
 CachedResource* DocLoader::requestResource(CachedResource::Type type, const String& urlString, const String& charset, bool isPreload)
 {
     // A document outside a frame (built by a script or a test) loads nothing.
@@ -51,6 +67,9 @@ CachedResource* DocLoader::requestResource(CachedResource::Type type, const Stri
     if (url.hasRef())
         url.removeRef();
     if (!canRequest(url))
+        return nullptr;
+    const char* adType = adBlockTypeWord(type);
+    if (adType && m_frame->loader()->isBlockedAd(url, adType))
         return nullptr;
     CachedResource* resource = cache()->requestResource(this, type, url, charset, isPreload);
     if (resource)

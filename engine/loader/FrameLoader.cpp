@@ -17,6 +17,7 @@
 #include "engine/page/ChromeClient.h"
 #include "engine/page/FocusController.h"
 #include "engine/page/Frame.h"
+#include "engine/page/FrameBridge.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
 #include "engine/page/Settings.h"
@@ -172,6 +173,22 @@ void FrameLoader::load(const ResourceRequest& request, const SubstituteData& sub
     loadWithDocumentLoader(loader.get(), m_lockHistoryForPolicyLoad ? FrameLoadTypeRedirectWithLockedHistory : FrameLoadTypeStandard);
 }
 
+bool FrameLoader::isBlockedAd(const KURL& url, const char* typeWord) const
+{
+    Settings* settings = m_frame->settings();
+    FrameBridge* bridge = m_frame->bridge();
+    if (!settings || !(settings->portFlags() & Settings::adBlockPortFlag) || !bridge)
+        return false;
+    Document* document = m_frame->document();
+    return bridge->isAdvertisement(url, typeWord, document ? document->domain() : String(""));
+}
+
+bool FrameLoader::isHandsetURL(const KURL& url)
+{
+    String text = url.string();
+    return text.startsWith("mailto", false) || text.startsWith("tel", false) || text.startsWith("wtai", false);
+}
+
 void FrameLoader::load(const KURL& url, const String& referrer, FrameLoadType type, const String& frameName, Event* event, PassRefPtr<FormData> passedData, const String& contentType)
 {
     RefPtr<FormData> formData = passedData;
@@ -183,7 +200,9 @@ void FrameLoader::load(const KURL& url, const String& referrer, FrameLoadType ty
         request.setHTTPBody(formData);
         request.setHTTPContentType(contentType);
     }
-    if (!frameName.isEmpty() && frameName != "_self") {
+    // A handset address goes to this frame's load, which offers it to the host, and opens no
+    // window.
+    if (!frameName.isEmpty() && frameName != "_self" && !(isHandsetURL(url) && !findFrameForNavigation(frameName))) {
         Frame* target = findFrameForNavigation(frameName);
         if (!target) {
             if (!canLoad(url, KURL(referrer))) {
@@ -535,6 +554,8 @@ bool FrameLoader::requestFrame(HTMLFrameOwnerElement* ownerElement, const String
         marginWidth = frameElement->marginWidth();
         marginHeight = frameElement->marginHeight();
     }
+    if (isBlockedAd(url, "SUBDOCUMENT"))
+        return false;
     RefPtr<Frame> child = m_client->createFrame(url, frameName, ownerElement, document->url().string(), allowsScrolling, marginWidth, marginHeight);
     return child;
 }
@@ -1039,6 +1060,8 @@ void FrameLoader::scheduleLocationChange(const String& url, const String& referr
         scrollToAnchor(target);
         return;
     }
+    if (m_frame->tree()->parent() && isBlockedAd(target, "SUBDOCUMENT"))
+        return;
     m_scheduledRedirection.reset(new ScheduledRedirection { ScheduledRedirection::locationChange, 0, target.isValid() ? target.string() : url, referrer, 0, lockHistory, wasUserGesture });
     startRedirectionTimer();
 }

@@ -45,6 +45,13 @@ public:
     // Whether a document at origin may load, frame or go to url: a file address only from
     // another file address (or from no page at all), and then only inside its folder.
     static bool canLoad(const KURL& url, const KURL& origin);
+    // Whether the frame's ad blocking (settings port flag 8) stops a request for url of the
+    // kind typeWord ("IMAGE", "STYLESHEET", "SCRIPT", "SUBDOCUMENT", "OBJECT"); the frame's
+    // bridge decides with the frame document's domain.
+    bool isBlockedAd(const KURL& url, const char* typeWord) const;
+    // Addresses a page hands to the handset rather than loads in a new window: "mailto", "tel"
+    // and "wtai", in any case.
+    static bool isHandsetURL(const KURL&);
 
     // Starting loads.
     void load(const ResourceRequest&);

@@ -4,6 +4,7 @@
 #include "engine/loader/FrameLoader.h"
 #include "engine/loader/FrameLoaderClient.h"
 #include "engine/page/Frame.h"
+#include "engine/platform/network/HTTPParsers.h"
 #include "engine/platform/network/ResourceHandle.h"
 
 namespace WebCore {
@@ -126,7 +127,8 @@ void MainResourceLoader::continueAfterContentPolicy(PolicyAction action)
         break;
     case PolicyDownload:
         // The transfer goes to the download; the frame stays as it was.
-        loader->client()->download(m_handle.get(), m_request, m_initialRequest, response);
+        if (mayDownload(response))
+            loader->client()->download(m_handle.get(), m_request, m_initialRequest, response);
         if (m_handle)
             m_handle->clearClient();
         m_handle = nullptr;
@@ -142,6 +144,18 @@ void MainResourceLoader::continueAfterContentPolicy(PolicyAction action)
     if (reachedTerminalState())
         return;
     deliverPendingData();
+}
+
+// A redirect answer (302, or a Refresh header that parses) leads elsewhere: its body is not
+// what the user chose to download.
+bool MainResourceLoader::mayDownload(const ResourceResponse& response)
+{
+    if (response.httpStatusCode() == 302)
+        return false;
+    String refresh = response.httpHeaderField("Refresh");
+    double delay = 0;
+    String url;
+    return refresh.isEmpty() || !parseHTTPRefresh(refresh, false, delay, url);
 }
 
 void MainResourceLoader::deliverPendingData()

@@ -21,6 +21,9 @@ public:
     void continueAfterContentPolicy(PolicyAction);
     void continueAfterNavigationPolicy(const ResourceRequest&, bool shouldContinue);
     bool isWaitingForContentPolicy() const { return m_waitingForContentPolicy; }
+    // What arrived while the content policy was asked: the bytes, and whether the body ended.
+    const Vector<char>& pendingData() const { return m_pendingData; }
+    bool hasPendingFinish() const { return m_pendingFinish; }
 
     void willSendRequest(ResourceRequest&, const ResourceResponse& redirectResponse) override;
     void didReceiveResponse(const ResourceResponse&) override;
@@ -39,6 +42,7 @@ private:
     void handleDataLoadNow(Timer<MainResourceLoader>*);
     void receivedError(const ResourceError&);
     void deliverPendingData();
+    static bool mayDownload(const ResourceResponse&);
     void releaseResources() override;
 
     ResourceResponse m_pendingResponse;

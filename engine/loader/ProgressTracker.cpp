@@ -4,6 +4,7 @@
 #include "engine/loader/FrameLoaderClient.h"
 #include "engine/page/Frame.h"
 #include "engine/platform/network/ResourceResponse.h"
+#include "platform/QVBalDebug.h"
 
 namespace WebCore {
 
@@ -50,6 +51,7 @@ void ProgressTracker::finalProgressComplete()
     }
     reset();
     m_progressValue = 1;
+    QVBalDebug(QVBAL_TRACE_PERF, "Orsolin Page Load Complete\n");
 }
 
 void ProgressTracker::incrementProgress(unsigned long identifier, const ResourceResponse& response)

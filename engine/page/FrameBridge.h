@@ -3,6 +3,8 @@
 #include "engine/platform/KURL.h"
 #include "engine/wtf/PassRefPtr.h"
 
+#include <cstdint>
+
 namespace WebCore {
 
 class Frame;
@@ -21,6 +23,12 @@ public:
     virtual bool cookiesEnabled() const { return true; }
     // A page's meta Cache-Control, Pragma or Expires directive for the cached copy of url.
     virtual void updateCacheMetaData(const char* /* url */, const char* /* name */, const char* /* value */) { }
+    // Hands the running transfer of an engine loader to a new owner (a download): 0 and the
+    // network's id of the request (-1 when it has already ended), 1 when there is none.
+    // Whether a request for url of the kind typeWord, made by a document of documentDomain,
+    // is an advertisement that is not to be made.
+    virtual bool isAdvertisement(const KURL&, const char* /* typeWord */, const String& /* documentDomain */) { return false; }
+    virtual int RedirectTransaction(ResourceHandleClient*, int32_t& /* requestId */) { return 1; }
 };
 
 } // namespace WebCore

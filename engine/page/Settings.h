@@ -51,7 +51,8 @@ public:
     const String& userAgent() const { return m_userAgent; }
     void setUserAgent(const String& agent) { m_userAgent = agent; }
 
-    // The port's own switches, one bit each.
+    // The port's own switches, one bit each; adBlockPortFlag blocks advertisements in loads.
+    static const uint8_t adBlockPortFlag = 8;
     uint8_t portFlags() const { return m_portFlags; }
     void setPortFlags(uint8_t flags) { m_portFlags = flags; }
     // 1 scroll, 2 virtual cursor, 4 four-way.

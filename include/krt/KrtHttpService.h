@@ -46,6 +46,26 @@ enum {
 /* Notification kinds. */
 enum { KRT_HTTP_NOTIFY_CERT_PROBLEM = 0, KRT_HTTP_NOTIFY_CERT_INFO = 1 };
 
+/* The certificate of a secure response, as a KRT_HTTP_NOTIFY_CERT_INFO notification passes it
+ * (its `certificate` argument points at the record). Every text field is zero-terminated within
+ * its room; the formats are the stack's: serial number and public key in hexadecimal, dates as
+ * "Mon DD HH:MM:SS YYYY GMT", names as "CN=..., O=...", the SHA-1 fingerprint in hexadecimal and
+ * the subject's common name as the title. */
+typedef struct CertificateRecord {
+    char reserved[8];
+    char serialNumber[65];
+    char signatureAlgorithm[65];
+    char validFrom[33];
+    char validTo[33];
+    char subject[257];
+    char issuer[257];
+    char publicKey[1201];
+    char fingerprint[41];
+    char title[260];
+} CertificateRecord;
+
+enum { KRT_CERTIFICATE_RECORD_SIZE = 2220 };
+
 /* SSL errors of a certificate problem (TLS alert numbers). */
 enum { KRT_SSL_BAD_CERTIFICATE = 42, KRT_SSL_CERTIFICATE_EXPIRED = 45, KRT_SSL_UNKNOWN_CA = 48 };
 
@@ -66,8 +86,8 @@ typedef struct KrtHttpCallbacks {
     /* The request body handed over so far is sent; the stack takes up to maxBytes now through
      * HttpAddChunk (null and 0 end the body). */
     void (*moreData)(int32_t transaction, int32_t maxBytes, void* user);
-    /* A certificate problem (the transaction waits for the answer through pause or resume) or
-     * the certificate of a secure response (PEM text). */
+    /* A certificate problem (PEM text; the transaction waits for the answer through pause or
+     * resume) or the certificate of a secure response (a CertificateRecord). */
     void (*notify)(int32_t transaction, int32_t kind, const char* certificate, int32_t sslError, void* user);
     /* The stack has forgotten the transaction: after its last indication, or after it was
      * aborted by the module. Called once for every transaction that was started. */

@@ -76,7 +76,7 @@ class IDownloadListener;
 class IFeatures;
 class INavigation;
 class IImageViewer;
-class ICertificate;
+class ICert;
 class IPropertyMap;
 class IPageInfo;
 class IImage;
@@ -89,6 +89,27 @@ public:
     virtual ~IUnknown() { } // slots 0 and 1
     // 2: gives the object back (destroys and frees it).
     virtual void release() = 0;
+};
+
+// The certificate of the secure page shown, field by field (a CertificateRecord of the platform's
+// HTTP stack). Each getter writes a pointer to the terminated text inside the object's own copy
+// and answers 1, or writes null and answers 0 without a certificate. The control owns the object.
+class ICert {
+public:
+    virtual int32_t getCertiSerialNumber(const char** out) = 0; // 0
+    virtual int32_t getCertiSigAlgorithm(const char** out) = 0; // 1
+    virtual int32_t getCertiValidityFrom(const char** out) = 0; // 2
+    virtual int32_t getCertiValidityTo(const char** out) = 0; // 3
+    virtual int32_t getCertiSubject(const char** out) = 0; // 4
+    virtual int32_t getCertiIssuer(const char** out) = 0; // 5
+    virtual int32_t getCertiPublicKey(const char** out) = 0; // 6
+    virtual int32_t getCertiFingerPrint(const char** out) = 0; // 7
+    virtual int32_t getCertiTitle(const char** out) = 0; // 8
+    // 9: replaces the record read (copied; null: none); 1.
+    virtual int32_t setCurrentCertiInfo(const void* record) = 0;
+
+protected:
+    ~ICert() = default;
 };
 
 // Keys of IPropertyMap::getValue.
@@ -373,7 +394,9 @@ class IControl : public IUnknown, public IContents {
 public:
     virtual int32_t getLoadGroup() = 0; // 3
     virtual int32_t setLoadGroup(int32_t handle) = 0; // 4
-    virtual int32_t getICertificate(ICertificate** out) = 0; // 5
+    // 5: the certificate of the page shown, read when asked; the control keeps the object (one per
+    // control, refreshed by each call) and its texts stay valid until the next call.
+    virtual int32_t getICertificate(ICert** out) = 0;
     virtual int32_t getSetting(ISetting** out) = 0; // 6
     virtual int32_t setSetting(ISetting*) = 0; // 7
     virtual IFeatures* getFeatures() = 0; // 8

@@ -8,6 +8,7 @@
 #ifndef QVB_WEBCONTROL_LISTENER_H
 #define QVB_WEBCONTROL_LISTENER_H
 
+#include "qvb/URILoader.h"
 #include "qvb/WebControl.h"
 
 namespace WebControl {
@@ -111,12 +112,22 @@ protected:
     ~IPolicyListener() = default;
 };
 
+// Receives the downloads of a control: a response the host chose to download keeps its request
+// running and its body goes here instead of to a page. The slots are those of a channel
+// listener of the loader interface, with the download as the channel.
 class IDownloadListener {
 public:
     virtual void reserved0() { }
     virtual void reserved1() { }
-    // 2: a new download of the control; the host gives it back through release().
-    virtual void newDownload(IUnknown* download, IControl*) = 0;
+    // 2: a new download of the control has taken its request over. The host keeps it, may
+    // suspend, resume or cancel it, and deletes it (which stops a request still running).
+    virtual int32_t newDownload(URILoader::IHttpChannel* download, IControl*) = 0;
+    // 3: the download ended: URILoader::URILOADER_END_FINISHED when the whole body was
+    // accepted, otherwise a loader error code (-3 also when the last chunk was refused).
+    virtual int32_t downloadEnded(URILoader::IHttpChannel* download, void* /*reserved*/, int32_t code) = 0;
+    // 4: one body chunk; acceptedSoFar counts the bytes accepted before it. 1 accepts it; a
+    // refused chunk is dropped and the transfer goes on.
+    virtual int32_t downloadData(URILoader::IHttpChannel* download, void* /*reserved*/, const unsigned char* data, int32_t acceptedSoFar, int32_t length) = 0;
 
 protected:
     ~IDownloadListener() = default;

@@ -38,6 +38,9 @@ public:
     virtual void resetPostDataProgress() { }
     // Bytes of a multipart form body sent so far, of total; (-1, -1) when the POST ended early.
     virtual void reportPostDataProgress(int32_t /*client*/, int32_t /*request*/, int32_t /*posted*/, int32_t /*total*/) { }
+    // The certificate record of a secure response of one of its frames (the platform's record;
+    // null forgets the last one).
+    virtual void setCertificationInfo(const char* /*record*/) { }
 };
 
 } // namespace WebCore

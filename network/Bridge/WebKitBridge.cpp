@@ -4,6 +4,8 @@
 #include "engine/platform/network/ResourceError.h"
 #include "engine/platform/network/ResourceHandleClient.h"
 #include "engine/platform/network/ResourceRequest.h"
+#include "memory/InstanceScope.h"
+#include "network/AdBlock/AdBlocker.h"
 #include "network/Bridge/BridgeControl.h"
 #include "network/Bridge/ResourceLoader/BridgeResourceHandle.h"
 #include "network/Bridge/ResourceLoader/LoadErrors.h"
@@ -167,6 +169,13 @@ void WebKitBridge::setCookies(const KURL& url, const KURL&, const String& value)
     // A host that has cookies enabled is not asked.
     QVBRmCookieConfirmCallback confirm = m_control->cookiesEnabled() ? nullptr : onScriptCookie;
     QVBSetJavaScriptCookie(confirm, 0, client, m_control, store, url.string().latin1().data(), value.utf8().data());
+}
+
+// The module's ad blocker judges; what it keeps lives in the global allocator instance.
+bool WebKitBridge::isAdvertisement(const KURL& url, const char* typeWord, const String& documentDomain)
+{
+    WMM::InstanceScope scope(0);
+    return isAd_Banner(url.string().latin1().data(), typeWord, documentDomain.latin1().data());
 }
 
 bool WebKitBridge::cookiesEnabled() const { return !m_control || m_control->cookiesEnabled(); }

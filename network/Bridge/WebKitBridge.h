@@ -29,13 +29,14 @@ public:
     void setCookies(const KURL&, const KURL& policyURL, const String&) override;
     bool cookiesEnabled() const override;
     void updateCacheMetaData(const char* url, const char* name, const char* value) override;
+    bool isAdvertisement(const KURL&, const char* typeWord, const String& documentDomain) override;
 
     // Cancels the load of one engine loader, or of all of them.
     void cancelLoad(ResourceHandleClient*);
     void cancelAllLoads();
     // Hands the running request of an engine loader to a new owner (a download): 0 and its
     // request-manager id, whose callbacks the caller replaces at once; 1 when it has none.
-    int RedirectTransaction(ResourceHandleClient*, int32_t& requestManagerId);
+    int RedirectTransaction(ResourceHandleClient*, int32_t& requestManagerId) override;
 
     // The main resource's load has ended: its cache directives reach the stored copy once the
     // request manager has finished storing it, or are dropped when the load did not finish.

@@ -1,65 +1,21 @@
-#include "tests/control/support/ControlFixture.h"
+#include "tests/control/support/LoopbackFixture.h"
 
-#include "control/WebControlModule.h"
 #include "control/WebFrame.h"
 #include "engine/dom/Document.h"
 #include "engine/page/Frame.h"
-#include "sim/SimConnections.h"
-#include "sim/SimNetworkGroups.h"
-#include "tests/support/LoopbackServer.h"
 
 using namespace WebControl;
 
 namespace controltest {
 
-static const int32_t kAccount = 1;
-
-static qvbtest::LoopbackServer& server() { return *qvbtest::sharedLoopbackServer(); }
-
 // A browser control whose frames load through the network stack's bridge, the request manager
 // and the loopback server.
-class ControlLoopbackTest : public ControlTest {
+class ControlLoopbackTest : public LoopbackControlTest {
 protected:
-    void SetUp() override
-    {
-        ControlTest::SetUp();
-        WebFrame::setBridgeFactory(nullptr);
-        ASSERT_TRUE(server().running());
-        if (auto* services = krtsim::NetworkServices::of(platform())) {
-            services->connections->setAccount(kAccount, krtsim::SimConnections::httpProfile(0));
-            services->connections->setConnectDelay(5);
-        }
-        control = create();
-        ASSERT_NE(control, nullptr);
-        group = CreateRmLoadGroup("Browser");
-        control->setLoadGroup(group);
-        control->setNetworkInfo(kAccount);
-        control->setControlListener(&host);
-        control->setPolicyListener(&host);
-    }
-
-    void TearDown() override
-    {
-        if (control)
-            destroy(control);
-        DestroyRmLoadGroup(group);
-        ControlTest::TearDown();
-    }
-
     bool loaded(const std::string& path, size_t before)
     {
         return runUntil([&] { return host.linesOf("notify 4").size() > before; }, 20000) && documentURL() == server().url(path);
     }
-
-    std::string documentURL() const
-    {
-        WebCore::Document* document = impl(control)->mainFrame()->document();
-        return document ? document->url().string().utf8String() : std::string();
-    }
-
-    IControl* control { nullptr };
-    int32_t group { -1 };
-    qvbtest::RecordingListener host;
 };
 
 TEST_F(ControlLoopbackTest, APageFromTheServerInTheOrderTheHostHearsIt)
@@ -78,7 +34,8 @@ TEST_F(ControlLoopbackTest, APageFromTheServerInTheOrderTheHostHearsIt)
     EXPECT_FALSE(host.saw("decideNavigationPolicy " + server().url("/site/side.html") + " 5")) << "a subframe's http load is not asked";
     EXPECT_TRUE(host.saw("decideMimePolicy text/html 0")) << "the subframe's MIME question carries no download hint";
     EXPECT_GE(host.linesOf("requestStarted").size(), 4u);
-    EXPECT_EQ(host.linesOf("requestStarted").size(), host.linesOf("requestFinished").size());
+    // The site icon is fetched after the page and may still be on its way when the page ends.
+    EXPECT_TRUE(runUntil([&] { return host.linesOf("requestStarted").size() == host.linesOf("requestFinished").size(); }, 5000));
     EXPECT_NE(host.lastHeaders.find("Content-Type: "), std::string::npos);
     EXPECT_TRUE(host.linesOf("reportError").empty());
     // The iframe is a frame of the control with a record of its own.

@@ -73,7 +73,8 @@ const QVBalHttpCallbacks kCallbacks = {
     [](int32_t tr, int32_t kind, const char* certificate, int32_t sslError, void* context) {
         Seen& s = seen(context);
         if (kind == 1) {
-            s.certificateInfo = certificate;
+            // The certificate of a secure response comes as a record; its subject stands for it.
+            s.certificateInfo = reinterpret_cast<const CertificateRecord*>(certificate)->subject;
             return;
         }
         s.notifyError = sslError;
@@ -350,7 +351,8 @@ TEST_F(HttpsGlueTest, CertificateQuestionAndClientCertificateForTheAskingHostOnl
     ASSERT_TRUE(finish(retry));
     ASSERT_TRUE(finish(other));
     EXPECT_EQ(retry.body, qvbtest::serverPattern(9));
-    EXPECT_EQ(retry.certificateInfo, rejected.certificate);
+    EXPECT_NE(rejected.certificate.find("BEGIN CERTIFICATE"), std::string::npos);
+    EXPECT_EQ(retry.certificateInfo, "CN=127.0.0.1");
     EXPECT_TRUE(other.certificateInfo.empty());
     EXPECT_EQ(other.body, qvbtest::serverPattern(4));
     Seen next;

@@ -82,7 +82,9 @@ struct Recorder {
             r.upload.erase(0, n);
         };
         cb.notify = [](int32_t, int32_t kind, const char* cert, int32_t sslError, void* user) {
-            of(user).add({ "notify", kind * 1000 + sslError, cert ? cert : "" });
+            // A secure response's certificate comes as a record: its subject stands for it.
+            const char* text = cert && kind == KRT_HTTP_NOTIFY_CERT_INFO ? reinterpret_cast<const CertificateRecord*>(cert)->subject : cert;
+            of(user).add({ "notify", kind * 1000 + sslError, text ? text : "" });
         };
         cb.closed = [](int32_t, void* user) { of(user).closed = true; };
         return cb;
@@ -281,7 +283,7 @@ TEST(SimHttpsStack, SelfSignedCertificateIsAskedAndBothAnswersWork)
             ASSERT_GE(recorder.events.size(), 3u);
             EXPECT_EQ(recorder.events[1].kind, "notify");
             EXPECT_EQ(recorder.events[1].value, KRT_HTTP_NOTIFY_CERT_INFO * 1000);
-            EXPECT_EQ(recorder.events[1].text, notify->text);
+            EXPECT_EQ(recorder.events[1].text, "CN=127.0.0.1");
         } else {
             ASSERT_TRUE(recorder.has("abort"));
             EXPECT_EQ(recorder.first("abort")->value, KRT_HTTP_ERROR_SSL_REJECTED);

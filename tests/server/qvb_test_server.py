@@ -84,28 +84,61 @@ def route_rawdeflate(req, handler):
     answer(handler, 200, c.compress(pattern(req.arg("size", 1000))) + c.flush(), [("Content-Encoding", "deflate")])
 
 
+def send_chunks(handler, body, count, gap_ms, cut=False):
+    """Writes body as count chunks gap_ms apart and the closing chunk; cut stops after the first."""
+    step = (len(body) + max(1, count) - 1) // max(1, count) or 1
+    for i in range(0, len(body), step):
+        piece = body[i:i + step]
+        handler.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+        handler.wfile.flush()
+        time.sleep(gap_ms / 1000.0)
+        if cut:
+            handler.close_connection = True
+            return
+    handler.wfile.write(b"0\r\n\r\n")
+    handler.wfile.flush()
+
+
 def route_chunked(req, handler):
     """A chunked body of ?size bytes in ?chunks pieces, ?gap ms apart; ?cut stops before the end."""
     body = pattern(req.arg("size", 1000))
     if req.arg("gzip", 0):
         body = gzip.compress(body)
-    count = max(1, req.arg("chunks", 4))
-    step = (len(body) + count - 1) // count
     handler.send_response(200)
     handler.send_header("Content-Type", "text/plain")
     if req.arg("gzip", 0):
         handler.send_header("Content-Encoding", "gzip")
     handler.send_header("Transfer-Encoding", "chunked")
     handler.end_headers()
-    for i in range(0, len(body), step):
-        piece = body[i:i + step]
-        handler.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
-        handler.wfile.flush()
-        time.sleep(req.arg("gap", 0) / 1000.0)
-        if req.arg("cut", 0):
-            handler.close_connection = True
-            return
-    handler.wfile.write(b"0\r\n\r\n")
+    send_chunks(handler, body, req.arg("chunks", 4), req.arg("gap", 0), bool(req.arg("cut", 0)))
+
+
+def log_event(handler, method, target):
+    """A line of the request log written by a route: method, target and no headers or body."""
+    if handler.log_path:
+        with handler.log_lock, open(handler.log_path, "a") as log:
+            log.write(" ".join([method, target.encode("latin-1").hex(), "", ""]) + "\n")
+
+
+def route_download(req, handler):
+    """A ?type (application/zip) attachment of ?size bytes, chunked in ?chunks pieces ?gap ms
+    apart, named ?name (file.zip); ?refresh adds that header. The log gets "SENT" when the whole body went out,
+    "DROPPED" when the client left."""
+    body = pattern(req.arg("size", 100000))
+    try:
+        handler.send_response(200)
+        handler.send_header("Content-Type", req.arg("type", "application/zip"))
+        handler.send_header("Content-Disposition", 'attachment; filename="%s"' % req.query.get("name", "file.zip"))
+        if req.arg("refresh", ""):
+            handler.send_header("Refresh", req.arg("refresh", ""))
+        handler.send_header("Transfer-Encoding", "chunked")
+        handler.end_headers()
+        send_chunks(handler, body, req.arg("chunks", 10), req.arg("gap", 0))
+    except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+        handler.close_connection = True
+        log_event(handler, "DROPPED", req.target)
+        return
+    log_event(handler, "SENT", req.target)
 
 
 def route_truncated(req, handler):
@@ -143,6 +176,7 @@ ROUTES = {
     "/rawdeflate": route_rawdeflate,
     "/chunked": route_chunked,
     "/truncated": route_truncated,
+    "/download": route_download,
     "/slow": route_slow,
     "/status": route_status,
 }

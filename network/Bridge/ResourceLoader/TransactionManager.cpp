@@ -1,6 +1,8 @@
 #include "network/Bridge/ResourceLoader/TransactionManager.h"
 
+#include "engine/platform/MIMETypeRegistry.h"
 #include "engine/platform/network/FormData.h"
+#include "engine/platform/network/HTTPParsers.h"
 #include "engine/platform/text/Base64.h"
 #include "network/Bridge/BridgeControl.h"
 #include "network/Bridge/ResourceLoader/BaseTransaction.h"
@@ -231,6 +233,9 @@ static void percentDecode(const char* text, Vector<char>& out)
     }
 }
 
+// The failure of a data URL whose data would be downloaded.
+static const uint8_t downloadableDataError = 122;
+
 void TransactionManager::answerLocally(BaseTransaction* transaction)
 {
     RefPtr<BaseTransaction> protect(transaction);
@@ -260,12 +265,21 @@ void TransactionManager::answerLocally(BaseTransaction* transaction)
     }
     if (mediaType.isEmpty())
         mediaType = "text/plain;charset=US-ASCII";
+    // Data the engine would download rather than show ends after its headers, undelivered.
+    bool downloadable = MIMETypeRegistry::isDownloadableMIMEType(extractMIMETypeFromMediaType(mediaType));
+    if (downloadable)
+        mediaType = "application/octet-stream";
     handleLine(transaction, "content-type : " + mediaType, 200);
     if (transaction->isCancelled())
         return;
     handleLine(transaction, String(), 200);
-    if (!transaction->isCancelled())
-        handleBody(transaction, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int32_t>(data.size()), true);
+    if (transaction->isCancelled())
+        return;
+    if (downloadable) {
+        transaction->fail(downloadableDataError);
+        return;
+    }
+    handleBody(transaction, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int32_t>(data.size()), true);
 }
 
 const char* TransactionManager::sniffMimeType(const unsigned char* bytes, int32_t length)
@@ -435,6 +449,13 @@ static bool isMultipartForm(const UrlRequestInfo* request)
     return request->m_headerFields.get("Content-type").contains("multipart/form-data", false);
 }
 
+// The certificate record of a secure response goes to the control that owns the request.
+static void onCertificateInfo(int32_t, int32_t, void* appData, const char* record)
+{
+    if (BridgeControl* control = owningControl(appData))
+        control->setCertificationInfo(record);
+}
+
 // The size of a form-data element; -1 for a file that cannot be read.
 static int32_t elementSize(const FormDataElement& element)
 {
@@ -544,6 +565,7 @@ bool TransactionManager::request(BaseTransaction* transaction, uint8_t& result)
     callbacks.errorCallback = onError;
     callbacks.authCallback = onAuthentication;
     callbacks.certConfirmCallback = onCertificate;
+    callbacks.certInfoCallback = onCertificateInfo;
     if (request->m_method == UrlRequestInfo::Post || !control->cookiesEnabled())
         callbacks.cookieConfirmCallback = onCookie;
     if (request->m_method == UrlRequestInfo::Post)
