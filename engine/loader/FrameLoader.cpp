@@ -3,6 +3,7 @@
 #include "engine/dom/DOMImplementation.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Event.h"
+#include "engine/dom/Tokenizer.h"
 #include "engine/history/BackForwardList.h"
 #include "engine/history/HistoryItem.h"
 #include "engine/html/HTMLFrameElementBase.h"
@@ -614,6 +615,8 @@ void FrameLoader::stopAllLoaders()
     if (Document* document = m_frame->document()) {
         if (document->docLoader())
             document->docLoader()->cancelAllLoads();
+        if (Tokenizer* tokenizer = document->tokenizer())
+            tokenizer->loadsCancelled();
     }
     clearProvisionalLoad();
     m_isStoppingLoad = false;
