@@ -220,6 +220,19 @@ void ScriptController::releaseFunction(int id)
     duk_pop(context);
 }
 
+bool ScriptController::isKeptValue(int id, int stackIndex)
+{
+    if (!m_context || !id)
+        return false;
+    duk_context* context = m_context;
+    duk_idx_t index = duk_normalize_index(context, stackIndex);
+    if (!pushKept(id))
+        return false;
+    bool same = duk_strict_equals(context, -1, index);
+    duk_pop(context);
+    return same;
+}
+
 bool ScriptController::pushKept(int id)
 {
     duk_context* context = m_context;
