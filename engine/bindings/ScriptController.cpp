@@ -45,7 +45,7 @@ namespace {
     bool isWidgetControl(Frame* frame)
     {
         Page* page = frame ? frame->page() : nullptr;
-        return page && page->chromeClient() && page->chromeClient()->isWidget();
+        return page && page->isWidget();
     }
 
     // The text of the error on top of the stack.
