@@ -1,11 +1,13 @@
 #include "engine/dom/Document.h"
 #include "engine/loader/Cache.h"
 #include "engine/loader/CacheMemCollector.h"
+#include "engine/platform/graphics/ImageSource.h"
 #include "engine/wtf/FastMalloc.h"
 #include "engine/wtf/LibraryAllocators.h"
 #include "memory/Allocator.h"
 #include "memory/HeapInstances.h"
 #include "memory/InstanceScope.h"
+#include "sgl/SglMemory.h"
 #include "tests/bindings/ScriptFixture.h"
 
 #include <gtest/gtest.h>
@@ -196,4 +198,45 @@ TEST_F(ScriptMemoryTest, ALargeStringWithoutTheMemoryForItIsAnOutOfMemoryFailure
     ballast.release();
     WMM::Allocator::clearOOMState();
     EXPECT_EQ(WebCore::String(latin1.data(), latin1.size()).length(), latin1.size());
+}
+
+TEST_F(ScriptMemoryTest, ImageDecoderMemoryIsChargedToTheCurrentControlAndGoesBackWhereItCame)
+{
+    start();
+    // Making an image source installs the decoders' hooks.
+    {
+        WebCore::ImageSource source;
+    }
+    const SglMemoryProcs& decoder = SglGetMemoryProcs();
+    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    ASSERT_GT(control, 0);
+    auto usedIn = [](WMM::InstanceId id) {
+        WMM::InstanceScope scope(id);
+        return WMM::Allocator::reservedBytes(id) - WMM::Allocator::freeBytes();
+    };
+    const size_t size = 300000;
+    size_t controlBefore = usedIn(control);
+    void* charged = nullptr;
+    {
+        WMM::InstanceScope scope(control);
+        charged = decoder.alloc(size);
+        ASSERT_TRUE(charged);
+        charged = decoder.realloc(charged, 2 * size);
+        ASSERT_TRUE(charged);
+    }
+    EXPECT_GE(usedIn(control), controlBefore + 2 * size);
+    // Outside a control the platform heap serves.
+    size_t platformBefore = platform().heap().used();
+    void* outside = decoder.alloc(size);
+    ASSERT_TRUE(outside);
+    EXPECT_GE(platform().heap().used(), platformBefore + size);
+    {
+        // Freed while another instance is current, each block goes back to its own.
+        WMM::InstanceScope scope(0);
+        decoder.free(charged);
+        decoder.free(outside);
+    }
+    EXPECT_LE(usedIn(control), controlBefore);
+    EXPECT_EQ(platform().heap().used(), platformBefore);
+    WMM::Allocator::releaseInstance(control);
 }
