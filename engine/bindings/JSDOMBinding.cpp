@@ -658,14 +658,33 @@ namespace {
         return nullptr;
     }
 
-    duk_ret_t addEventListener(duk_context* context)
+    // The arguments of addEventListener and removeEventListener: (type, function, capture).
+    struct ListenerArguments {
+        Node* node;
+        AtomicString type;
+        bool capture;
+    };
+
+    // False when the second argument is no function (the call then does nothing).
+    bool listenerArguments(duk_context* context, ListenerArguments& arguments)
     {
         JSC::hadExceptionOrOutOfMemory(context);
-        Node* node = thisNode(context);
+        arguments.node = thisNode(context);
         if (!duk_is_function(context, 1))
+            return false;
+        arguments.type = AtomicString(stringArgument(context, 0));
+        arguments.capture = duk_to_boolean(context, 2);
+        return true;
+    }
+
+    duk_ret_t addEventListener(duk_context* context)
+    {
+        ListenerArguments arguments;
+        if (!listenerArguments(context, arguments))
             return 0;
-        AtomicString type(stringArgument(context, 0));
-        bool capture = duk_to_boolean(context, 2);
+        Node* node = arguments.node;
+        const AtomicString& type = arguments.type;
+        bool capture = arguments.capture;
         // The same function added again for the same type and phase is called once.
         if (scriptListener(context, node, type, capture))
             return 0;
@@ -679,14 +698,11 @@ namespace {
 
     duk_ret_t removeEventListener(duk_context* context)
     {
-        JSC::hadExceptionOrOutOfMemory(context);
-        Node* node = thisNode(context);
-        if (!duk_is_function(context, 1))
+        ListenerArguments arguments;
+        if (!listenerArguments(context, arguments))
             return 0;
-        AtomicString type(stringArgument(context, 0));
-        bool capture = duk_to_boolean(context, 2);
-        if (EventListener* listener = scriptListener(context, node, type, capture))
-            node->removeEventListener(type, listener, capture);
+        if (EventListener* listener = scriptListener(context, arguments.node, arguments.type, arguments.capture))
+            arguments.node->removeEventListener(arguments.type, listener, arguments.capture);
         return 0;
     }
 

@@ -32,6 +32,15 @@ void loadPageOnly(ScriptPage& page)
 const char* const slowPage = "<body onload='window.loaded = true'><p id=before>1</p><script src=slow.js></script>"
                              "<script>var seen = slow;</script><p id=after>2</p></body>";
 
+// The slow page served, its script not yet: the build waits at the script.
+void loadWaitingAtTheScript(ScriptPage& page)
+{
+    serveScript(page, "slow.js", "var slow = 1;");
+    page.serve(slowPage);
+    loadPageOnly(page);
+    ASSERT_TRUE(page.document()->parsing());
+}
+
 } // namespace
 
 TEST(ExternalScript, SourcesRunInDocumentOrderAndTheirWritesFollowThem)
@@ -85,10 +94,7 @@ TEST(ExternalScript, TheBuildWaitsForTheSourceAndTheLoadEventComesAfterIt)
 TEST(ExternalScript, StoppingTheLoadWhileASourceIsAwaitedFinishesThePageWithoutIt)
 {
     ScriptPage page;
-    serveScript(page, "slow.js", "var slow = 1;");
-    page.serve(slowPage);
-    loadPageOnly(page);
-    ASSERT_TRUE(page.document()->parsing());
+    loadWaitingAtTheScript(page);
 
     page.frame->loader()->stopAllLoaders();
     EXPECT_FALSE(page.document()->parsing());
@@ -101,10 +107,7 @@ TEST(ExternalScript, StoppingTheLoadWhileASourceIsAwaitedFinishesThePageWithoutI
 TEST(ExternalScript, ANewPageWhileASourceIsAwaitedLeavesNothingBehind)
 {
     ScriptPage page;
-    serveScript(page, "slow.js", "var slow = 1;");
-    page.serve(slowPage);
-    loadPageOnly(page);
-    ASSERT_TRUE(page.document()->parsing());
+    loadWaitingAtTheScript(page);
 
     page.loadHTML("<body><p id=next>n</p></body>");
     EXPECT_TRUE(page.document()->getElementById("next"));

@@ -81,6 +81,7 @@ protected:
     void TearDown() override;
     // A platform with `heapSize` bytes of heap and the memory manager on it.
     void start(size_t heapSize = 64u << 20);
+    WMM::InstanceId startWithControl();
     krtsim::Platform& platform() { return m_session->platform(); }
 
     struct CountingNotifier : WMM::IWMMNotifier {

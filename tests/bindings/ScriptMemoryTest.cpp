@@ -35,6 +35,15 @@ void warmUp()
 
 } // namespace
 
+// A 16 MB platform with the memory manager, the engine's tables made, and one control's
+// instance (invalid when it could not be made).
+WMM::InstanceId ScriptMemoryTest::startWithControl()
+{
+    start(16u << 20);
+    warmUp();
+    return WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+}
+
 TEST(ScriptBudget, AnEndlessLoopIsStoppedTheHostIsToldAndThePageStaysUsable)
 {
     ScriptPage page;
@@ -180,9 +189,7 @@ TEST_F(ScriptMemoryTest, CollectionRequestsPostOneEventUntilACollectionRuns)
 
 TEST_F(ScriptMemoryTest, HTMLParsingShortOfMemoryEndsInTheOutOfMemoryStateInsteadOfAborting)
 {
-    start(16u << 20);
-    warmUp();
-    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    WMM::InstanceId control = startWithControl();
     ASSERT_GT(control, 0);
     std::string big = "<html><body>";
     for (int i = 0; i < 3000; ++i)
@@ -208,9 +215,7 @@ TEST_F(ScriptMemoryTest, HTMLParsingShortOfMemoryEndsInTheOutOfMemoryStateInstea
 
 TEST_F(ScriptMemoryTest, AChunkWithoutTheMemoryForItEndsTheLoadWithTheOutOfMemoryError)
 {
-    start(16u << 20);
-    warmUp();
-    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    WMM::InstanceId control = startWithControl();
     ASSERT_GT(control, 0);
     WMM::InstanceScope scope(control);
     auto page = std::make_unique<ScriptPage>();
@@ -230,9 +235,7 @@ TEST_F(ScriptMemoryTest, AChunkWithoutTheMemoryForItEndsTheLoadWithTheOutOfMemor
 
 TEST_F(ScriptMemoryTest, SourcesOverAThousandCharactersAreCheckedAgainstTheMemoryFirst)
 {
-    start(16u << 20);
-    warmUp();
-    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    WMM::InstanceId control = startWithControl();
     ASSERT_GT(control, 0);
     WMM::InstanceScope scope(control);
     auto page = std::make_unique<ScriptPage>();
@@ -261,9 +264,7 @@ TEST_F(ScriptMemoryTest, SourcesOverAThousandCharactersAreCheckedAgainstTheMemor
 
 TEST_F(ScriptMemoryTest, TextCodecsWithoutTheirMemoryGiveNothingAndEnterTheOutOfMemoryState)
 {
-    start(16u << 20);
-    warmUp();
-    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    WMM::InstanceId control = startWithControl();
     ASSERT_GT(control, 0);
     WMM::InstanceScope scope(control);
     const std::string bytes(256 * 1024, 'a');
@@ -287,9 +288,7 @@ TEST_F(ScriptMemoryTest, TextCodecsWithoutTheirMemoryGiveNothingAndEnterTheOutOf
 
 TEST_F(ScriptMemoryTest, LayoutAndUnloadHandlersWaitForTheirMemoryAndANewPageLeavesTheOutOfMemoryState)
 {
-    start(16u << 20);
-    warmUp();
-    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    WMM::InstanceId control = startWithControl();
     ASSERT_GT(control, 0);
     WMM::InstanceScope scope(control);
     auto page = std::make_unique<ScriptPage>();
