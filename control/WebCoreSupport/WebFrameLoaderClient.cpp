@@ -24,6 +24,7 @@
 #include "engine/platform/network/ResourceHandle.h"
 #include "engine/platform/network/ResourceResponse.h"
 #include "engine/wtf/CurrentTime.h"
+#include "memory/Allocator.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalDebug.h"
 #include "platform/QVBalEvent.h"
@@ -135,6 +136,9 @@ void WebFrameLoaderClient::askPolicy(FramePolicyFunction function, bool mime, co
     m_policyKindMIME = mime;
     WebFrameDecisionSender* sender = new WebFrameDecisionSender(this, function);
     if (!sender) {
+        // Without the question the load cannot go on; it ends short of memory, which the
+        // host hears of, rather than as a load that finished.
+        WMM::Allocator::setOOMState();
         (frame->loader()->*function)(PolicyIgnore);
         return;
     }

@@ -644,17 +644,65 @@ namespace {
         return 0;
     }
 
-    duk_ret_t addEventListener(duk_context* context)
+    // The listener that the function at argument 1 was added as for (type, capture), if any.
+    EventListener* scriptListener(duk_context* context, Node* node, const AtomicString& type, bool capture)
+    {
+        ScriptController* controller = controllerOf(context);
+        for (const RegisteredEventListener& registered : node->eventListeners()) {
+            if (registered.type != type || registered.useCapture != capture || registered.isAttribute)
+                continue;
+            auto* listener = dynamic_cast<JSEventListener*>(registered.listener.get());
+            if (listener && listener->belongsTo(controller) && controller->isKeptValue(listener->functionId(), 1))
+                return listener;
+        }
+        return nullptr;
+    }
+
+    // The arguments of addEventListener and removeEventListener: (type, function, capture).
+    struct ListenerArguments {
+        Node* node;
+        AtomicString type;
+        bool capture;
+    };
+
+    // False when the second argument is no function (the call then does nothing).
+    bool listenerArguments(duk_context* context, ListenerArguments& arguments)
     {
         JSC::hadExceptionOrOutOfMemory(context);
-        Node* node = thisNode(context);
+        arguments.node = thisNode(context);
         if (!duk_is_function(context, 1))
+            return false;
+        arguments.type = AtomicString(stringArgument(context, 0));
+        arguments.capture = duk_to_boolean(context, 2);
+        return true;
+    }
+
+    duk_ret_t addEventListener(duk_context* context)
+    {
+        ListenerArguments arguments;
+        if (!listenerArguments(context, arguments))
+            return 0;
+        Node* node = arguments.node;
+        const AtomicString& type = arguments.type;
+        bool capture = arguments.capture;
+        // The same function added again for the same type and phase is called once.
+        if (scriptListener(context, node, type, capture))
             return 0;
         ScriptController* controller = controllerOf(context);
         int id = controller->stashFunction(1);
         if (!id)
             duk_error(context, DUK_ERR_ERROR, "%s", JSC::outOfMemoryMessage);
-        node->addEventListener(AtomicString(stringArgument(context, 0)), JSEventListener::create(controller, id), duk_to_boolean(context, 2));
+        node->addEventListener(type, JSEventListener::create(controller, id), capture);
+        return 0;
+    }
+
+    duk_ret_t removeEventListener(duk_context* context)
+    {
+        ListenerArguments arguments;
+        if (!listenerArguments(context, arguments))
+            return 0;
+        if (EventListener* listener = scriptListener(context, arguments.node, arguments.type, arguments.capture))
+            arguments.node->removeEventListener(arguments.type, listener, arguments.capture);
         return 0;
     }
 
@@ -1056,6 +1104,7 @@ namespace {
         defineAccessor(context, "className", attributeGetter<className>, attributeSetter<className>);
         defineAccessor(context, "innerHTML", innerHTMLGetter, innerHTMLSetter);
         defineMethod(context, "addEventListener", addEventListener, 3);
+        defineMethod(context, "removeEventListener", removeEventListener, 3);
         defineAccessor(context, "children", childrenGetter, nullptr);
         defineAccessor(context, "style", styleGetter, nullptr);
         defineAccessor(context, "value", valueGetter, valueSetter);

@@ -19,6 +19,8 @@ JSEventListener::~JSEventListener()
         m_controller->releaseFunction(m_functionId);
 }
 
+bool JSEventListener::belongsTo(const ScriptController* controller) const { return m_controller == controller && m_functionId && m_controller->shellGeneration() == m_shell; }
+
 void JSEventListener::handleEvent(Event* event, bool)
 {
     if (!ScriptController::isLive(m_controller) || !m_controller->isEnabled())

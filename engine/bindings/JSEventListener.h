@@ -24,6 +24,8 @@ public:
 
     void handleEvent(Event*, bool isWindowEvent = false) override;
     int functionId() const { return m_functionId; }
+    // Whether it is a function of the current window shell of `controller`.
+    bool belongsTo(const ScriptController*) const;
 
 private:
     JSEventListener(ScriptController*, int functionId, const String& code);

@@ -45,7 +45,7 @@ namespace {
     bool isWidgetControl(Frame* frame)
     {
         Page* page = frame ? frame->page() : nullptr;
-        return page && page->chromeClient() && page->chromeClient()->isWidget();
+        return page && page->isWidget();
     }
 
     // The text of the error on top of the stack.
@@ -218,6 +218,19 @@ void ScriptController::releaseFunction(int id)
     if (duk_safe_call(context, pushFunctionTable, nullptr, 0, 1) == DUK_EXEC_SUCCESS)
         duk_del_prop_index(context, -1, id);
     duk_pop(context);
+}
+
+bool ScriptController::isKeptValue(int id, int stackIndex)
+{
+    if (!m_context || !id)
+        return false;
+    duk_context* context = m_context;
+    duk_idx_t index = duk_normalize_index(context, stackIndex);
+    if (!pushKept(id))
+        return false;
+    bool same = duk_strict_equals(context, -1, index);
+    duk_pop(context);
+    return same;
 }
 
 bool ScriptController::pushKept(int id)

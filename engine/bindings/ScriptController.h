@@ -92,6 +92,8 @@ public:
     // Compiles an on* attribute's code as a function of `event`; 0 when it does not compile.
     int compileHandler(const String& code);
     void releaseFunction(int id);
+    // Whether the kept function of `id` is the value at `stackIndex`.
+    bool isKeptValue(int id, int stackIndex);
     // Calls a kept function with `thisNode` (null: the window) and the event as argument.
     bool callFunction(int id, Node* thisNode, Event*);
     // Calls the method `name` of a kept object, when it has one.

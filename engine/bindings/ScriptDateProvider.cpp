@@ -18,7 +18,7 @@ bool runsInWidget(duk_context* context)
     auto* controller = static_cast<WebCore::ScriptController*>(functions.udata);
     WebCore::Frame* frame = controller ? controller->frame() : nullptr;
     WebCore::Page* page = frame ? frame->page() : nullptr;
-    return page && page->chromeClient() && page->chromeClient()->isWidget();
+    return page && page->isWidget();
 }
 
 } // namespace

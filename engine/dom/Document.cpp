@@ -470,6 +470,9 @@ void Document::finishParsing()
         return;
     if (m_tokenizer)
         m_tokenizer->finish();
+    // A tokenizer waiting for a script's source finishes the parse again once it has run.
+    if (m_tokenizer && m_tokenizer->isWaitingForScripts())
+        return;
     m_parsing = false;
     if (!attached() && m_frame)
         attach();

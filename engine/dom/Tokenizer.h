@@ -20,6 +20,8 @@ public:
     virtual void finish() = 0;
     virtual bool isWaitingForScripts() const { return false; }
     virtual void stopParsing() { m_parserStopped = true; }
+    // The document's subresource loads were cancelled: nothing it waits for will arrive.
+    virtual void loadsCancelled() { }
     virtual bool processingData() const { return false; }
     virtual int executingScript() const { return 0; }
     virtual bool wellFormed() const { return true; }

@@ -10,11 +10,13 @@
 #include "engine/html/HTMLDocument.h"
 #include "engine/html/HTMLNames.h"
 #include "engine/html/HTMLScriptElement.h"
+#include "engine/loader/CachedScript.h"
 #include "engine/page/Frame.h"
 #include "engine/wtf/CurrentTime.h"
 #include "platform/QVBalDebug.h"
 
 #include "memory/Allocator.h"
+#include "memory/InstanceScope.h"
 
 #include <csetjmp>
 #include <gumbo.h>
@@ -24,33 +26,36 @@ namespace WebCore {
 
 using namespace HTMLNames;
 
-namespace {
+// Every block gumbo allocates is linked here, so that the whole parse tree is freed in one loop
+// afterwards instead of by gumbo's own recursive teardown, which a deeply nested page would run
+// off the stack. The arena lives as long as the build, which may wait for scripts.
+struct TrackedBlock {
+    TrackedBlock* previous;
+    TrackedBlock* next;
+    alignas(std::max_align_t) unsigned char data[1];
+};
 
-    // Every block gumbo allocates is linked here, so that the whole parse tree is freed in one
-    // loop afterwards instead of by gumbo's own recursive teardown, which a deeply nested page
-    // would run off the stack.
-    struct TrackedBlock {
-        TrackedBlock* previous;
-        TrackedBlock* next;
-        alignas(std::max_align_t) unsigned char data[1];
-    };
+struct GumboArena {
+    WTF_MAKE_FAST_ALLOCATED;
 
-    struct GumboArena {
-        TrackedBlock* head { nullptr };
-        bool failed { false };
-        // The parse entry: a failed allocation returns there, since gumbo cannot go on
-        // without the block it asked for.
-        std::jmp_buf unwind;
+public:
+    TrackedBlock* head { nullptr };
+    bool failed { false };
+    // The parse entry: a failed allocation returns there, since gumbo cannot go on without
+    // the block it asked for.
+    std::jmp_buf unwind;
 
-        ~GumboArena()
-        {
-            while (head) {
-                TrackedBlock* next = head->next;
-                fastFree(head);
-                head = next;
-            }
+    ~GumboArena()
+    {
+        while (head) {
+            TrackedBlock* next = head->next;
+            fastFree(head);
+            head = next;
         }
-    };
+    }
+};
+
+namespace {
 
     void* arenaAllocate(void* userdata, size_t size)
     {
@@ -134,13 +139,6 @@ namespace {
         return element.tag_namespace == GUMBO_NAMESPACE_HTML ? name.lower() : name;
     }
 
-    struct BuildFrame {
-        const GumboVector* children;
-        unsigned next;
-        RefPtr<ContainerNode> parent;
-        unsigned listItems { 0 };
-    };
-
 } // namespace
 
 HTMLTokenizer::HTMLTokenizer(HTMLDocument* document)
@@ -148,7 +146,7 @@ HTMLTokenizer::HTMLTokenizer(HTMLDocument* document)
 {
 }
 
-HTMLTokenizer::~HTMLTokenizer() = default;
+HTMLTokenizer::~HTMLTokenizer() { stopWaiting(); }
 
 bool HTMLTokenizer::write(const String& text, bool)
 {
@@ -207,33 +205,145 @@ void HTMLTokenizer::parseFailed(bool outOfMemory)
 
 void HTMLTokenizer::buildTree(const char* utf8, size_t length)
 {
-    GumboArena arena;
-    GumboOptions options = arenaOptions(arena);
-    GumboOutput* output = parseInArena(arena, options, utf8, length);
+    m_arena.reset(new GumboArena);
+    GumboOptions options = arenaOptions(*m_arena);
+    GumboOutput* output = parseInArena(*m_arena, options, utf8, length);
     if (!output) {
         // The arena frees what gumbo had built; the page ends short of memory.
-        parseFailed(arena.failed);
+        parseFailed(m_arena->failed);
+        m_arena.reset();
         return;
     }
     m_building = true;
-
-    // An engine allocation the control's instance cannot supply ends the build where it got
-    // to; what was built stays a consistent tree.
     m_buildStart = currentTime();
     const GumboDocument& gumboDocument = output->document->v.document;
     if (gumboDocument.has_doctype) {
         m_document->parserAppendChild(DocumentType::create(m_document, String::fromUTF8(gumboDocument.name), String::fromUTF8(gumboDocument.public_identifier), String::fromUTF8(gumboDocument.system_identifier)));
     }
     m_document->setInQuirksMode(gumboDocument.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS);
+    m_root = m_document;
+    m_stack.push_back({ &gumboDocument.children, 0, nullptr });
+    continueBuild();
+}
+
+void HTMLTokenizer::continueBuild()
+{
+    // An engine allocation the control's instance cannot supply ends the build where it got
+    // to; what was built stays a consistent tree.
     try {
-        buildChildren(gumboDocument.children, m_document);
-        runDeferredScripts();
+        for (;;) {
+            if (!runPendingScripts())
+                return;
+            if (!m_stack.empty() && !isOutOfMemory() && !m_parserStopped) {
+                buildChildren();
+                continue;
+            }
+            if (m_deferredScripts.empty())
+                break;
+            for (auto& script : m_deferredScripts)
+                m_pendingScripts.push_back({ script, 0 });
+            m_deferredScripts.clear();
+        }
     } catch (const std::bad_alloc&) {
         m_ranOutOfMemory = true;
         if (WMM::Allocator::exists())
             WMM::Allocator::setOOMState();
     }
+    endBuild();
+}
+
+void HTMLTokenizer::endBuild()
+{
+    stopWaiting();
+    m_stack.clear();
+    m_pendingScripts.clear();
+    m_deferredScripts.clear();
+    m_arena.reset();
     m_building = false;
+}
+
+bool HTMLTokenizer::runPendingScripts()
+{
+    while (!m_pendingScripts.empty()) {
+        if (isOutOfMemory() || m_parserStopped) {
+            m_pendingScripts.clear();
+            return true;
+        }
+        PendingScript next = m_pendingScripts.front();
+        if (next.script->isLoading()) {
+            waitFor(next.script.get());
+            return false;
+        }
+        m_pendingScripts.erase(m_pendingScripts.begin());
+        m_insertAt = 0;
+        m_runningDepth = next.writeDepth;
+        runScript(next.script.get(), next.writeDepth);
+    }
+    m_insertAt = 0;
+    m_runningDepth = 0;
+    return true;
+}
+
+void HTMLTokenizer::waitFor(HTMLScriptElement* script)
+{
+    if (m_waitingFor == script)
+        return;
+    stopWaiting();
+    m_waitingFor = script;
+    m_waitStart = currentTime();
+    script->cachedScript()->addClient(this);
+}
+
+void HTMLTokenizer::stopWaiting()
+{
+    RefPtr<HTMLScriptElement> script = m_waitingFor;
+    m_waitingFor = nullptr;
+    if (!script)
+        return;
+    // Time spent waiting for the network is not time the build took.
+    m_buildStart += currentTime() - m_waitStart;
+    if (CachedScript* cached = script->cachedScript())
+        cached->removeClient(this);
+}
+
+void HTMLTokenizer::notifyFinished(CachedResource* resource)
+{
+    if (!m_waitingFor || resource != m_waitingFor->cachedScript())
+        return;
+    resumeBuild();
+}
+
+void HTMLTokenizer::loadsCancelled()
+{
+    // A cancelled source is one that failed: the build goes on without it.
+    if (m_waitingFor)
+        resumeBuild();
+}
+
+void HTMLTokenizer::resumeBuild()
+{
+    RefPtr<Document> protect(m_document);
+    stopWaiting();
+    Frame* frame = m_document->frame();
+    WMM::InstanceScope scope(frame ? frame->script()->allocatorInstance() : WMM::Allocator::currentInstance());
+    continueBuild();
+    if (!m_building && m_finished)
+        m_document->finishParsing();
+}
+
+HTMLTokenizer* HTMLTokenizer::documentBuilder() const
+{
+    Tokenizer* tokenizer = m_document->tokenizer();
+    if (!tokenizer || tokenizer == this)
+        return nullptr;
+    HTMLTokenizer* builder = static_cast<HTMLTokenizer*>(tokenizer);
+    return builder->m_building ? builder : nullptr;
+}
+
+void HTMLTokenizer::queueScript(HTMLScriptElement* script, unsigned writeDepth)
+{
+    m_pendingScripts.insert(m_pendingScripts.begin() + m_insertAt, PendingScript { script, writeDepth });
+    ++m_insertAt;
 }
 
 unsigned HTMLTokenizer::s_writeDepth = 0;
@@ -256,8 +366,12 @@ bool HTMLTokenizer::parseFragment(const String& markup, ContainerNode* context, 
         return false;
     }
     // A fragment's nodes are the children of gumbo's html element.
-    if (output->root && output->root->type == GUMBO_NODE_ELEMENT)
-        buildChildren(output->root->v.element.children, into);
+    if (output->root && output->root->type == GUMBO_NODE_ELEMENT) {
+        m_root = into;
+        m_stack.push_back({ &output->root->v.element.children, 0, nullptr });
+        buildChildren();
+        m_stack.clear();
+    }
     return true;
 }
 
@@ -266,6 +380,8 @@ bool HTMLTokenizer::insertMarkup(Document* document, ContainerNode* parent, Node
     if (!document->isHTMLDocument())
         return false;
     HTMLTokenizer builder(static_cast<HTMLDocument*>(document));
+    // Scripts in markup written while the page is built run in the page's order.
+    builder.m_documentBuilder = builder.documentBuilder();
     RefPtr<DocumentFragment> fragment = DocumentFragment::create(document);
     try {
         if (!builder.parseFragment(markup, parent, fragment.get()))
@@ -277,6 +393,8 @@ bool HTMLTokenizer::insertMarkup(Document* document, ContainerNode* parent, Node
     }
     ExceptionCode code = 0;
     parent->insertBefore(fragment, before, code);
+    if (!builder.m_documentBuilder)
+        builder.runPendingScripts();
     builder.runDeferredScripts();
     return !code;
 }
@@ -306,21 +424,24 @@ void HTMLTokenizer::scriptElementFinished(Element* element)
     if (!element->hasTagName(scriptTag) || !element->isHTMLElement())
         return;
     HTMLScriptElement* script = static_cast<HTMLScriptElement*>(element);
-    if (!script->src().isEmpty())
-        return;
-    if (script->defer() || currentTime() - m_buildStart > scriptDeferralSeconds) {
-        if (!script->defer() && m_deferredScripts.empty())
+    HTMLTokenizer* owner = m_documentBuilder ? m_documentBuilder : this;
+    if (script->defer() || currentTime() - owner->m_buildStart > scriptDeferralSeconds) {
+        if (!script->defer() && owner->m_deferredScripts.empty())
             QVBalDebug(184, " ****** Script execution differed on a timer  *****\n");
-        m_deferredScripts.push_back(script);
+        owner->m_deferredScripts.push_back(script);
         return;
     }
-    runScript(script);
+    owner->queueScript(script, m_documentBuilder ? owner->m_runningDepth + 1 : 0);
 }
 
-void HTMLTokenizer::runScript(HTMLScriptElement* script)
+void HTMLTokenizer::runScript(HTMLScriptElement* script, unsigned writeDepth)
 {
     Frame* frame = m_document->frame();
     if (!frame || isOutOfMemory())
+        return;
+    // A source that could not be asked for or fetched runs nothing (nor the inline text).
+    CachedScript* cached = script->cachedScript();
+    if (!script->src().isEmpty() && (!cached || cached->errorOccurred()))
         return;
     ScriptController* controller = frame->script();
     String source = script->scriptContent();
@@ -330,7 +451,7 @@ void HTMLTokenizer::runScript(HTMLScriptElement* script)
     controller->executeScript(source);
     String written = controller->endParserScript();
     ContainerNode* parent = script->parentNode();
-    if (written.isEmpty() || !parent || s_writeDepth >= maximumWriteDepth)
+    if (written.isEmpty() || !parent || s_writeDepth >= maximumWriteDepth || writeDepth >= maximumWriteDepth)
         return;
     // Markup a script writes while the page is read goes right after the script; markup that
     // writes itself again stops at the depth limit.
@@ -343,14 +464,16 @@ void HTMLTokenizer::runDeferredScripts()
 {
     Vector<RefPtr<HTMLScriptElement>> scripts;
     scripts.swap(m_deferredScripts);
-    for (auto& script : scripts)
-        runScript(script.get());
+    for (auto& script : scripts) {
+        if (!script->isLoading())
+            runScript(script.get());
+    }
 }
 
 // A long list goes on in a new list right after it, so that no list grows without bound.
-ContainerNode* HTMLTokenizer::splitList(RefPtr<ContainerNode>& current, unsigned& items)
+ContainerNode* HTMLTokenizer::splitList(BuildFrame& frame)
 {
-    ContainerNode* list = current.get();
+    ContainerNode* list = parentOf(frame);
     ContainerNode* container = list->parentNode();
     if (!container)
         return list;
@@ -358,23 +481,23 @@ ContainerNode* HTMLTokenizer::splitList(RefPtr<ContainerNode>& current, unsigned
     RefPtr<Element> next = m_document->createElement(ulTag, true);
     next->beginParsingChildren();
     container->parserAppendChild(next);
-    current = next;
-    items = 0;
+    frame.parent = next;
+    frame.listItems = 0;
     return next.get();
 }
 
-void HTMLTokenizer::buildChildren(const GumboVector& children, ContainerNode* root)
+void HTMLTokenizer::buildChildren()
 {
-    Vector<BuildFrame> stack;
-    stack.push_back({ &children, 0, root });
-    while (!stack.empty()) {
+    Vector<BuildFrame>& stack = m_stack;
+    // The build stops at each script, which runs before what follows it is built.
+    while (!stack.empty() && m_pendingScripts.empty()) {
         if (isOutOfMemory() || m_parserStopped)
             break;
         BuildFrame& frame = stack.back();
         if (frame.next >= frame.children->length) {
             RefPtr<ContainerNode> finished = frame.parent;
             stack.pop_back();
-            if (finished.get() != root && (stack.empty() || stack.back().parent != finished)) {
+            if (finished && (stack.empty() || stack.back().parent != finished)) {
                 finished->finishParsingChildren();
                 if (finished->isElementNode())
                     scriptElementFinished(static_cast<Element*>(finished.get()));
@@ -382,7 +505,7 @@ void HTMLTokenizer::buildChildren(const GumboVector& children, ContainerNode* ro
             continue;
         }
         const GumboNode* node = static_cast<const GumboNode*>(frame.children->data[frame.next++]);
-        ContainerNode* parent = frame.parent.get();
+        ContainerNode* parent = parentOf(frame);
         switch (node->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_WHITESPACE:
@@ -405,7 +528,7 @@ void HTMLTokenizer::buildChildren(const GumboVector& children, ContainerNode* ro
             const GumboElement& gumboElement = node->v.element;
             if (gumboElement.tag == GUMBO_TAG_LI && parent->hasTagName(ulTag)) {
                 if (frame.listItems >= maximumListItems)
-                    parent = splitList(frame.parent, frame.listItems);
+                    parent = splitList(frame);
                 ++frame.listItems;
             }
             QualifiedName name(nullAtom, tagNameOf(gumboElement), namespaceFor(gumboElement.tag_namespace));
@@ -428,7 +551,8 @@ void HTMLTokenizer::buildChildren(const GumboVector& children, ContainerNode* ro
             // Past the nesting limit, children go into the deepest allowed element.
             if (stack.size() > maximumNestingDepth) {
                 element->finishParsingChildren();
-                stack.push_back({ &gumboElement.children, 0, parent });
+                RefPtr<ContainerNode> deepest = frame.parent;
+                stack.push_back({ &gumboElement.children, 0, deepest });
                 break;
             }
             stack.push_back({ &gumboElement.children, 0, element.get() });

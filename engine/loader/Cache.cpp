@@ -160,9 +160,23 @@ unsigned Cache::evictAllUnused()
 
 unsigned Cache::evictUnusedBytes(unsigned bytes, bool withDecodedData)
 {
+    // What a control short of memory needs back is best found in its own instance.
+    int32_t current = WTF::currentAllocatorInstance();
+    unsigned freed = current > 0 ? evictUnusedBytes(bytes, withDecodedData, current) : 0;
+    if (freed < bytes)
+        freed += evictUnusedBytes(bytes - freed, withDecodedData, -1);
+    return freed;
+}
+
+unsigned Cache::evictUnusedBytes(unsigned bytes, bool withDecodedData, int32_t instance)
+{
     unsigned freed = 0;
     for (CachedResource* resource = m_tail; resource && freed < bytes;) {
         CachedResource* previous = resource->m_previousInLRU;
+        if (instance >= 0 && resource->instance() != instance) {
+            resource = previous;
+            continue;
+        }
         if (!resource->isLoading() && !resource->hasClients())
             freed += evictResource(resource);
         else if (withDecodedData && !resource->isProtected() && resource->decodedSize()) {
@@ -170,6 +184,18 @@ unsigned Cache::evictUnusedBytes(unsigned bytes, bool withDecodedData)
             resource->destroyDecodedData();
             freed += before - resource->decodedSize();
         }
+        resource = previous;
+    }
+    return freed;
+}
+
+unsigned Cache::evictInstance(int32_t instance)
+{
+    unsigned freed = 0;
+    for (CachedResource* resource = m_tail; resource;) {
+        CachedResource* previous = resource->m_previousInLRU;
+        if (resource->instance() == instance)
+            freed += evictResource(resource);
         resource = previous;
     }
     return freed;

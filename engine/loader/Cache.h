@@ -26,9 +26,13 @@ public:
 
     // Evicts every resource without clients; answers the bytes freed.
     unsigned evictAllUnused();
-    // Frees at least bytes where it can, oldest first: unused resources go, and used ones that
-    // are not protected lose their decoded data when withDecodedData. Answers the bytes freed.
+    // Frees at least bytes where it can, oldest first and the current control's own resources
+    // before those of others: unused resources go, and used ones that are not protected lose
+    // their decoded data when withDecodedData. Answers the bytes freed.
     unsigned evictUnusedBytes(unsigned bytes, bool withDecodedData);
+    // Takes every resource of `instance` out of the cache (before that instance's heap goes);
+    // answers the bytes freed.
+    unsigned evictInstance(int32_t instance);
     // The bytes that could be freed now, summed oldest first until bytes is reached.
     unsigned purgeableCount(unsigned bytes) const;
     // Trims unused resources while the cache holds more than its capacity.
@@ -55,6 +59,8 @@ private:
     void insertInLRU(CachedResource*);
     void removeFromLRU(CachedResource*);
     unsigned evictResource(CachedResource*);
+    // One pass of evictUnusedBytes over the resources of `instance` (-1: of every instance).
+    unsigned evictUnusedBytes(unsigned bytes, bool withDecodedData, int32_t instance);
 
     HashMap<String, CachedResource*> m_resources;
     CachedResource* m_head { nullptr }; // most recently used

@@ -24,4 +24,6 @@ bool CacheMemCollector::canCollect(int bytes)
     return cache()->purgeableCount(static_cast<unsigned>(bytes)) >= static_cast<unsigned>(bytes);
 }
 
+void CacheMemCollector::collectInstance(WMM::InstanceId instance) { cache()->evictInstance(instance); }
+
 } // namespace WebCore

@@ -13,6 +13,8 @@ public:
     // -1 frees everything, decoded data included.
     int collect(int bytes) override;
     bool canCollect(int bytes) override;
+    // A control's instance is going: its resources leave the cache.
+    void collectInstance(WMM::InstanceId) override;
 };
 
 } // namespace WebCore

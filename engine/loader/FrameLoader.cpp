@@ -1,8 +1,11 @@
 #include "engine/loader/FrameLoader.h"
 
+#include "engine/bindings/ScriptController.h"
 #include "engine/dom/DOMImplementation.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Event.h"
+#include "engine/dom/EventNames.h"
+#include "engine/dom/Tokenizer.h"
 #include "engine/history/BackForwardList.h"
 #include "engine/history/HistoryItem.h"
 #include "engine/html/HTMLFrameElementBase.h"
@@ -23,6 +26,8 @@
 #include "engine/page/Settings.h"
 #include "engine/platform/text/TextResourceDecoder.h"
 #include "engine/wtf/CurrentTime.h"
+#include "memory/Allocator.h"
+#include "memory/InstanceScope.h"
 
 namespace WebCore {
 
@@ -635,6 +640,8 @@ void FrameLoader::stopAllLoaders()
     if (Document* document = m_frame->document()) {
         if (document->docLoader())
             document->docLoader()->cancelAllLoads();
+        if (Tokenizer* tokenizer = document->tokenizer())
+            tokenizer->loadsCancelled();
     }
     clearProvisionalLoad();
     m_isStoppingLoad = false;
@@ -677,6 +684,15 @@ void FrameLoader::receivedData(DocumentLoader* loader, const char* data, int len
     write(data, length);
 }
 
+bool FrameLoader::hasHeadroomForUnload() const
+{
+    if (!WMM::Allocator::exists())
+        return true;
+    Page* page = m_frame->page();
+    WMM::InstanceScope scope(m_frame->script()->allocatorInstance());
+    return WMM::Allocator::hasHeadroom(page && page->isWidget() ? widgetUnloadHeadroom : unloadHeadroom);
+}
+
 void FrameLoader::commitProvisionalLoad()
 {
     RefPtr<DocumentLoader> loader = m_provisionalDocumentLoader;
@@ -685,11 +701,17 @@ void FrameLoader::commitProvisionalLoad()
     RefPtr<Frame> protect(m_frame);
     if (m_currentHistoryItem && !isBackForwardLoadType(m_loadType) && m_loadType != FrameLoadTypeReload)
         saveScrollPositionAndViewStateToItem(m_currentHistoryItem.get());
-    // The old document's loads end with it.
-    if (Document* old = m_frame->document()) {
+    // The old document's loads end with it; its unload handlers run when the control has
+    // the room for them.
+    if (RefPtr<Document> old = m_frame->document()) {
         if (old->docLoader())
             old->docLoader()->cancelAllLoads();
+        if (hasHeadroomForUnload())
+            old->dispatchWindowEvent(eventNames().unloadEvent, false, false);
     }
+    // A new page in the main frame starts with whatever memory there is.
+    if (m_frame->isMainFrame() && WMM::Allocator::exists())
+        WMM::Allocator::clearOOMState();
     detachChildren();
     if (m_documentLoader && m_documentLoader != loader)
         m_documentLoader->stopLoading();

@@ -91,6 +91,9 @@ public:
     void finishedLoading(DocumentLoader*);
     void receivedMainResourceError(DocumentLoader*, const ResourceError&);
     void commitProvisionalLoad();
+    // Memory the old page's unload handlers need in the control's instance.
+    static constexpr size_t widgetUnloadHeadroom = 0x20000;
+    static constexpr size_t unloadHeadroom = 0x80000;
     void receivedFirstData();
     void write(const char*, int);
     void end();
@@ -145,6 +148,7 @@ public:
     void scrollToAnchor(const KURL&);
 
 private:
+    bool hasHeadroomForUnload() const;
     struct PolicyCheck {
         enum Kind { None,
             Navigation,

@@ -1,5 +1,6 @@
 #include "engine/page/FrameView.h"
 
+#include "engine/bindings/ScriptController.h"
 #include "engine/dom/Document.h"
 #include "engine/page/Chrome.h"
 #include "engine/page/ChromeClient.h"
@@ -9,6 +10,7 @@
 #include "engine/platform/graphics/FloatRect.h"
 #include "engine/platform/graphics/GraphicsContext.h"
 #include "engine/rendering/RenderView.h"
+#include "engine/wtf/FastMalloc.h"
 
 namespace WebCore {
 
@@ -19,10 +21,22 @@ FrameView::FrameView(Frame* frame)
 
 FrameView::~FrameView() = default;
 
+// Layout takes memory of the frame's control: without the room for it the page keeps its
+// last layout and tries again at the next paint.
+bool FrameView::hasMemoryForLayout() const
+{
+    Page* page = m_frame->page();
+    WMM::InstanceScope scope(m_frame->script()->allocatorInstance());
+    return WTF::precheckMemory(page && page->isWidget() ? widgetLayoutReserve : layoutReserve, false);
+}
+
 void FrameView::layout()
 {
-    if (m_frame && m_frame->document())
+    if (m_frame && m_frame->document()) {
+        if (!hasMemoryForLayout())
+            return;
         m_frame->document()->updateRendering();
+    }
     m_needsLayout = false;
     ++m_layoutCount;
 }

@@ -32,6 +32,9 @@ public:
     void setNeedsLayout() { m_needsLayout = true; }
     bool needsLayout() const { return m_needsLayout; }
     // Runs the render step's layout when one is installed; counts layouts either way.
+    // Memory a layout must find in the control's instance (a widget control's, another's).
+    static constexpr size_t widgetLayoutReserve = 0x20000;
+    static constexpr size_t layoutReserve = 0x80000;
     void layout();
     unsigned layoutCount() const { return m_layoutCount; }
     // Paints the part of the view within rect (view coordinates): the background unless the
@@ -55,6 +58,7 @@ public:
     virtual bool isIFrameView() const { return false; }
 
 private:
+    bool hasMemoryForLayout() const;
     // Brings a bar of one axis into line with the contents, or drops it when not needed.
     Scrollbar* updateScrollbar(std::unique_ptr<Scrollbar>&, ScrollbarOrientation);
     void paintScrollbars(GraphicsContext*, const IntRect&);

@@ -123,4 +123,6 @@ unsigned Page::frameCount() const
     return count;
 }
 
+bool Page::isWidget() const { return m_chromeClient && m_chromeClient->isWidget(); }
+
 } // namespace WebCore

@@ -39,6 +39,8 @@ public:
     Settings* settings() const { return m_settings.get(); }
     Chrome* chrome() const { return m_chrome.get(); }
     ChromeClient* chromeClient() const { return m_chromeClient; }
+    // Whether the page belongs to a widget-kind control, which works with less memory.
+    bool isWidget() const;
     EditorClient* editorClient() const { return m_editorClient; }
     ContextMenuClient* contextMenuClient() const { return m_contextMenuClient; }
     DragClient* dragClient() const { return m_dragClient; }

@@ -349,6 +349,9 @@ void RenderView::build()
     collectAuthorSheets(m_sheets);
     litehtml::css author;
     for (const AuthorSheet& sheet : m_sheets) {
+        // A sheet the control's instance has no room to parse is left out.
+        if (!WTF::precheckMemory(14 * sheet.text.size(), false))
+            continue;
         litehtml::media_query_list::ptr media = sheet.media.empty() ? nullptr : litehtml::media_query_list::create_from_string(sheet.media, m_litehtml);
         author.parse_stylesheet(sheet.text.c_str(), sheet.baseURL.c_str(), m_litehtml, media);
     }

@@ -181,4 +181,11 @@ int32_t currentAllocatorInstance()
 
 bool isOutOfMemory() { return WMM::Allocator::exists() && WMM::Allocator::isInOOMState(); }
 
+bool precheckMemory(size_t bytes, bool trial)
+{
+    if (!WMM::Allocator::exists() || currentAllocatorInstance() <= 0)
+        return true;
+    return WMM::Allocator::precheck(bytes, trial);
+}
+
 } // namespace WTF

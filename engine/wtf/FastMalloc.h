@@ -34,6 +34,10 @@ bool isOutOfMemory();
 
 // The allocator instance the current allocation is charged to (0 is the process-wide one).
 int32_t currentAllocatorInstance();
+// Whether `bytes` more can be had in the current control's instance (trial: probe only;
+// otherwise the collector may give memory back and the out-of-memory state is entered when
+// it still falls short). Always true outside a control's instance.
+bool precheckMemory(size_t bytes, bool trial);
 
 // Process-wide tables (atom table, memory cache maps, factories) are created inside this
 // scope so that they are charged to the process, not to the control that happens to run.

@@ -26,9 +26,7 @@ static void precheckCharacters(size_t length)
     if (length > SIZE_MAX / 2)
         throw std::bad_alloc();
     size_t bytes = length * 2;
-    if (bytes <= 0x7FFFF || !WMM::Allocator::exists() || WTF::currentAllocatorInstance() <= 0)
-        return;
-    if (WMM::Allocator::precheck(bytes, true))
+    if (bytes <= 0x7FFFF || WTF::precheckMemory(bytes, true))
         return;
     WMM::Allocator::setOOMState();
     throw std::bad_alloc();

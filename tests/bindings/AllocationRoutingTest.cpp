@@ -1,11 +1,15 @@
 #include "engine/dom/Document.h"
 #include "engine/loader/Cache.h"
 #include "engine/loader/CacheMemCollector.h"
+#include "engine/loader/FrameLoader.h"
+#include "engine/page/Frame.h"
+#include "engine/platform/graphics/ImageSource.h"
 #include "engine/wtf/FastMalloc.h"
 #include "engine/wtf/LibraryAllocators.h"
 #include "memory/Allocator.h"
 #include "memory/HeapInstances.h"
 #include "memory/InstanceScope.h"
+#include "sgl/SglMemory.h"
 #include "tests/bindings/ScriptFixture.h"
 
 #include <gtest/gtest.h>
@@ -196,4 +200,103 @@ TEST_F(ScriptMemoryTest, ALargeStringWithoutTheMemoryForItIsAnOutOfMemoryFailure
     ballast.release();
     WMM::Allocator::clearOOMState();
     EXPECT_EQ(WebCore::String(latin1.data(), latin1.size()).length(), latin1.size());
+}
+
+TEST_F(ScriptMemoryTest, ImageDecoderMemoryIsChargedToTheCurrentControlAndGoesBackWhereItCame)
+{
+    start();
+    // Making an image source installs the decoders' hooks.
+    {
+        WebCore::ImageSource source;
+    }
+    const SglMemoryProcs& decoder = SglGetMemoryProcs();
+    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    ASSERT_GT(control, 0);
+    auto usedIn = [](WMM::InstanceId id) {
+        WMM::InstanceScope scope(id);
+        return WMM::Allocator::reservedBytes(id) - WMM::Allocator::freeBytes();
+    };
+    const size_t size = 300000;
+    size_t controlBefore = usedIn(control);
+    void* charged = nullptr;
+    {
+        WMM::InstanceScope scope(control);
+        charged = decoder.alloc(size);
+        ASSERT_TRUE(charged);
+        charged = decoder.realloc(charged, 2 * size);
+        ASSERT_TRUE(charged);
+    }
+    EXPECT_GE(usedIn(control), controlBefore + 2 * size);
+    // Outside a control the platform heap serves.
+    size_t platformBefore = platform().heap().used();
+    void* outside = decoder.alloc(size);
+    ASSERT_TRUE(outside);
+    EXPECT_GE(platform().heap().used(), platformBefore + size);
+    {
+        // Freed while another instance is current, each block goes back to its own.
+        WMM::InstanceScope scope(0);
+        decoder.free(charged);
+        decoder.free(outside);
+    }
+    EXPECT_LE(usedIn(control), controlBefore);
+    EXPECT_EQ(platform().heap().used(), platformBefore);
+    WMM::Allocator::releaseInstance(control);
+}
+
+TEST_F(ScriptMemoryTest, AControlShortOfMemoryGivesBackItsOwnCachedResourcesFirst)
+{
+    start();
+    WebCore::cache()->evictAllUnused();
+    WebCore::CacheMemCollector collector;
+    WMM::InstanceId first = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    WMM::InstanceId second = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    const std::string sheetPage = "<html><head><link rel=stylesheet href=old.css></head><body><p>x</p></body></html>";
+    // ScriptPage::load empties the cache first; these loads keep what it holds.
+    auto keepingLoad = [](ScriptPage& page, const std::string& html) {
+        page.serve(html);
+        page.frame->loader()->load(WebCore::ResourceRequest(WebCore::KURL(WebCore::String("http://site.test/"))));
+        while (page.network.serveAll(0))
+            page.timer.runDue();
+    };
+    auto visit = [&](WMM::InstanceId id) {
+        WMM::InstanceScope scope(id);
+        auto page = std::make_unique<ScriptPage>();
+        page->network.fixtures["http://site.test/old.css"] = { "text/css", std::string(4000, ' ') + "p { color: red }" };
+        keepingLoad(*page, sheetPage);
+        keepingLoad(*page, "<p>no sheet</p>");
+        return page;
+    };
+    auto cachedIn = [](WMM::InstanceId id) {
+        WMM::InstanceScope scope(id);
+        return WebCore::cache()->resourceForURL("http://site.test/old.css") != nullptr;
+    };
+    // The second control's unused sheet is the oldest entry.
+    auto secondPage = visit(second);
+    auto firstPage = visit(first);
+    ASSERT_TRUE(cachedIn(first) && cachedIn(second));
+    {
+        WMM::InstanceScope scope(first);
+        EXPECT_GE(collector.collect(1000), 4000);
+    }
+    EXPECT_FALSE(cachedIn(first));
+    EXPECT_TRUE(cachedIn(second));
+
+    // An instance that goes takes its entries, used or not, out of the cache.
+    {
+        WMM::InstanceScope scope(second);
+        keepingLoad(*secondPage, sheetPage);
+    }
+    ASSERT_TRUE(cachedIn(second));
+    collector.collectInstance(second);
+    EXPECT_FALSE(cachedIn(second));
+    {
+        WMM::InstanceScope scope(second);
+        secondPage.reset();
+    }
+    firstPage.reset();
+    WMM::Allocator::releaseInstance(first);
+    WMM::Allocator::releaseInstance(second);
+    EXPECT_EQ(WebCore::cache()->resourceCount(), 0u);
 }

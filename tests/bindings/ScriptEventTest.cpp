@@ -138,3 +138,21 @@ TEST(ScriptEvents, XMLHttpRequestIsAsynchronousAndSameOriginOnly)
     }
     EXPECT_EQ(page.network.requests.size(), requests);
 }
+
+TEST(ScriptEvents, ListenersAreRemovedByTheFunctionTypeAndPhaseTheyWereAddedWith)
+{
+    ScriptPage page;
+    page.loadHTML("<body><button id=b>b</button></body>");
+    EXPECT_EQ(page.value("var el = document.getElementById('b'), log = [];"
+                         "function a() { log.push('a'); } function c() { log.push('c'); }"
+                         "function once() { log.push('once'); el.removeEventListener('click', once, false); }"
+                         "el.addEventListener('click', a, false); el.addEventListener('click', a, false);"
+                         "el.addEventListener('click', c, true); el.addEventListener('click', once, false);"
+                         "el.click(); log.push('|');"
+                         "el.removeEventListener('click', function () { log.push('a'); }, false);"
+                         "el.removeEventListener('click', c, false); el.removeEventListener('focus', a, false);"
+                         "el.click(); log.push('|');"
+                         "el.removeEventListener('click', a, false); el.removeEventListener('click', c, true);"
+                         "el.click(); log.join(',')"),
+        "c,a,once,|,c,a,|");
+}

@@ -48,14 +48,19 @@ Document* ScriptPage::document() const { return frame->document(); }
 
 ScriptController* ScriptPage::script() const { return frame->script(); }
 
-Ballast::Ballast(size_t leftBytes)
+Ballast::Ballast(size_t leftBytes, bool fragments)
 {
     const size_t blockSize = 16 * 1024;
     while (void* block = WMM::Allocator::allocate(blockSize))
         m_blocks.push_back(block);
-    for (size_t freed = 0; freed < leftBytes && !m_blocks.empty(); freed += blockSize) {
-        WMM::Allocator::deallocate(m_blocks.back());
-        m_blocks.pop_back();
+    size_t blocks = m_blocks.size();
+    for (size_t pieceSize = 1024; fragments && pieceSize >= 32; pieceSize /= 4) {
+        while (void* piece = WMM::Allocator::allocate(pieceSize))
+            m_blocks.push_back(piece);
+    }
+    for (size_t freed = 0; freed < leftBytes && blocks; freed += blockSize) {
+        WMM::Allocator::deallocate(m_blocks[--blocks]);
+        m_blocks.erase(m_blocks.begin() + blocks);
     }
     WMM::Allocator::clearOOMState();
 }

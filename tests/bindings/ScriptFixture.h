@@ -5,8 +5,8 @@
 
 #include "engine/bindings/ScriptController.h"
 #include "memory/WMMTypes.h"
-#include "tests/engine/support/TestLoader.h"
 #include "tests/engine/support/PortSharedTimer.h"
+#include "tests/engine/support/TestLoader.h"
 #include "tests/support/PlatformFixture.h"
 
 #include <memory>
@@ -63,11 +63,12 @@ public:
 };
 
 // Fills the current allocator instance until it can grow no more, then gives `leftBytes` of
-// it back; the out-of-memory state that entered is left again. release (or the end of the
-// object) gives the rest back.
+// it back; the out-of-memory state that entered is left again. With fragments, the free
+// pieces too small for a block are filled as well, so that a collector's count finds no more
+// than leftBytes. release (or the end of the object) gives the rest back.
 class Ballast {
 public:
-    explicit Ballast(size_t leftBytes = 0);
+    explicit Ballast(size_t leftBytes = 0, bool fragments = false);
     ~Ballast() { release(); }
     void release();
 
@@ -80,6 +81,7 @@ protected:
     void TearDown() override;
     // A platform with `heapSize` bytes of heap and the memory manager on it.
     void start(size_t heapSize = 64u << 20);
+    WMM::InstanceId startWithControl();
     krtsim::Platform& platform() { return m_session->platform(); }
 
     struct CountingNotifier : WMM::IWMMNotifier {

@@ -4,6 +4,10 @@
 #include "engine/html/HTMLDocument.h"
 #include "engine/html/HTMLElement.h"
 #include "engine/html/HTMLTokenizer.h"
+#include "engine/page/Frame.h"
+#include "engine/page/FrameView.h"
+#include "engine/platform/graphics/FontCache.h"
+#include "engine/platform/text/TextEncoding.h"
 #include "memory/Allocator.h"
 #include "memory/InstanceScope.h"
 #include "platform/QVBalEvent.h"
@@ -30,6 +34,15 @@ void warmUp()
 }
 
 } // namespace
+
+// A 16 MB platform with the memory manager, the engine's tables made, and one control's
+// instance (invalid when it could not be made).
+WMM::InstanceId ScriptMemoryTest::startWithControl()
+{
+    start(16u << 20);
+    warmUp();
+    return WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+}
 
 TEST(ScriptBudget, AnEndlessLoopIsStoppedTheHostIsToldAndThePageStaysUsable)
 {
@@ -176,9 +189,7 @@ TEST_F(ScriptMemoryTest, CollectionRequestsPostOneEventUntilACollectionRuns)
 
 TEST_F(ScriptMemoryTest, HTMLParsingShortOfMemoryEndsInTheOutOfMemoryStateInsteadOfAborting)
 {
-    start(16u << 20);
-    warmUp();
-    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    WMM::InstanceId control = startWithControl();
     ASSERT_GT(control, 0);
     std::string big = "<html><body>";
     for (int i = 0; i < 3000; ++i)
@@ -204,9 +215,7 @@ TEST_F(ScriptMemoryTest, HTMLParsingShortOfMemoryEndsInTheOutOfMemoryStateInstea
 
 TEST_F(ScriptMemoryTest, AChunkWithoutTheMemoryForItEndsTheLoadWithTheOutOfMemoryError)
 {
-    start(16u << 20);
-    warmUp();
-    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    WMM::InstanceId control = startWithControl();
     ASSERT_GT(control, 0);
     WMM::InstanceScope scope(control);
     auto page = std::make_unique<ScriptPage>();
@@ -226,9 +235,7 @@ TEST_F(ScriptMemoryTest, AChunkWithoutTheMemoryForItEndsTheLoadWithTheOutOfMemor
 
 TEST_F(ScriptMemoryTest, SourcesOverAThousandCharactersAreCheckedAgainstTheMemoryFirst)
 {
-    start(16u << 20);
-    warmUp();
-    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    WMM::InstanceId control = startWithControl();
     ASSERT_GT(control, 0);
     WMM::InstanceScope scope(control);
     auto page = std::make_unique<ScriptPage>();
@@ -252,5 +259,67 @@ TEST_F(ScriptMemoryTest, SourcesOverAThousandCharactersAreCheckedAgainstTheMemor
     ballast.release();
     page.reset();
     WMM::Allocator::clearOOMState();
+    WMM::Allocator::releaseInstance(control);
+}
+
+TEST_F(ScriptMemoryTest, TextCodecsWithoutTheirMemoryGiveNothingAndEnterTheOutOfMemoryState)
+{
+    WMM::InstanceId control = startWithControl();
+    ASSERT_GT(control, 0);
+    WMM::InstanceScope scope(control);
+    const std::string bytes(256 * 1024, 'a');
+    for (const char* name : { "ISO-8859-1", "UTF-16LE", "Shift_JIS" }) {
+        SCOPED_TRACE(name);
+        TextEncoding encoding(name);
+        String text = encoding.decode(bytes.data(), bytes.size());
+        EXPECT_EQ(text.length(), encoding.isUTF16() ? bytes.size() / 2 : bytes.size());
+        EXPECT_EQ(encoding.encode(text).length(), bytes.size());
+        {
+            Ballast ballast;
+            EXPECT_TRUE(encoding.decode(bytes.data(), bytes.size()).isEmpty());
+            EXPECT_TRUE(WMM::Allocator::isInOOMState());
+            WMM::Allocator::clearOOMState();
+            EXPECT_EQ(encoding.encode(text).length(), 0u);
+            EXPECT_TRUE(WMM::Allocator::isInOOMState());
+            WMM::Allocator::clearOOMState();
+        }
+    }
+}
+
+TEST_F(ScriptMemoryTest, LayoutAndUnloadHandlersWaitForTheirMemoryAndANewPageLeavesTheOutOfMemoryState)
+{
+    WMM::InstanceId control = startWithControl();
+    ASSERT_GT(control, 0);
+    WMM::InstanceScope scope(control);
+    auto page = std::make_unique<ScriptPage>();
+    const std::string unloading = "<body onunload=\"alert('bye')\"><p>one</p></body>";
+    page->loadHTML(unloading);
+    FrameView* view = page->frame->view();
+    ASSERT_TRUE(view);
+    unsigned layouts = view->layoutCount();
+    {
+        Ballast ballast(256 * 1024, true);
+        view->layout();
+        EXPECT_EQ(view->layoutCount(), layouts);
+        EXPECT_TRUE(WMM::Allocator::isInOOMState());
+        WMM::Allocator::clearOOMState();
+        // Without the room for the old page's unload handlers they are skipped.
+        page->loadHTML("");
+        EXPECT_TRUE(page->chrome.asked.empty());
+    }
+    // The commit of a new page (empty, so that no chunk meets the state first) leaves the
+    // out-of-memory state.
+    WMM::Allocator::setOOMState();
+    page->loadHTML("");
+    EXPECT_FALSE(WMM::Allocator::isInOOMState());
+    layouts = view->layoutCount();
+    view->layout();
+    EXPECT_EQ(view->layoutCount(), layouts + 1);
+    page->loadHTML(unloading);
+    page->loadHTML("<p>three</p>");
+    EXPECT_EQ(page->chrome.asked, (std::vector<std::string> { "alert bye" }));
+    page.reset();
+    // The fonts the layout loaded live on this session's heap.
+    FontCache::releaseSystemFonts();
     WMM::Allocator::releaseInstance(control);
 }

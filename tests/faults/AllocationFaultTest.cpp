@@ -3,6 +3,14 @@
 // fresh platform. A run must either end with exactly the right result or report the failure
 // through the path's own error code; it never reports success with wrong or missing data, and
 // every block it took from the platform heap comes back.
+#include "control/WebControlModule.h"
+#include "control/WebFrame.h"
+#include "engine/bindings/JSGlobalState.h"
+#include "engine/dom/Document.h"
+#include "engine/html/HTMLElement.h"
+#include "engine/loader/CacheMemCollector.h"
+#include "memory/Allocator.h"
+#include "memory/InstanceScope.h"
 #include "network/Authentication/QVBAuth.h"
 #include "network/Cache/QVBCache.h"
 #include "network/Cookie/QVBCookie.h"
@@ -10,10 +18,14 @@
 #include "network/RequestMgr/QVBRmEntity.h"
 #include "platform/QVBalEvent.h"
 #include "sim/Platform.h"
-#include "tests/support/RmTestEnv.h"
+#include "tests/bindings/ScriptFixture.h"
+#include "tests/engine/support/DOMDump.h"
 #include "tests/support/AllocationFaults.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PlatformFixture.h"
+#include "tests/support/RecordingListener.h"
+#include "tests/support/RmTestEnv.h"
+#include "tests/support/RunUntil.h"
 #include "tests/wap/WmlsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -425,8 +437,126 @@ PathRun wmlsRun(uint64_t failAt)
     return injection.finish(problem);
 }
 
-// Rows of HTML parsing and a page load join this table once the engine's allocations are
-// drawn from the platform heap.
+// ---- an HTML page with scripts and a style sheet, built in a control's instance ----
+
+const char kPageBody[] = "<p id=\"p\">\n  \"one\"\n<script>\n  \"order.push('inline'); document.write('<b>' + order.join(',') + '</b>');\"\n"
+                         "<b>\n  \"a,inline\"\n<ul>\n  <li>\n    \"1\"\n  <li>\n    \"2\"\n";
+
+// The instance's segments come from the platform heap: a failed one leaves the page short of
+// memory, which must end in the out-of-memory state with a consistent tree, or, when the
+// memory held, in exactly the whole page.
+PathRun htmlPageRun(uint64_t failAt)
+{
+    Injection injection;
+    std::string problem;
+    {
+        qvbtest::ModuleSession session(qvbtest::testPlatformSettings(), false);
+        injection.start(failAt);
+        WMM::IWMMNotifier* notifiers[WMM::WMM_NOTIFIER_COUNT] = { nullptr, JSC::JSGlobalState::instance() };
+        // The memory cache is the collector, as in the module: it lets the instance's
+        // resources go before the instance does.
+        WebCore::CacheMemCollector collector;
+        WMM::Allocator::create(&collector, notifiers, WMM::WMM_MODE_PLATFORM_SHARE);
+        WMM::InstanceId control = WMM::Allocator::exists() ? WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE) : WMM::WMM_INVALID_INSTANCE;
+        if (control > 0) {
+            WMM::InstanceScope scope(control);
+            auto page = std::make_unique<BindingsTest::ScriptPage>();
+            page->network.fixtures["http://site.test/a.js"] = { "application/javascript", "var order = ['a'];", "utf-8" };
+            page->network.fixtures["http://site.test/s.css"] = { "text/css", "p { color: red }", "utf-8" };
+            page->loadHTML("<html><head><link rel=stylesheet href=s.css><script src=a.js></script></head>"
+                           "<body><p id=p>one</p><script>order.push('inline'); document.write('<b>' + order.join(',') + '</b>');</script>"
+                           "<ul><li>1</li><li>2</li></ul></body></html>");
+            problem = injection.unfailing([&]() -> std::string {
+                if (WMM::Allocator::hasBeenOutOfMemory())
+                    return "";
+                WebCore::Document* document = page->document();
+                std::string body = document && document->body() ? EngineTest::dumpTree(document->body()) : "no body";
+                return body == kPageBody ? "" : "built without a shortage, but the body is:\n" + body;
+            });
+            page.reset();
+            WMM::Allocator::clearOOMState();
+            WMM::Allocator::releaseInstance(control);
+        }
+        if (WMM::Allocator::exists())
+            WMM::Allocator::destroy();
+        JSC::JSGlobalState::destroy();
+    }
+    return injection.finish(problem);
+}
+
+// ---- a page loaded through a browser control ----
+
+EngineTest::TestNetwork* s_controlNetwork = nullptr;
+
+// Every frame's bridge serves from the run's test network.
+class ControlRunBridge : public WebCore::FrameBridge {
+public:
+    PassRefPtr<WebCore::ResourceHandle> createResourceHandle(const WebCore::ResourceRequest& request, WebCore::ResourceHandleClient* client, WebCore::Frame* frame, bool defers, bool sniff) override
+    {
+        return s_controlNetwork ? s_controlNetwork->createResourceHandle(request, client, frame, defers, sniff) : nullptr;
+    }
+};
+
+WebCore::FrameBridge* makeControlRunBridge(WebControl::WebFrame*) { return new ControlRunBridge; }
+
+// A control that could be made loads a page with a script, a style sheet and a list: it ends
+// with the page (its title told to the host) or short of memory; destroying it gives back
+// everything it took.
+PathRun controlPageRun(uint64_t failAt)
+{
+    Injection injection;
+    std::string problem;
+    {
+        qvbtest::ModuleSession session(qvbtest::testPlatformSettings(), true);
+        EngineTest::TestNetwork network;
+        network.fixtures["http://test/a.html"] = { "text/html",
+            "<html><head><title>Page A</title><link rel=stylesheet href=s.css></head><body><p>one</p>"
+            "<script>document.write('<b>written</b>');</script><ul><li>1</li><li>2</li></ul></body></html>" };
+        network.fixtures["http://test/s.css"] = { "text/css", "p { color: red }" };
+        s_controlNetwork = &network;
+        WebControl::WebFrame::setBridgeFactory(makeControlRunBridge);
+        injection.start(failAt);
+        qvbtest::RecordingListener host;
+        void* out = nullptr;
+        if (CreateIControl("Browser", 1, 0, 0, 240, 320, &out, 1, nullptr, nullptr) == 1) {
+            auto* control = static_cast<WebControl::IControl*>(out);
+            control->setControlListener(&host);
+            control->setPolicyListener(&host);
+            // A load refused for want of memory says so in its return code.
+            int32_t started = control->loadURL("http://test/a.html");
+            krtsim::WindowManager& windowManager = session.platform().windowManager();
+            bool finished = started == WebControl::WEBCONTROL_OK && qvbtest::runUntil(
+                                session, [&] { return !host.linesOf("notify 4").empty(); }, 5000, [&] {
+                windowManager.runFor(10);
+                network.serveAll();
+                windowManager.runFor(1); });
+            problem = injection.unfailing([&]() -> std::string {
+                if (WMM::Allocator::exists() && WMM::Allocator::hasBeenOutOfMemory())
+                    return "";
+                if (started == WebControl::WEBCONTROL_NO_MEMORY)
+                    return "";
+                if (!finished)
+                    return "the load never finished";
+                if (host.indexOf("reportString Page A") < 0) {
+                    std::string heard;
+                    for (const std::string& line : host.lines)
+                        heard += "\n  " + line;
+                    return "finished without the title; the host heard:" + heard;
+                }
+                return "";
+            });
+            network.requests.clear();
+            DestroyIControl(control, 0);
+        }
+        WebControl::WebFrame::setBridgeFactory(nullptr);
+        if (WMM::Allocator::exists())
+            WMM::Allocator::destroy();
+        WebControlReleaseMemoryClients();
+        s_controlNetwork = nullptr;
+    }
+    return injection.finish(problem);
+}
+
 const FaultPath kPaths[] = {
     { "plain fetch", [](uint64_t n) { return fetchRun({ "/text?size=3000", qvbtest::serverPattern(3000) }, n); } },
     { "gzip fetch", [](uint64_t n) { return fetchRun({ "/gzip?size=3000", qvbtest::serverPattern(3000) }, n); } },
@@ -444,6 +574,8 @@ const FaultPath kPaths[] = {
     { "cache save", cacheSaveRun },
     { "attach and detach with credentials", attachDetachRun },
     { "WMLScript load and calls", wmlsRun },
+    { "HTML page with scripts in a control instance", htmlPageRun },
+    { "page load through a browser control", controlPageRun },
 };
 
 void PrintTo(const FaultPath& path, std::ostream* out)

@@ -1,9 +1,23 @@
 #include "engine/platform/text/TextEncoding.h"
 
+#include "engine/wtf/FastMalloc.h"
+#include "memory/Allocator.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
 namespace WebCore {
+
+// A codec's work tried against the memory of the control's instance first: without it the
+// out-of-memory state is entered, so that the page ends as short of memory instead of going
+// on with text missing.
+static bool precheckCodecMemory(size_t bytes)
+{
+    if (WTF::precheckMemory(bytes, true))
+        return true;
+    WMM::Allocator::setOOMState();
+    return false;
+}
 
 static String canonicalName(const char* label)
 {
@@ -53,10 +67,19 @@ CString TextEncoding::encode(const String& text) const
     if (U_FAILURE(status))
         return CString("");
     ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC, nullptr, nullptr, &status);
-    WTF::Vector<char> out(text.length() * 8 + 16);
+    size_t size = static_cast<size_t>(text.length()) * 4 + 16392;
+    if (!precheckCodecMemory(size)) {
+        ucnv_close(converter);
+        return CString("");
+    }
+    WTF::Vector<char> out(size);
     status = U_ZERO_ERROR;
     int32_t written = ucnv_fromUChars(converter, out.data(), static_cast<int32_t>(out.size()), text.characters(), text.length(), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
+        if (!precheckCodecMemory(static_cast<size_t>(written) + 1)) {
+            ucnv_close(converter);
+            return CString("");
+        }
         out.resize(written + 1);
         status = U_ZERO_ERROR;
         written = ucnv_fromUChars(converter, out.data(), static_cast<int32_t>(out.size()), text.characters(), text.length(), &status);
@@ -101,7 +124,11 @@ const TextEncoding& WindowsLatin1Encoding()
 }
 
 TextCodec::TextCodec(const TextEncoding& encoding)
+    : m_kind(encoding.isUTF16() ? UTF16 : OtherEncoding)
 {
+    const String& name = encoding.name();
+    if (name == "ISO-8859-1" || name == "windows-1252" || name == "US-ASCII")
+        m_kind = Latin1;
     UErrorCode status = U_ZERO_ERROR;
     m_converter = ucnv_open(encoding.isValid() ? encoding.name().latin1().data() : "UTF-8", &status);
     if (U_FAILURE(status)) {
@@ -116,10 +143,24 @@ TextCodec::~TextCodec()
         ucnv_close(m_converter);
 }
 
+size_t TextCodec::decodingBytes(size_t length) const
+{
+    switch (m_kind) {
+    case Latin1:
+        return 2 * length + 4;
+    case UTF16:
+        return (length & ~static_cast<size_t>(1)) + 4;
+    case OtherEncoding:
+        break;
+    }
+    // The converter's work buffer.
+    return 0x8000;
+}
+
 String TextCodec::decode(const char* data, size_t length, bool flush)
 {
     String result("");
-    if (!m_converter)
+    if (!m_converter || !precheckCodecMemory(decodingBytes(length)))
         return result;
     UChar buffer[4096];
     const char* source = data;

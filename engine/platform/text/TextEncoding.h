@@ -46,10 +46,19 @@ public:
     TextCodec(const TextCodec&) = delete;
     TextCodec& operator=(const TextCodec&) = delete;
 
+    // The text of `data`; empty (and the out-of-memory state entered) when the control's
+    // instance has not the memory to decode it.
     String decode(const char* data, size_t length, bool flush);
 
 private:
+    enum Kind { Latin1,
+        UTF16,
+        OtherEncoding };
+    // What decoding `length` bytes takes besides the result.
+    size_t decodingBytes(size_t length) const;
+
     UConverter* m_converter { nullptr };
+    Kind m_kind;
 };
 
 } // namespace WebCore

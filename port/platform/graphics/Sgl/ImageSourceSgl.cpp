@@ -1,6 +1,7 @@
 #include "engine/platform/graphics/ImageSource.h"
 
 #include "engine/platform/SharedBuffer.h"
+#include "engine/wtf/FastMalloc.h"
 #include "memory/Allocator.h"
 #include "platform/QVBalImageGuard.h"
 #include "platform/QVBalMemory.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace WebCore {
@@ -22,17 +25,64 @@ static const uint64_t s_maxDecodedBytes = 0x300000;
 // The memory-state bit for an image the memory could not hold.
 static const int32_t s_imageTooLargeState = 16;
 
-static void* decoderAlloc(size_t n) { return QVBalMemAlloc(n); }
-static void* decoderRealloc(void* block, size_t n) { return QVBalMemRealloc(block, n); }
-static void decoderFree(void* block) { QVBalMemFree(block); }
+// What a decoder takes while it reads an image (libpng's structures and its zlib stream, the
+// row buffers, GIF frames) is charged to the control whose instance is current; outside a
+// control it comes from the platform heap. Each block records where it came from, so that it
+// goes back there whatever is current when it is freed.
+namespace {
+
+    struct alignas(alignof(std::max_align_t)) DecoderBlock {
+        bool charged;
+    };
+
+    bool chargeToControl() { return WMM::Allocator::exists() && WTF::currentAllocatorInstance() > 0; }
+
+    void* decoderAlloc(size_t n)
+    {
+        if (n > SIZE_MAX - sizeof(DecoderBlock))
+            return nullptr;
+        bool charged = chargeToControl();
+        size_t total = sizeof(DecoderBlock) + n;
+        auto* block = static_cast<DecoderBlock*>(charged ? WTF::tryFastMalloc(total) : QVBalMemAlloc(total));
+        if (!block)
+            return nullptr;
+        block->charged = charged;
+        return block + 1;
+    }
+
+    void* decoderRealloc(void* pointer, size_t n)
+    {
+        if (!pointer)
+            return decoderAlloc(n);
+        if (n > SIZE_MAX - sizeof(DecoderBlock))
+            return nullptr;
+        DecoderBlock* block = static_cast<DecoderBlock*>(pointer) - 1;
+        bool charged = block->charged;
+        size_t total = sizeof(DecoderBlock) + n;
+        auto* resized = static_cast<DecoderBlock*>(charged ? WTF::tryFastRealloc(block, total) : QVBalMemRealloc(block, total));
+        return resized ? resized + 1 : nullptr;
+    }
+
+    void decoderFree(void* pointer)
+    {
+        if (!pointer)
+            return;
+        DecoderBlock* block = static_cast<DecoderBlock*>(pointer) - 1;
+        if (block->charged)
+            WTF::fastFree(block);
+        else
+            QVBalMemFree(block);
+    }
+
+} // namespace
 
 static bool jpegPixelsAllowed(SglImageDecoder::Format, uint64_t bytes)
 {
     return isMemoryAvalaibleForDecodingBounds(QVBAL_IMAGE_JPEG, static_cast<unsigned>(std::min<uint64_t>(bytes, UINT_MAX)));
 }
 
-// The 2D library's decoders take their memory from the platform heap and ask the memory gate
-// before they take the pixels of a JPEG.
+// The 2D library's decoders take their memory through the engine's allocator and ask the
+// memory gate before they take the pixels of a JPEG.
 static void installDecoderHooks()
 {
     static bool installed = false;
