@@ -21,6 +21,7 @@ namespace WebControl {
 class WebBackingStore;
 class WebContentsSender;
 class WebChromeClient;
+class WebFeatures;
 class WebFrame;
 class WebNavigation;
 class WebPreferences;
@@ -54,7 +55,7 @@ public:
     int32_t getICertificate(ICertificate** out) override;
     int32_t getSetting(ISetting** out) override;
     int32_t setSetting(ISetting*) override;
-    IFeatures* getFeatures() override { return nullptr; }
+    IFeatures* getFeatures() override;
     INavigation* getNavigation() override;
     int32_t getImageViewer(IImageViewer** out) override;
     int32_t setControlListener(IControlListener*) override;
@@ -199,6 +200,7 @@ public:
     uint8_t scriptEventFlag() const { return m_scriptEvent; }
     void setScriptEventFlag(uint8_t flag) { m_scriptEvent = flag; }
     int32_t userEventWord() const { return m_userEvent; }
+    void setUserEventWord(int32_t word) { m_userEvent = word; }
     void clearEventBlock() { m_eventBlock = false; }
     uint8_t userValue() const { return m_userValue; }
     const char* userString() const { return m_userString; }
@@ -244,6 +246,7 @@ private:
     uint32_t m_magicNumber { WEBCONTROL_MAGIC_NUMBER };
     int32_t m_userEvent { 0 };
     WebNavigation* m_navigationInput { nullptr };
+    WebFeatures* m_features { nullptr };
     int32_t m_mainResourceSize { 0 };
     WMM::InstanceId m_instanceId;
     ControlKind m_kind;
