@@ -2,6 +2,7 @@
 // table through the debug service's registry, makes a browser control at the window size,
 // loads a page (the bundled demo site without a URL), writes the screen as PNG and detaches.
 #include "host/HostOptions.h"
+#include "host/HostSoftkeys.h"
 #include "qvb/WebControl.h"
 #include "qvb/WebControlListener.h"
 #include "qvb/WebkitModuleInterface.h"
@@ -182,8 +183,10 @@ bool sendKeys(krtsim::Platform& platform, WebControl::IControl& control, const H
             platform.runUntil({}, static_cast<uint64_t>(key.waitMs));
             continue;
         }
-        navigation->KeyPressed(key.code);
-        navigation->KeyReleased(key.code);
+        if (!qvbhost::runWmlSoftkey(control, key.code)) {
+            navigation->KeyPressed(key.code);
+            navigation->KeyReleased(key.code);
+        }
         if (!waitUntilIdle(platform, listener, options.timeout))
             return false;
     }
