@@ -13,6 +13,7 @@
 #include "control/WebElementPropertyMap.h"
 #include "control/WebErrorPage.h"
 #include "control/WebFrame.h"
+#include "control/WebControlIView.h"
 #include "control/WebFeatures.h"
 #include "control/WebNavigation.h"
 #include "control/WebPageInfo.h"
@@ -375,8 +376,8 @@ int32_t WebControl::getImageViewer(IImageViewer** out)
 {
     if (!out)
         return WEBCONTROL_NULL_POINTER;
-    *out = nullptr;
-    return WEBCONTROL_MISSING;
+    *out = new WebControlIView(this);
+    return *out ? WEBCONTROL_OK : WEBCONTROL_MISSING;
 }
 
 int32_t WebControl::setControlListener(IControlListener* listener)

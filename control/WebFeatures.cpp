@@ -378,8 +378,6 @@ int32_t WebFeatures::find(const char* text, bool forward)
     if (rects.empty())
         return WEBCONTROL_OK;
     m_control->mainFrame()->reportSelectionRect(rects[0]);
-    if (WebBackingStore* store = m_control->backingStore())
-        store->scrollRectIntoView(rects[0]);
     return WEBCONTROL_OK;
 }
 

@@ -164,6 +164,31 @@ public:
     virtual int32_t getImageSize(int32_t* width, int32_t* height) = 0; // 8
 };
 
+// One image of the page as the image viewer lists it. The texts, the record and the array come
+// from the platform's memory and are the host's to free; the bytes stay the page's.
+struct ImageRecord {
+    char* address; // the absolute source address, the key of showImageByName
+    char* fileName; // a file name for the image, or null
+    char* codecName; // "gif", "png", "wbmp", "jpg" or "bmp"
+    const uint8_t* data; // the encoded bytes, valid while the page keeps the image
+    int32_t length;
+    int32_t imageType; // the platform's image type code of the bytes
+};
+
+// The page's images for a gallery.
+class IImageViewer : public IUnknown {
+public:
+    // 3: the images of at least 50 x 50 pixels in frame and document order; with checkOnly
+    // set no records are made. 1, 0 when the memory left refuses an image (the records before
+    // it are listed), -6 when no image is loaded (no array).
+    virtual int32_t getImageList(int32_t checkOnly, ImageRecord*** list, int32_t* count) = 0;
+    // 4: focuses the first image of that address and scrolls it into view.
+    virtual void showImageByName(const char* address) = 0;
+    virtual int32_t getLoadedImageCount(int32_t* count) = 0; // 5
+    // 6: whether the memory left holds the decoded image.
+    virtual int32_t canDecodeImage(const uint8_t* data, int32_t length) = 0;
+};
+
 // Keys below 4000 hold 32-bit integers, keys from 4000 up hold UTF-8 strings.
 class ISetting;
 
