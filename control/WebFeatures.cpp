@@ -697,9 +697,7 @@ int32_t WebFeatures::evaluateScriptInFrame(const char** text, const char* script
     if (!controller->haveWindowShell() && !controller->createWindowShell())
         return WEBCONTROL_NO_MEMORY;
     ScriptValue value = controller->executeScript(String::fromUTF8(script), true);
-    // An undefined value is no result: the host gets empty text.
-    bool result = value.kind() == ScriptValue::Value && value.text() != "undefined";
-    char* copy = QVBalStrDup(result ? value.text().utf8String().c_str() : "");
+    char* copy = QVBalStrDup(value.kind() == ScriptValue::Value ? value.text().utf8String().c_str() : "");
     if (!copy)
         return WEBCONTROL_NO_MEMORY;
     QVBalMemFree(m_scriptText);

@@ -4,6 +4,7 @@
 #include "control/WebControl.h"
 #include "control/WebCoreSupport/WebFrameDecisionSender.h"
 #include "control/WebFrame.h"
+#include "control/WidgetObject.h"
 #include "engine/dom/Document.h"
 #include "engine/html/HTMLFrameOwnerElement.h"
 #include "engine/loader/DocumentLoader.h"
@@ -550,6 +551,12 @@ ResourceError WebFrameLoaderClient::cannotShowMIMETypeError(const ResourceRespon
     if (listener && m_webFrame)
         listener->reportError(ERROR_CANNOT_SHOW, response.url().string().utf8String().c_str(), 0);
     return ResourceError();
+}
+
+void WebFrameLoaderClient::windowObjectCleared()
+{
+    if (m_webFrame && m_webFrame->frame())
+        WidgetObject::install(m_webFrame->frame());
 }
 
 } // namespace WebControl

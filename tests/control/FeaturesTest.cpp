@@ -281,7 +281,7 @@ TEST_F(FeaturesTest, ScriptsEvaluateToText)
     } cases[] = {
         { "1 + 2", "3" },
         { "document.getElementById('p').innerHTML", "text" },
-        { "undefined", "" },
+        { "undefined", "undefined" },
         { "throw new Error('x')", "" },
     };
     for (const Case& c : cases) {
