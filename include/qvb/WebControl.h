@@ -126,9 +126,14 @@ public:
     virtual int32_t getAttributes(char* buffer, int32_t size) = 0;
 };
 
+class IDOMHtmlDocument;
+
 class IDOMDocument : public IDOMNode {
 public:
     virtual int32_t reservedDocument7() = 0;
+    // 8: the HTML document interface of the same object (released with it); -6 for another
+    // kind of document.
+    virtual int32_t queryHtmlDocument(IDOMHtmlDocument** out) = 0;
 };
 
 // The second interface of the wrapper of an HTML document.
