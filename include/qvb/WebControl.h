@@ -39,6 +39,7 @@ enum NotifyCode : int32_t {
     NOTIFY_MIXED_CONTENT = 6,
     NOTIFY_RM_EVENT_6 = 7,
     NOTIFY_RM_EVENT_7 = 8,
+    NOTIFY_ICON_KNOWN = 9, // the page's site icon has its file (IPageInfo::getIconFilePath)
 };
 
 // Error codes of IControlListener::reportError the control itself gives.

@@ -56,10 +56,14 @@ TEST_F(SiteIconTest, LinkedAndSiteIconsAreFetchedStoredAndKeptAcrossARestart)
     ASSERT_TRUE(loadAndWaitForIcon(control, "http://a.test/page.html"));
     std::string a = iconPath(control);
     EXPECT_EQ("ICON-A", readFile(a));
+    // The host hears once that the page's icon has its file.
+    ASSERT_TRUE(runUntil([&] { return !host.linesOf("notify 9").empty(); }));
+    EXPECT_EQ(1u, host.linesOf("notify 9").size());
     ASSERT_TRUE(loadAndWaitForIcon(control, "http://b.test:8080/page.html"));
     std::string b = iconPath(control);
     EXPECT_NE(a, b);
     EXPECT_EQ("ICON-B", readFile(b));
+    ASSERT_TRUE(runUntil([&] { return host.linesOf("notify 9").size() == 2; })) << "each page tells its own icon";
     // A site without an icon gets the shared default one.
     ASSERT_TRUE(loadAndWaitForIcon(control, "http://c.test/page.html"));
     EXPECT_EQ(WebCore::IconStorageKrt::defaultIconFile, iconPath(control));
