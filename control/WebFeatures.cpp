@@ -16,6 +16,7 @@
 #include "engine/html/HTMLLinkElement.h"
 #include "engine/html/HTMLMetaElement.h"
 #include "engine/html/HTMLNames.h"
+#include "engine/loader/FrameLoader.h"
 #include "engine/page/CNavigation.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameTree.h"
@@ -145,12 +146,10 @@ int32_t WebFeatures::getFaviconPath(int32_t index, char* buffer, int32_t size)
     if (!item || !buffer || size <= 0)
         return 0;
     String iconURL = item->iconURL();
-    if (iconURL.isEmpty()) {
-        KURL url = item->url();
-        if (url.host().isEmpty())
-            return 0;
-        iconURL = url.protocol() + "://" + url.host() + "/favicon.ico";
-    }
+    if (iconURL.isEmpty())
+        iconURL = FrameLoader::siteIconURL(item->url()).string();
+    if (iconURL.isEmpty())
+        return 0;
     String path = IconStorageKrt::instance()->iconFileForURL(iconURL);
     if (path.isEmpty())
         return 0;
@@ -542,7 +541,7 @@ int32_t WebFeatures::setPageRenderingMode(int32_t mode)
         return WEBCONTROL_MISSING;
     }
     if (mode != 1 && mode != 2) {
-        QVBalAssert(QVBAL_ASSERT_LEVEL_0, "ASSERTION_NEVER_GET_HERE", "", __FILE__, __LINE__);
+        QVBAL_NEVER_GET_HERE();
         mode = 1;
     }
     WMM::InstanceScope scope(m_control->instanceId());
@@ -718,7 +717,13 @@ int32_t WebFeatures::scrollToElementNamed(const char* name)
     if (!document || !name)
         return WEBCONTROL_MISSING;
     WMM::InstanceScope scope(m_control->instanceId());
-    bool found = document->focusAndScrollToNamedElement(String::fromUTF8(name));
+    String wanted = String::fromUTF8(name);
+    bool found = document->focusAndScrollToNamedElement(wanted);
+    // The backing store shows what the frame view scrolled to.
+    RefPtr<NodeList> named = document->getElementsByName(wanted);
+    Node* target = named->length() ? named->item(0) : document->getElementById(AtomicString(wanted));
+    if (found && target && target->renderer())
+        m_control->mainFrame()->reportSelectionRect(target->renderer()->absoluteBoundingBoxRect());
     if (CNavigation* navigation = m_control->page()->navigation())
         navigation->refresh(false);
     return found ? WEBCONTROL_OK : 0;

@@ -293,4 +293,40 @@ TEST_F(FeaturesTest, ScriptsEvaluateToText)
     EXPECT_EQ(WEBCONTROL_NULL_POINTER, features->evaluateScriptInFrame(nullptr, "1"));
 }
 
+TEST_F(FeaturesTest, RenderingModeNamedElementsAndStoreMaintenance)
+{
+    EXPECT_EQ(0, features->hasElementNamed("top"));
+    page("http://test/named.html", "<body style='margin:0'><a name='top'>Top</a><div style='height:2000px'></div><a name='end'>End</a></body>");
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/named.html"));
+    int32_t mode = 0;
+    const struct {
+        int32_t asked;
+        int32_t kept;
+    } modes[] = { { 2, 2 }, { 1, 1 }, { 3, 1 } };
+    for (const auto& step : modes) {
+        EXPECT_EQ(WEBCONTROL_OK, features->setPageRenderingMode(step.asked)) << step.asked;
+        ASSERT_EQ(WEBCONTROL_OK, features->getPageRenderingMode(&mode));
+        EXPECT_EQ(step.kept, mode) << step.asked;
+        EXPECT_EQ(step.kept == 2, document()->smallScreenMode()) << step.asked;
+    }
+    bool reported = false;
+    for (const auto& assertion : platform().debug().assertions())
+        reported = reported || assertion.kind == "ASSERTION_NEVER_GET_HERE";
+    EXPECT_TRUE(reported) << "an unknown mode is reported";
+
+    EXPECT_EQ(1, features->hasElementNamed("end"));
+    EXPECT_EQ(0, features->hasElementNamed("middle"));
+    int32_t x, y, width, height;
+    EXPECT_EQ(WEBCONTROL_OK, features->scrollToElementNamed("end"));
+    features->getViewRect(&x, &y, &width, &height);
+    EXPECT_GT(y, 1000);
+    EXPECT_EQ(0, features->scrollToElementNamed("middle"));
+
+    // The test network's load group has no cache or cookie store of its own.
+    EXPECT_EQ(WEBCONTROL_MISSING, features->clearCache());
+    EXPECT_EQ(WEBCONTROL_MISSING, features->emptyCookie());
+    EXPECT_EQ(WEBCONTROL_NOT_SUPPORTED, features->reservedFeatures13());
+    EXPECT_EQ(0, features->getPageFlag());
+}
+
 } // namespace controltest

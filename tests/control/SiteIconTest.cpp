@@ -68,6 +68,27 @@ TEST_F(SiteIconTest, LinkedAndSiteIconsAreFetchedStoredAndKeptAcrossARestart)
     ASSERT_TRUE(loadAndWaitForIcon(control, "http://c.test/page.html"));
     EXPECT_EQ(WebCore::IconStorageKrt::defaultIconFile, iconPath(control));
     EXPECT_EQ(1, requestsFor("http://c.test/favicon.ico"));
+    // The history lists each page's icon file: the linked one, the site root's, the default.
+    IFeatures* features = control->getFeatures();
+    char path[256];
+    const struct {
+        int32_t index;
+        int32_t size;
+        int32_t result;
+        std::string path;
+    } entries[] = {
+        { 0, sizeof path, 1, a },
+        { 1, sizeof path, 1, b },
+        { 2, sizeof path, 1, WebCore::IconStorageKrt::defaultIconFile },
+        { 1, 6, 1, b.substr(0, 5) },
+        { 3, sizeof path, 0, "" },
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.index);
+        path[0] = '\0';
+        EXPECT_EQ(entry.result, features->getFaviconPath(entry.index, path, entry.size));
+        EXPECT_EQ(entry.path, path);
+    }
     // The request log lives in the control's instance.
     m_network->requests.clear();
     destroy(control);
