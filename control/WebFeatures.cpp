@@ -448,24 +448,29 @@ int32_t WebFeatures::canGoForward()
     return page && page->backForwardList()->forwardItem();
 }
 
+// The cache of the control's load group; traces the caller's name without one.
+static QVBCacheContext* loadGroupCache(WebControl* control, const char* caller)
+{
+    QVBCacheContext* cache = QVBRmGetCacheHandle(control->requestManagerClient());
+    if (!cache)
+        QVBalDebug(136, "WebFeatures::%s : QVB_INVALID_CACHE_HANDLE\n", caller);
+    return cache;
+}
+
 int32_t WebFeatures::clearCache()
 {
-    QVBCacheContext* cache = QVBRmGetCacheHandle(m_control->requestManagerClient());
-    if (!cache) {
-        QVBalDebug(136, "WebFeatures::clearCache : QVB_INVALID_CACHE_HANDLE\n");
+    QVBCacheContext* cache = loadGroupCache(m_control, "clearCache");
+    if (!cache)
         return WEBCONTROL_MISSING;
-    }
     QVBClearAllCache(cache);
     return WEBCONTROL_OK;
 }
 
 int32_t WebFeatures::loadCache()
 {
-    QVBCacheContext* cache = QVBRmGetCacheHandle(m_control->requestManagerClient());
-    if (!cache) {
-        QVBalDebug(136, "WebFeatures::loadCache : QVB_INVALID_CACHE_HANDLE\n");
+    QVBCacheContext* cache = loadGroupCache(m_control, "loadCache");
+    if (!cache)
         return WEBCONTROL_MISSING;
-    }
     QVBLoadCache(cache);
     return WEBCONTROL_OK;
 }
@@ -609,31 +614,30 @@ int32_t WebFeatures::setControlValue(int32_t value)
     return WEBCONTROL_OK;
 }
 
-int32_t WebFeatures::setLargeBackingStore(int32_t flag)
+// Applies a host setting to the backing store: 1, or -6 without one.
+template <typename Change>
+static int32_t changeStore(WebControl* control, Change change)
 {
-    WebBackingStore* store = m_control->backingStore();
+    WebBackingStore* store = control->backingStore();
     if (!store)
         return WEBCONTROL_MISSING;
-    store->setLarge(flag);
+    change(store);
     return WEBCONTROL_OK;
+}
+
+int32_t WebFeatures::setLargeBackingStore(int32_t flag)
+{
+    return changeStore(m_control, [&](WebBackingStore* store) { store->setLarge(flag); });
 }
 
 int32_t WebFeatures::setMaximumZoom(float zoom)
 {
-    WebBackingStore* store = m_control->backingStore();
-    if (!store)
-        return WEBCONTROL_MISSING;
-    store->setMaximumZoom(zoom);
-    return WEBCONTROL_OK;
+    return changeStore(m_control, [&](WebBackingStore* store) { store->setMaximumZoom(zoom); });
 }
 
 int32_t WebFeatures::setMinimumZoom(float zoom)
 {
-    WebBackingStore* store = m_control->backingStore();
-    if (!store)
-        return WEBCONTROL_MISSING;
-    store->setMinimumZoom(zoom);
-    return WEBCONTROL_OK;
+    return changeStore(m_control, [&](WebBackingStore* store) { store->setMinimumZoom(zoom); });
 }
 
 // The event carries nothing the control acts on yet.
@@ -649,20 +653,12 @@ int32_t WebFeatures::hasElementNamed(const char* name)
 
 int32_t WebFeatures::setFitZoom(float zoom)
 {
-    WebBackingStore* store = m_control->backingStore();
-    if (!store)
-        return WEBCONTROL_MISSING;
-    store->setFitZoom(zoom);
-    return WEBCONTROL_OK;
+    return changeStore(m_control, [&](WebBackingStore* store) { store->setFitZoom(zoom); });
 }
 
 int32_t WebFeatures::setLayoutScale(float scale)
 {
-    WebBackingStore* store = m_control->backingStore();
-    if (!store)
-        return WEBCONTROL_MISSING;
-    store->setLayoutScale(scale);
-    return WEBCONTROL_OK;
+    return changeStore(m_control, [&](WebBackingStore* store) { store->setLayoutScale(scale); });
 }
 
 int32_t WebFeatures::getViewRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height)
