@@ -259,7 +259,7 @@ int32_t WebFeatures::getRssLinks(FeedLink** list, int32_t* count, char** title, 
     if (m_feedsCollected) {
         *list = m_feedLinks;
         *count = m_feedCount;
-        return WEBCONTROL_OK;
+        return m_feedCount > 0 ? WEBCONTROL_OK : 0;
     }
     *list = nullptr;
     *count = 0;

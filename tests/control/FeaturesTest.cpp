@@ -211,8 +211,10 @@ TEST_F(FeaturesTest, FeedLinksAreCollectedOnceUntilCleared)
     page("http://test/none.html", "<p>none</p>");
     ASSERT_TRUE(loadAndWait(control, host, "http://test/none.html"));
     EXPECT_FALSE(features->hasRssLinks());
-    EXPECT_EQ(0, features->getRssLinks(&links, &count, &title, 0));
-    EXPECT_EQ(0, count);
+    for (int32_t withAnchors : { 0, 0, 1 }) {
+        EXPECT_EQ(0, features->getRssLinks(&links, &count, &title, withAnchors)) << "asked again, the answer stays";
+        EXPECT_EQ(0, count);
+    }
 }
 
 TEST_F(FeaturesTest, ConvertedFeedPagesAreRecognised)
