@@ -5,7 +5,11 @@
 #include "control/WebBackingStore.h"
 #include "control/WebControlModule.h"
 #include "engine/dom/Document.h"
+#include "engine/html/HTMLInputElement.h"
+#include "engine/page/CNavigation.h"
 #include "engine/page/Frame.h"
+#include "engine/page/Page.h"
+#include "engine/rendering/RenderObject.h"
 #include "sim/SimGraphics.h"
 #include "wap/wml/WMLElementFactory.h"
 
@@ -15,6 +19,12 @@
 using namespace WebControl;
 
 namespace controltest {
+
+// Also records the host's invalid-path notice.
+class FeaturesHost : public qvbtest::RecordingListener {
+public:
+    void invalidFilePath() override { lines.push_back("invalidFilePath"); }
+};
 
 class FeaturesTest : public ControlTest {
 protected:
@@ -45,7 +55,7 @@ protected:
     KrtHandle window { 0 };
     IControl* control { nullptr };
     IFeatures* features { nullptr };
-    qvbtest::RecordingListener host;
+    FeaturesHost host;
 };
 
 TEST_F(FeaturesTest, HistoryListAfterThreeLoads)
@@ -329,6 +339,44 @@ TEST_F(FeaturesTest, RenderingModeNamedElementsAndStoreMaintenance)
     EXPECT_EQ(WEBCONTROL_MISSING, features->emptyCookie());
     EXPECT_EQ(WEBCONTROL_NOT_SUPPORTED, features->reservedFeatures13());
     EXPECT_EQ(0, features->getPageFlag());
+}
+
+TEST_F(FeaturesTest, AnUploadPathGoesOnlyToAFocusedFileInput)
+{
+    page("http://test/link.html", "<body><a href='x.html'>first</a><input id='file' type='file'></body>");
+    page("http://test/upload.html", "<body><form><input id='file' type='file'></form></body>");
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/link.html"));
+    control->activateNavigation();
+    WebCore::Node* first = impl(control)->page()->navigation()->focusedNode();
+    ASSERT_TRUE(first && first != document()->getElementById("file"));
+    // Another element has the focus: nothing changes.
+    EXPECT_EQ(0, features->setFileUploadPath("/User/Br/photo.jpg"));
+    EXPECT_TRUE(static_cast<WebCore::HTMLInputElement*>(document()->getElementById("file"))->fileName().isEmpty());
+
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/upload.html"));
+    auto* input = static_cast<WebCore::HTMLInputElement*>(document()->getElementById("file"));
+    ASSERT_NE(nullptr, input->renderer());
+    WebCore::IntRect box = input->renderer()->absoluteBoundingBoxRect();
+    control->getNavigation()->TouchPressed(box.x() + box.width() / 2, box.y() + box.height() / 2);
+    control->getNavigation()->TouchReleased(box.x() + box.width() / 2, box.y() + box.height() / 2, 0, 0);
+    ASSERT_EQ(input, impl(control)->page()->navigation()->focusedNode());
+    const struct {
+        const char* path;
+        int32_t result;
+        const char* kept;
+        size_t invalidReports;
+    } cases[] = {
+        { "/User/Br/photo.jpg", WEBCONTROL_OK, "/User/Br/photo.jpg", 0 },
+        { "photo.jpg", 0, "", 1 },
+        { "/User/Br/photo.jpg", WEBCONTROL_OK, "/User/Br/photo.jpg", 1 },
+        { nullptr, WEBCONTROL_OK, "", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path ? c.path : "null");
+        EXPECT_EQ(c.result, features->setFileUploadPath(c.path));
+        EXPECT_EQ(c.kept, input->fileName().utf8String());
+        EXPECT_EQ(c.invalidReports, host.linesOf("invalidFilePath").size());
+    }
 }
 
 } // namespace controltest
