@@ -30,6 +30,7 @@
 #include "network/Cookie/QVBCookie.h"
 #include "network/RequestMgr/QVBRm.h"
 #include "platform/QVBalDebug.h"
+#include "platform/QVBalEvent.h"
 #include "platform/QVBalFile.h"
 #include "platform/QVBalMemory.h"
 #include "platform/QVBalString.h"
@@ -50,6 +51,8 @@ WebFeatures::~WebFeatures()
 {
     clearRssLinks();
     QVBalMemFree(m_scriptText);
+    QVBalMemFree(m_postedName);
+    QVBalRemoveEvent(BAL_APPID_BROWSER, BAL_EVENT_CONTROL_NOTIFY, m_control);
 }
 
 Document* WebFeatures::mainDocument() const
@@ -640,8 +643,29 @@ int32_t WebFeatures::setMinimumZoom(float zoom)
     return changeStore(m_control, [&](WebBackingStore* store) { store->setMinimumZoom(zoom); });
 }
 
-// The event carries nothing the control acts on yet.
-int32_t WebFeatures::postFeatureCall(int32_t) { return WEBCONTROL_NOT_SUPPORTED; }
+int32_t WebFeatures::postFeatureCall(const char* name)
+{
+    if (!name)
+        return WEBCONTROL_NULL_POINTER;
+    char* copy = QVBalStrDup(name);
+    if (!copy)
+        return WEBCONTROL_NO_MEMORY;
+    // The name stays here, so an event dropped with its control leaves nothing behind.
+    QVBalMemFree(m_postedName);
+    m_postedName = copy;
+    QVBalRemoveEvent(BAL_APPID_BROWSER, BAL_EVENT_CONTROL_NOTIFY, m_control);
+    QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_CONTROL_NOTIFY, nullptr, 0, 0, m_control);
+    return WEBCONTROL_OK;
+}
+
+void WebFeatures::runPostedCall()
+{
+    char* name = m_postedName;
+    m_postedName = nullptr;
+    if (name)
+        scrollToElementNamed(name);
+    QVBalMemFree(name);
+}
 
 int32_t WebFeatures::hasElementNamed(const char* name)
 {

@@ -88,7 +88,7 @@ public:
     int32_t setLargeBackingStore(int32_t flag) override;
     int32_t setMaximumZoom(float zoom) override;
     int32_t setMinimumZoom(float zoom) override;
-    int32_t postFeatureCall(int32_t value) override;
+    int32_t postFeatureCall(const char* name) override;
     int32_t hasElementNamed(const char* name) override;
     int32_t setFitZoom(float zoom) override;
     int32_t setLayoutScale(float scale) override;
@@ -99,8 +99,9 @@ public:
     int32_t setFeatureValue(int32_t value) override;
     int32_t scrollToElementNamed(const char* name) override;
 
-    // The control's value a posted feature call carries (the event runs it later).
     int32_t featureValue() const { return m_featureValue; }
+    // Runs the call postFeatureCall posted.
+    void runPostedCall();
 
 private:
     WebCore::Document* mainDocument() const;
@@ -124,6 +125,7 @@ private:
     bool m_feedsCollected { false };
     int32_t m_featureValue { 0 };
     char* m_scriptText { nullptr };
+    char* m_postedName { nullptr };
     // Where the last find stopped: the text node and the match's first character.
     WTF::RefPtr<WebCore::Node> m_findNode;
     int m_findOffset { -1 };

@@ -480,7 +480,9 @@ public:
     virtual int32_t setLargeBackingStore(int32_t flag) = 0; // 61
     virtual int32_t setMaximumZoom(float zoom) = 0; // 62
     virtual int32_t setMinimumZoom(float zoom) = 0; // 63
-    virtual int32_t postFeatureCall(int32_t value) = 0; // 64
+    // 64: scrolls to the named element later, from the engine's event queue (the name is
+    // copied; a later call replaces an earlier one that has not run yet).
+    virtual int32_t postFeatureCall(const char* name) = 0;
     virtual int32_t hasElementNamed(const char* name) = 0; // 65
     virtual int32_t setFitZoom(float zoom) = 0; // 66
     virtual int32_t setLayoutScale(float scale) = 0; // 67

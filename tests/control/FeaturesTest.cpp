@@ -333,6 +333,15 @@ TEST_F(FeaturesTest, RenderingModeNamedElementsAndStoreMaintenance)
     features->getViewRect(&x, &y, &width, &height);
     EXPECT_GT(y, 1000);
     EXPECT_EQ(0, features->scrollToElementNamed("middle"));
+    // A posted call runs from the event queue.
+    ASSERT_EQ(WEBCONTROL_OK, features->postFeatureCall("top"));
+    features->getViewRect(&x, &y, &width, &height);
+    EXPECT_GT(y, 1000) << "not yet";
+    ASSERT_TRUE(runUntil([&] {
+        features->getViewRect(&x, &y, &width, &height);
+        return y < 100;
+    }));
+    EXPECT_EQ(WEBCONTROL_NULL_POINTER, features->postFeatureCall(nullptr));
 
     // The test network's load group has no cache or cookie store of its own.
     EXPECT_EQ(WEBCONTROL_MISSING, features->clearCache());
