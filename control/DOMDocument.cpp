@@ -22,4 +22,12 @@ int32_t DOMDocument::reservedDocument7()
     return WEBCONTROL_NOT_SUPPORTED;
 }
 
+int32_t DOMDocument::queryHtmlDocument(IDOMHtmlDocument** out)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = nullptr;
+    return WEBCONTROL_MISSING;
+}
+
 } // namespace WebControl

@@ -19,6 +19,7 @@ public:
     int32_t getNodeType() override { return m_node.getNodeType(); }
     int32_t hasAttributes() override { return m_node.hasAttributes(); }
     int32_t reservedDocument7() override;
+    int32_t queryHtmlDocument(IDOMHtmlDocument** out) override;
 
 protected:
     WebCore::Document* document() const;

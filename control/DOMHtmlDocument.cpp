@@ -37,4 +37,12 @@ int32_t DOMHtmlDocument::getLastModified(char* buffer, int32_t size)
     return copyWholeText(htmlDocument()->lastModified(), buffer, size);
 }
 
+int32_t DOMHtmlDocument::queryHtmlDocument(IDOMHtmlDocument** out)
+{
+    if (!out)
+        return WEBCONTROL_NULL_POINTER;
+    *out = this;
+    return WEBCONTROL_OK;
+}
+
 } // namespace WebControl

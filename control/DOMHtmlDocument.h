@@ -12,6 +12,7 @@ public:
     int32_t getTitle(char* buffer, int32_t size) override;
     int32_t getURL(char* buffer, int32_t size) override;
     int32_t getLastModified(char* buffer, int32_t size) override;
+    int32_t queryHtmlDocument(IDOMHtmlDocument** out) override;
 
 private:
     WebCore::Document* htmlDocument() const;

@@ -14,6 +14,8 @@
 #include "control/WebElementPropertyMap.h"
 #include "control/WebErrorPage.h"
 #include "control/WebFrame.h"
+#include "control/WebControlIView.h"
+#include "control/WebFeatures.h"
 #include "control/WebNavigation.h"
 #include "control/WebPageInfo.h"
 #include "control/WebPreferences.h"
@@ -158,6 +160,7 @@ void WebControl::createNavigation(Frame* frame)
 {
     CNavigation::initStatics();
     m_navigationInput = new WebNavigation(this);
+    m_features = new WebFeatures(this);
     CNavigation* navigation = CNavigation::create(m_page);
     if (!navigation)
         return;
@@ -166,6 +169,8 @@ void WebControl::createNavigation(Frame* frame)
 }
 
 INavigation* WebControl::getNavigation() { return m_navigationInput; }
+
+IFeatures* WebControl::getFeatures() { return m_features; }
 
 bool WebControl::isSuspended() const { return m_exitState || (m_navigationInput && m_navigationInput->getSuspendMode()); }
 
@@ -225,6 +230,8 @@ void WebControl::releaseEngineObjects()
         delete page;
         delete m_navigationInput;
         m_navigationInput = nullptr;
+        delete m_features;
+        m_features = nullptr;
         delete m_mainWebFrame;
         m_mainWebFrame = nullptr;
         cache()->evictAllUnused();
@@ -405,8 +412,8 @@ int32_t WebControl::getImageViewer(IImageViewer** out)
 {
     if (!out)
         return WEBCONTROL_NULL_POINTER;
-    *out = nullptr;
-    return WEBCONTROL_MISSING;
+    *out = new WebControlIView(this);
+    return *out ? WEBCONTROL_OK : WEBCONTROL_MISSING;
 }
 
 int32_t WebControl::setControlListener(IControlListener* listener)

@@ -3,6 +3,7 @@
 #include "control/WebControl.h"
 #include "control/WebControlModule.h"
 #include "control/WebControlOOMNotifier.h"
+#include "control/WebFeatures.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameTree.h"
 #include "engine/page/SmartLinkMap.h"
@@ -123,7 +124,15 @@ static void handleAbortEvent(void* owner)
         control->abort();
 }
 
-static void handleFeatureCallEvent(void*, intptr_t) { WebControlOOMNotifier::deliverPending(); }
+// A feature call the host posted runs unless the control is suspended or exiting.
+static void handleFeatureCallEvent(void* owner, intptr_t)
+{
+    WebControlOOMNotifier::deliverPending();
+    WebControl* control = liveControl(owner);
+    if (!control || control->isSuspended() || !control->getFeatures())
+        return;
+    static_cast<WebFeatures*>(control->getFeatures())->runPostedCall();
+}
 
 static void exitEngine(void* owner)
 {

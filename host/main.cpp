@@ -3,6 +3,7 @@
 // loads a page (the bundled demo site without a URL), writes the screen as PNG and detaches.
 #include "host/HostDownloads.h"
 #include "host/HostOptions.h"
+#include "host/HostSoftkeys.h"
 #include "qvb/WebControl.h"
 #include "qvb/WebControlListener.h"
 #include "qvb/WebkitModuleInterface.h"
@@ -201,8 +202,9 @@ bool sendKeys(krtsim::Platform& platform, WebControl::IControl& control, const H
             platform.runUntil({}, static_cast<uint64_t>(key.waitMs));
             continue;
         }
-        // An open native editor or list takes the keys instead of the page.
-        if (!nativeControls || !nativeControls->userKey(key.code)) {
+        // An open native editor or list takes the keys instead of the page; on a WML deck the
+        // soft keys run the card's softkeys.
+        if ((!nativeControls || !nativeControls->userKey(key.code)) && !qvbhost::runWmlSoftkey(control, key.code)) {
             navigation->KeyPressed(key.code);
             navigation->KeyReleased(key.code);
         }

@@ -438,4 +438,11 @@ namespace WebControl {
 
 int32_t WebChromeClient::getOwnWindow() { return m_control ? m_control->parentWindow() : -1; }
 
+// The rectangle is in the main frame's contents: the backing store moves its view to it.
+void WebChromeClient::scrollRectIntoView(int x, int y, int width, int height)
+{
+    if (WebBackingStore* store = m_control->backingStore())
+        store->scrollRectIntoView(IntRect(x, y, width, height));
+}
+
 } // namespace WebControl

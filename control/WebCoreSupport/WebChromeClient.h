@@ -89,6 +89,7 @@ public:
     bool runJavaScriptPrompt(WebCore::Frame*, const WebCore::String& message, const WebCore::String& defaultValue, WebCore::String& result) override;
     void repaint(const WebCore::IntRect&, bool contentChanged, bool immediate, bool repaintContentOnly) override;
     void postExposeEvent(const WebCore::IntRect&) override;
+    void scrollRectIntoView(int x, int y, int width, int height) override;
     int32_t getOwnWindow() override;
 
 private:

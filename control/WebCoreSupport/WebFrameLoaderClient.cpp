@@ -5,6 +5,7 @@
 #include "control/WebCoreSupport/WebFrameDecisionSender.h"
 #include "control/WebDownload.h"
 #include "control/WebFrame.h"
+#include "control/WidgetObject.h"
 #include "engine/dom/Document.h"
 #include "engine/html/HTMLFrameOwnerElement.h"
 #include "engine/loader/DocumentLoader.h"
@@ -30,6 +31,7 @@
 #include "platform/QVBalEvent.h"
 #include "platform/QVBalMemory.h"
 #include "platform/QVBalRmConfig.h"
+#include "port/loader/icon/IconStorageKrt.h"
 
 #include <math.h>
 #include <string>
@@ -394,6 +396,10 @@ void WebFrameLoaderClient::postProgressStartedNotification()
     if (isVetoed())
         return;
     WebControl* owner = control();
+    m_iconNotified = false;
+    // The feed links found belong to the page that is being left.
+    if (IFeatures* features = owner->getFeatures())
+        features->clearRssLinks();
     if (IControlListener* listener = owner->controlListener()) {
         listener->notify(NOTIFY_LOAD_STARTED, 0, 0);
         m_stopped = false;
@@ -581,6 +587,27 @@ ResourceError WebFrameLoaderClient::cannotShowMIMETypeError(const ResourceRespon
     if (listener && m_webFrame)
         listener->reportError(ERROR_CANNOT_SHOW, response.url().string().utf8String().c_str(), 0);
     return ResourceError();
+}
+
+// Once per page: the host hears that the main page's icon has its file.
+void WebFrameLoaderClient::dispatchDidReceiveIcon()
+{
+    if (m_iconNotified || !isMainFrame() || !m_webFrame || !m_webFrame->frame())
+        return;
+    KURL iconURL = m_webFrame->frame()->loader()->iconURLForPage();
+    if (iconURL.isEmpty() || IconStorageKrt::instance()->iconFileForURL(iconURL.string()).isEmpty())
+        return;
+    IControlListener* listener = control()->controlListener();
+    if (!listener)
+        return;
+    m_iconNotified = true;
+    listener->notify(NOTIFY_ICON_KNOWN, 0, 0);
+}
+
+void WebFrameLoaderClient::windowObjectCleared()
+{
+    if (m_webFrame && m_webFrame->frame())
+        WidgetObject::install(m_webFrame->frame());
 }
 
 } // namespace WebControl

@@ -56,6 +56,8 @@ public:
 
     // Engine operations.
     void frameLoaderDestroyed() override;
+    void windowObjectCleared() override;
+    void dispatchDidReceiveIcon() override;
     void dispatchDecidePolicyForMIMEType(WebCore::FramePolicyFunction, const WebCore::String& MIMEType, const WebCore::ResourceRequest&) override;
     void dispatchDecidePolicyForNewWindowAction(WebCore::FramePolicyFunction, const WebCore::NavigationAction&, const WebCore::ResourceRequest&, const WebCore::String& frameName) override;
     void dispatchDecidePolicyForNavigationAction(WebCore::FramePolicyFunction, const WebCore::NavigationAction&, const WebCore::ResourceRequest&) override;
@@ -97,6 +99,8 @@ private:
     void invalidateSenders();
 
     bool m_stopped { false };
+    // The host heard that this page's icon is known.
+    bool m_iconNotified { false };
     WebFrame* m_webFrame;
     bool m_policyKindMIME { false };
     int8_t m_lastDecision { NoDecision };

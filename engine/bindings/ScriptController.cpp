@@ -6,6 +6,8 @@
 #include "engine/dom/Document.h"
 #include "engine/html/HTMLElement.h"
 #include "engine/html/HTMLTokenizer.h"
+#include "engine/loader/FrameLoader.h"
+#include "engine/loader/FrameLoaderClient.h"
 #include "engine/page/ChromeClient.h"
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
@@ -122,6 +124,8 @@ bool ScriptController::createWindowShell()
         clearWindowShell();
         return false;
     }
+    if (m_frame && m_frame->loader()->client())
+        m_frame->loader()->client()->windowObjectCleared();
     return true;
 }
 

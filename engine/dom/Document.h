@@ -103,6 +103,8 @@ public:
     // A step back the document takes itself (a WML deck switches to an earlier card in place);
     // false leaves the step to the page's history.
     virtual bool goBackInHistory() { return false; }
+    // The label of a card's softkey (WML decks); empty elsewhere.
+    virtual String softkeyLabel(int) const { return String(); }
 
     // The text shown for a text node's data (a WML deck substitutes its variables).
     virtual String displayText(const String& data) const { return data; }

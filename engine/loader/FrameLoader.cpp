@@ -997,9 +997,13 @@ KURL FrameLoader::iconURLForPage() const
     if (!m_iconURL.isEmpty())
         return m_iconURL;
     Document* document = m_frame->document();
-    if (!document || !document->url().protocolInHTTPFamily())
+    return document ? siteIconURL(document->url()) : KURL();
+}
+
+KURL FrameLoader::siteIconURL(const KURL& page)
+{
+    if (!page.protocolInHTTPFamily())
         return KURL();
-    const KURL& page = document->url();
     String site = page.protocol() + "://" + page.host();
     if (page.hasPort())
         site = site + ":" + String::number(static_cast<unsigned>(page.port()));

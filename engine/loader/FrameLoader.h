@@ -108,6 +108,8 @@ public:
     const KURL& iconURL() const { return m_iconURL; }
     // The icon the page declares, else "/favicon.ico" of its HTTP or HTTPS site; empty for
     // sub-frames.
+    // The icon an http or https site keeps at its root ("/favicon.ico"); empty for other schemes.
+    static KURL siteIconURL(const KURL& page);
     KURL iconURLForPage() const;
     // Fetches the main frame's site icon unless the stored one is fresh (a reload always does).
     void startIconLoader();

@@ -93,6 +93,8 @@ public:
     virtual void updateWmlSoftkeys(int /*number*/, const String& /*label*/) { }
     // A message about the load to show the user ("Access denied").
     virtual void showLoadMessage(const String&) { }
+    // The frame's window shell was made: the control adds its own objects to it.
+    virtual void windowObjectCleared() { }
 
     // Errors the loader reports.
     virtual ResourceError cancelledError(const ResourceRequest&);

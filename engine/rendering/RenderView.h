@@ -124,6 +124,7 @@ private:
     bool layoutChildFrames();
     // The theme's scroll bars over blocks whose overflow scrolls.
     void paintOverflowScrollbars(GraphicsContext*, const IntRect&);
+    void paintTextMatches(GraphicsContext*);
     void watch(CachedCSSStyleSheet*);
     RenderObject* addRenderer(Node*, RenderObject::Kind, std::shared_ptr<litehtml::element>);
     void dumpElement(const litehtml::element&, int depth, std::string&);

@@ -73,4 +73,56 @@ TEST_F(ControlLoopbackTest, AFailedLoadIsReportedToTheHostWithItsAddress)
     EXPECT_NE(line.find(" " + url), std::string::npos) << line;
 }
 
+// Accepts the certificate question once the loop runs again, as a host asking its user does.
+class CertificateAcceptingHost : public qvbtest::RecordingListener {
+public:
+    int32_t confirm(int32_t type, const char* title, const char* body, IContentsSender* sender, intptr_t extra) override
+    {
+        RecordingListener::confirm(type, title, body, sender, extra);
+        if (type == CONFIRM_CERTIFICATE)
+            pending.push_back(sender);
+        return 1;
+    }
+    std::vector<IContentsSender*> pending;
+};
+
+TEST_F(ControlLoopbackTest, PageInformationOfAnHttpAndAnHttpsPage)
+{
+    qvbtest::LoopbackServer tlsServer { qvbtest::LoopbackServer::Options { true, false } };
+    ASSERT_TRUE(tlsServer.start()) << tlsServer.error();
+    CertificateAcceptingHost tlsHost;
+    control->setControlListener(&tlsHost);
+    const struct {
+        std::string url;
+        bool secure;
+    } cases[] = { { server().url("/fixture?name=control/info.html&type=text/html"), false },
+        { tlsServer.url("/fixture?name=control/info.html&type=text/html"), true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        tlsHost.lines.clear();
+        size_t finished = tlsHost.linesOf("notify 4").size();
+        control->loadURL(c.url.c_str());
+        ASSERT_TRUE(runUntil([&] {
+            for (IContentsSender* sender : tlsHost.pending)
+                sender->confirm(CONFIRM_CERTIFICATE, 1);
+            tlsHost.pending.clear();
+            return tlsHost.linesOf("notify 4").size() > finished;
+        },
+            20000))
+            << ::testing::PrintToString(tlsHost.lines);
+        IPageInfo* info = nullptr;
+        ASSERT_EQ(WEBCONTROL_OK, control->getPageInfo(&info));
+        char buffer[256];
+        EXPECT_EQ(WEBCONTROL_OK, info->getURL(buffer, sizeof buffer));
+        EXPECT_EQ(c.url, buffer);
+        EXPECT_EQ(WEBCONTROL_OK, info->getTitle(buffer, sizeof buffer));
+        EXPECT_STREQ("Secure page", buffer);
+        EXPECT_EQ(WEBCONTROL_OK, info->getMimeType(buffer, sizeof buffer));
+        EXPECT_STREQ("text/html", buffer);
+        info->release();
+        EXPECT_EQ(c.secure, !tlsHost.linesOf("confirm 301").empty()) << "the self-signed certificate is asked about";
+    }
+    control->setControlListener(&host);
+}
+
 } // namespace controltest

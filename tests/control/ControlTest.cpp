@@ -110,7 +110,6 @@ TEST_F(ControlTest, ResultCodesOfNullPointersSmallBuffersAndMissingObjects)
     int32_t value = 0;
     int32_t gc = 0;
     IPropertyMap* map = reinterpret_cast<IPropertyMap*>(1);
-    IImageViewer* viewer = reinterpret_cast<IImageViewer*>(1);
     char buffer[WEBCONTROL_URL_MAX + 1];
     void* out = nullptr;
     struct Case {
@@ -124,7 +123,7 @@ TEST_F(ControlTest, ResultCodesOfNullPointersSmallBuffersAndMissingObjects)
         { "getElementByFocus(null)", control->getElementByFocus(nullptr), WEBCONTROL_NULL_POINTER },
         { "getElementByFocus", control->getElementByFocus(&map), WEBCONTROL_NOT_SUPPORTED },
         { "getCurrentImageInfo", control->getCurrentImageInfo(reinterpret_cast<IImage**>(&out)), WEBCONTROL_MISSING },
-        { "getImageViewer", control->getImageViewer(&viewer), WEBCONTROL_MISSING },
+        { "getImageViewer(null)", control->getImageViewer(nullptr), WEBCONTROL_NULL_POINTER },
         { "getBackingStoreGC", contents->getBackingStoreGC(&gc), WEBCONTROL_OK },
         { "getWindowGC(null)", contents->getWindowGC(nullptr), WEBCONTROL_NULL_POINTER },
         { "getContentsSize(null)", contents->getContentsSize(nullptr, &value), WEBCONTROL_NULL_POINTER },
@@ -152,7 +151,6 @@ TEST_F(ControlTest, ResultCodesOfNullPointersSmallBuffersAndMissingObjects)
     for (const Case& c : cases)
         EXPECT_EQ(c.result, c.expected) << c.slot;
     EXPECT_EQ(map, nullptr);
-    EXPECT_EQ(viewer, nullptr);
     EXPECT_NE(gc, -1) << "the backing store's bitmap";
     EXPECT_EQ(WebkitControlCount(), 1) << "a failed creation leaves no control behind";
     EXPECT_TRUE(platform().debug().traced("DestroyIControl : in_pIControl is NULL!\n"));

@@ -124,8 +124,10 @@ TEST_F(PageInfoTest, NodeWrappersCopyWholeTextOrRefuse)
 
     IDOMNode* root = DOMNode::create(document());
     EXPECT_EQ(9, root->getNodeType());
-    auto html = dynamic_cast<IDOMHtmlDocument*>(root);
-    ASSERT_NE(html, nullptr);
+    // A host asks the document for its HTML interface; it cannot cast across the module.
+    IDOMHtmlDocument* html = nullptr;
+    ASSERT_EQ(WEBCONTROL_OK, static_cast<IDOMDocument*>(root)->queryHtmlDocument(&html));
+    ASSERT_EQ(html, dynamic_cast<IDOMHtmlDocument*>(root));
     EXPECT_EQ(WEBCONTROL_OK, html->getTitle(buffer, sizeof buffer));
     EXPECT_STREQ("Dom", buffer);
     EXPECT_EQ(WEBCONTROL_OK, html->getURL(buffer, sizeof buffer));

@@ -56,14 +56,39 @@ TEST_F(SiteIconTest, LinkedAndSiteIconsAreFetchedStoredAndKeptAcrossARestart)
     ASSERT_TRUE(loadAndWaitForIcon(control, "http://a.test/page.html"));
     std::string a = iconPath(control);
     EXPECT_EQ("ICON-A", readFile(a));
+    // The host hears once that the page's icon has its file.
+    ASSERT_TRUE(runUntil([&] { return !host.linesOf("notify 9").empty(); }));
+    EXPECT_EQ(1u, host.linesOf("notify 9").size());
     ASSERT_TRUE(loadAndWaitForIcon(control, "http://b.test:8080/page.html"));
     std::string b = iconPath(control);
     EXPECT_NE(a, b);
     EXPECT_EQ("ICON-B", readFile(b));
+    ASSERT_TRUE(runUntil([&] { return host.linesOf("notify 9").size() == 2; })) << "each page tells its own icon";
     // A site without an icon gets the shared default one.
     ASSERT_TRUE(loadAndWaitForIcon(control, "http://c.test/page.html"));
     EXPECT_EQ(WebCore::IconStorageKrt::defaultIconFile, iconPath(control));
     EXPECT_EQ(1, requestsFor("http://c.test/favicon.ico"));
+    // The history lists each page's icon file: the linked one, the site root's, the default.
+    IFeatures* features = control->getFeatures();
+    char path[256];
+    const struct {
+        int32_t index;
+        int32_t size;
+        int32_t result;
+        std::string path;
+    } entries[] = {
+        { 0, sizeof path, 1, a },
+        { 1, sizeof path, 1, b },
+        { 2, sizeof path, 1, WebCore::IconStorageKrt::defaultIconFile },
+        { 1, 6, 1, b.substr(0, 5) },
+        { 3, sizeof path, 0, "" },
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.index);
+        path[0] = '\0';
+        EXPECT_EQ(entry.result, features->getFaviconPath(entry.index, path, entry.size));
+        EXPECT_EQ(entry.path, path);
+    }
     // The request log lives in the control's instance.
     m_network->requests.clear();
     destroy(control);
