@@ -542,28 +542,10 @@ void WebFeatures::restartSmartLinks()
 
 int32_t WebFeatures::setPageRenderingMode(int32_t mode)
 {
-    Page* page = m_control->page();
-    Frame* frame = m_control->mainFrame();
-    if (!page || !frame || !frame->document() || !frame->view()) {
-        QVBalDebug(136, "WebControl::setPageRenderingMode : condition check failed\n");
-        return WEBCONTROL_MISSING;
-    }
-    if (mode != 1 && mode != 2) {
-        QVBAL_NEVER_GET_HERE();
-        mode = 1;
-    }
-    WMM::InstanceScope scope(m_control->instanceId());
-    page->setRenderingMode(mode);
-    frame->setSmallScreenMode(mode == 2);
-    if (WebBackingStore* store = m_control->backingStore())
-        store->fitPageWidth();
-    if (CNavigation* navigation = page->navigation()) {
-        navigation->refresh(true);
-        navigation->moveCursorTo(0, 0);
-    }
-    restartSmartLinks();
-    repaintPage();
-    return WEBCONTROL_OK;
+    int32_t result = m_control->setPageRenderingMode(mode);
+    if (result == WEBCONTROL_OK)
+        repaintPage();
+    return result;
 }
 
 int32_t WebFeatures::getPageRenderingMode(int32_t* out)
@@ -598,8 +580,10 @@ int32_t WebFeatures::zooming(int32_t percent)
         return WEBCONTROL_MISSING;
     if (INavigation* navigation = m_control->getNavigation())
         navigation->setZoomMode(1);
+    // A preview around the window's centre; setZoomPercent settles it when the gesture ends.
     WMM::InstanceScope scope(m_control->instanceId());
-    return store->setZoom(percent / 100.0f, -1, -1) ? WEBCONTROL_OK : WEBCONTROL_NO_MEMORY;
+    IntRect control = store->controlRect();
+    return store->liveZoom(percent / 100.0f, control.width() / 2, control.height() / 2) ? WEBCONTROL_OK : WEBCONTROL_NO_MEMORY;
 }
 
 int32_t WebFeatures::getZoomPercent(int32_t* out)
