@@ -1,6 +1,7 @@
 #include "control/WebControlCallbacks.h"
 
 #include "control/WebControl.h"
+#include "control/WebControlAutoTesting.h"
 #include "control/WebControlModule.h"
 #include "control/WebControlOOMNotifier.h"
 #include "engine/page/Frame.h"
@@ -91,7 +92,13 @@ static void handleCacheToDiskEvent(void* owner)
         control->moveCacheToDisk();
 }
 
-static void handleCrawlerTimerEvent(void*) { WebControlOOMNotifier::deliverPending(); }
+static void handleCrawlerTimerEvent(void* owner)
+{
+    WebControlOOMNotifier::deliverPending();
+    WebControl* control = liveControl(owner);
+    if (control && control->automation())
+        control->automation()->onAutomationPageDone();
+}
 
 static void handleAbortEvent(void* owner)
 {
