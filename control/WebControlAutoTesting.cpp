@@ -462,7 +462,7 @@ void WebControlAutoTesting::onAutomationPageDone()
 void WebControlAutoTesting::relaunch()
 {
     const char* requested = m_control->getRequestedUrl();
-    if (!writeResult(requested, 2))
+    if (!writeResult("", 2))
         QVBalDebug(184, "\nURL FETCHING FAILED:PAGE TOO LARGE %s\n", requested ? requested : "");
     const char* notice = "*** 80% MEMORY FULL: RELAUNCHING CRAWLER TEST ***";
     if (!writeResult(notice, 4))
@@ -544,7 +544,8 @@ void WebControlAutoTesting::fetchStep()
     } else {
         if (startPage && !writeResult(url.c_str(), 6))
             QVBalDebug(184, "\nURL FETCHING FAILED: %s\n", url.c_str());
-        if (!writeResult(url.c_str(), 2))
+        // The PASS entry carries no text, so a start page writes its header once.
+        if (!writeResult("", 2))
             QVBalDebug(184, "\nURL SUCCESSFULLY FETCHED: %s\n", url.c_str());
         if (m_checkStateMode && !startPage)
             logRenderTree(url);

@@ -12,6 +12,7 @@
 #include "engine/html/HTMLFrameOwnerElement.h"
 #include "engine/html/HTMLImageElement.h"
 #include "engine/html/HTMLLinkElement.h"
+#include "engine/html/HTMLScriptElement.h"
 #include "engine/loader/CachedCSSStyleSheet.h"
 #include "engine/loader/CachedImage.h"
 #include "engine/loader/CachedScript.h"
@@ -633,13 +634,21 @@ void WebPageSaver::saveNode(DocumentSave& save, Node* node)
     }
 }
 
+// The base of a document's style texts: its address up to and including the last "/".
+static std::string styleBase(Document* document)
+{
+    std::string url = document->baseURL().string().utf8String();
+    size_t slash = url.rfind('/');
+    return slash == std::string::npos ? url : url.substr(0, slash + 1);
+}
+
 void WebPageSaver::saveText(DocumentSave& save, Node* node)
 {
     const String& data = static_cast<CharacterData*>(node)->data();
     Element* parent = node->parentElement();
     std::string tag = parent ? lowerASCII(parent->localName().string().utf8String()) : std::string();
     if (tag == "style")
-        save.pieces.push_back(guardRawText(saveStyleText(save.document, data.utf8String(), save.document->baseURL().string().utf8String(), 0), "style"));
+        save.pieces.push_back(guardRawText(saveStyleText(save.document, data.utf8String(), styleBase(save.document), 0), "style"));
     else if (tag == "script")
         save.pieces.push_back(guardRawText(stripDocumentWrite(data.utf8String()), "script"));
     else if (tag == "textarea" || tag == "title")
@@ -726,7 +735,7 @@ bool WebPageSaver::attributeValue(DocumentSave& save, Element* element, const St
     Document* document = save.document;
     std::string tag = lowerASCII(element->localName().string().utf8String());
     std::string name = lowerASCII(nameText.utf8String());
-    std::string base = document->baseURL().string().utf8String();
+    std::string base = styleBase(document);
     if (valueText.isNull())
         return true;
     if (name == "style") {
@@ -762,12 +771,13 @@ bool WebPageSaver::attributeValue(DocumentSave& save, Element* element, const St
         std::string type = lowerASCII(element->getAttribute("type").string().utf8String());
         std::string rel = lowerASCII(element->getAttribute("rel").string().utf8String());
         if (type == "text/css" || rel == "stylesheet") {
-            out = escapeUTF8Attribute(saveStyleSheet(document, absoluteAddress(document, valueText)));
+            auto* link = dynamic_cast<HTMLLinkElement*>(element);
+            out = escapeUTF8Attribute(saveStyleSheet(document, absoluteAddress(document, valueText), link ? link->styleSheet() : nullptr));
             return true;
         }
     }
     if (tag == "script" && name == "src") {
-        out = escapeUTF8Attribute(saveScript(document, absoluteAddress(document, valueText)));
+        out = escapeUTF8Attribute(saveScript(element, absoluteAddress(document, valueText)));
         return true;
     }
     if (tag == "embed" && name == "src")
@@ -849,12 +859,13 @@ std::string WebPageSaver::saveImage(Element* element, const std::string& address
     return writeResource(address, bytes->data(), bytes->size(), nullptr);
 }
 
-std::string WebPageSaver::saveStyleSheet(Document* document, const std::string& address)
+std::string WebPageSaver::saveStyleSheet(Document* document, const std::string& address, CachedResource* sheet)
 {
     auto known = m_savedResources.find(address);
     if (known != m_savedResources.end())
         return known->second;
-    CachedResource* resource = document->docLoader()->cachedResource(String::fromUTF8(address.c_str()));
+    // The element's own sheet outlives the memory cache's unused entries.
+    CachedResource* resource = sheet ? sheet : document->docLoader()->cachedResource(String::fromUTF8(address.c_str()));
     if (!resource || resource->type() != CachedResource::CSSStyleSheet || resource->errorOccurred())
         return std::string();
     // Entered first, so a sheet that imports itself is written once.
@@ -866,15 +877,17 @@ std::string WebPageSaver::saveStyleSheet(Document* document, const std::string& 
     return writeResource(address, text.data(), text.size(), ".css");
 }
 
-std::string WebPageSaver::saveScript(Document* document, const std::string& address)
+std::string WebPageSaver::saveScript(Element* element, const std::string& address)
 {
     auto known = m_savedResources.find(address);
     if (known != m_savedResources.end())
         return known->second;
-    CachedResource* resource = document->docLoader()->cachedResource(String::fromUTF8(address.c_str()));
-    if (!resource || resource->type() != CachedResource::Script || resource->errorOccurred())
-        return std::string();
-    std::string text = static_cast<CachedScript*>(resource)->script().utf8String();
+    CachedResource* resource = element->document()->docLoader()->cachedResource(String::fromUTF8(address.c_str()));
+    std::string text;
+    if (resource && resource->type() == CachedResource::Script && !resource->errorOccurred())
+        text = static_cast<CachedScript*>(resource)->script().utf8String();
+    else if (auto* script = dynamic_cast<HTMLScriptElement*>(element))
+        text = script->scriptContent().utf8String();
     return writeResource(address, text.data(), text.size(), ".js");
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace WebCore {
+class CachedResource;
 class Document;
 class Element;
 class Frame;
@@ -67,8 +68,8 @@ private:
     bool attributeValue(DocumentSave&, WebCore::Element*, const WebCore::String& name, const WebCore::String& value, std::string& out);
     std::string saveFrame(DocumentSave&, WebCore::Element*);
     std::string saveImage(WebCore::Element*, const std::string& address);
-    std::string saveStyleSheet(WebCore::Document*, const std::string& address);
-    std::string saveScript(WebCore::Document*, const std::string& address);
+    std::string saveStyleSheet(WebCore::Document*, const std::string& address, WebCore::CachedResource* sheet = nullptr);
+    std::string saveScript(WebCore::Element*, const std::string& address);
     std::string saveStyleText(WebCore::Document*, const std::string& text, const std::string& base, int depth);
     std::string saveResourceFromText(WebCore::Document*, const std::string& text, const std::string& base);
     // The cached resource address a reference of a style text names, or empty.
