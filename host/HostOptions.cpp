@@ -85,6 +85,8 @@ const char* hostUsage()
            "                        up down left right select soft1 soft2 back 0-9 wait:MS\n"
            "  --dump-render-tree    the main frame's render tree on standard output\n"
            "  --memory-stats        the control's peak and end memory at exit\n"
+           "  --automation=FILE     runs the URL list FILE (each URL followed by \",\" and a line break)\n"
+           "                        unattended; results in /User/Br/QVB/AutomationResult.txt\n"
            "  --trace=MASK|off      trace channel mask (0: errors and key messages only)\n"
            "  --root=DIR            folder that holds the platform's files\n"
            "  --virtual-time        run the platform clock virtually\n"
@@ -149,6 +151,8 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             }
         } else if (arg == "--memory-stats") {
             options.memoryStats = true;
+        } else if (auto v = value("--automation")) {
+            options.automation = *v;
         } else if (auto v = value("--trace")) {
             unsigned long mask = 0;
             if (*v == "off") {

@@ -22,6 +22,7 @@ struct HostOptions {
     int timeout = 10000; // --timeout=MS
     bool dumpRenderTree = false; // --dump-render-tree
     bool memoryStats = false; // --memory-stats
+    std::string automation; // --automation=FILE (a URL list run unattended)
     std::vector<HostKey> keys; // --keys=SEQ
     std::string user; // --user=NAME:PASSWORD
     bool ignoreCertificateErrors = false; // --ignore-certificate-errors

@@ -68,6 +68,11 @@ public:
         if (!errorCode)
             errorCode = code;
     }
+    void automationEvent(int32_t, int32_t, int32_t finished) override
+    {
+        if (finished)
+            automationDone = true;
+    }
     int32_t cookiesEnabled() override { return 1; }
     // Cookies are accepted and redirected forms follow their redirect, as a browser does.
     int32_t confirmCookie(const char*, const char*, WebControl::IContentsSender* sender, intptr_t) override
@@ -108,6 +113,7 @@ public:
     }
 
     bool finished = false;
+    bool automationDone = false;
     int32_t errorCode = 0;
     std::string user;
     bool ignoreCertificateErrors = false;
@@ -210,6 +216,25 @@ bool dumpRenderTree(WebControl::IControl& control)
     return true;
 }
 
+// Copies the URL list into the platform's files and writes the start page the run begins
+// with; the start page's URL, or empty when the list cannot be copied.
+std::string installAutomation(const std::string& list, const std::string& root)
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(root) / "User/Br/QVB";
+    std::filesystem::create_directories(folder / "Automation", error);
+    std::filesystem::remove(folder / "AutomationResult.txt", error);
+    std::filesystem::copy_file(list, folder / "UrlList.txt", std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        return {};
+    FILE* start = std::fopen((folder / "Automation/ConformanceTest.html").c_str(), "w");
+    if (!start)
+        return {};
+    std::fputs("<html><body>automation</body></html>", start);
+    std::fclose(start);
+    return "file:///User/Br/QVB/Automation/ConformanceTest.html";
+}
+
 // Makes a control at the window size, loads the page, waits for it, paints and writes the
 // screen; the exit status: 0 shown, 2 the page could not be loaded, 3 it did not finish in time.
 int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, const qvbhost::HostOptions& options)
@@ -246,9 +271,24 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
     // Keys move the focus from link to link.
     control->setNavigationMode(WebControl::NAVIGATION_MODE_FOUR_WAY);
     control->activateNavigation();
+    if (!options.automation.empty()) {
+        url = installAutomation(options.automation, platform.root());
+        if (url.empty()) {
+            std::fprintf(stderr, "qvb: cannot copy the URL list %s\n", options.automation.c_str());
+            table.DestroyIControl(control, 0);
+            return 2;
+        }
+        control->setAutomationMode(1, 0, nullptr);
+    }
     std::printf("qvb: loading %s\n", url.c_str());
     control->loadURL(url.c_str());
     bool done = waitUntilIdle(platform, listener, options.timeout);
+    if (done && !options.automation.empty()) {
+        // Each page of the list waits 5 s before the next: --timeout bounds one page.
+        uint64_t limit = static_cast<uint64_t>(options.timeout) * 100;
+        done = platform.runUntil([&] { return listener.automationDone; }, limit);
+        std::printf("qvb: automation %s; results in /User/Br/QVB/AutomationResult.txt\n", done ? "completed" : "did not complete");
+    }
     if (done && !options.keys.empty())
         done = sendKeys(platform, *control, listener, options);
     control->paintScreen(0, 0, options.width, options.height);
