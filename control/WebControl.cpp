@@ -14,6 +14,7 @@
 #include "control/WebElementPropertyMap.h"
 #include "control/WebErrorPage.h"
 #include "control/WebFrame.h"
+#include "control/WebFeatures.h"
 #include "control/WebNavigation.h"
 #include "control/WebPageInfo.h"
 #include "control/WebPageSaver.h"
@@ -154,6 +155,7 @@ void WebControl::createNavigation(Frame* frame)
 {
     CNavigation::initStatics();
     m_navigationInput = new WebNavigation(this);
+    m_features = new WebFeatures(this);
     CNavigation* navigation = CNavigation::create(m_page);
     if (!navigation)
         return;
@@ -162,6 +164,8 @@ void WebControl::createNavigation(Frame* frame)
 }
 
 INavigation* WebControl::getNavigation() { return m_navigationInput; }
+
+IFeatures* WebControl::getFeatures() { return m_features; }
 
 bool WebControl::isSuspended() const { return m_exitState || (m_navigationInput && m_navigationInput->getSuspendMode()); }
 
@@ -221,6 +225,8 @@ void WebControl::releaseEngineObjects()
         delete page;
         delete m_navigationInput;
         m_navigationInput = nullptr;
+        delete m_features;
+        m_features = nullptr;
         delete m_mainWebFrame;
         m_mainWebFrame = nullptr;
         cache()->evictAllUnused();

@@ -22,6 +22,7 @@ class WebBackingStore;
 class WebControlAutoTesting;
 class WebContentsSender;
 class WebChromeClient;
+class WebFeatures;
 class WebFrame;
 class WebNavigation;
 class WebPreferences;
@@ -55,7 +56,7 @@ public:
     int32_t getICertificate(ICertificate** out) override;
     int32_t getSetting(ISetting** out) override;
     int32_t setSetting(ISetting*) override;
-    IFeatures* getFeatures() override { return nullptr; }
+    IFeatures* getFeatures() override;
     INavigation* getNavigation() override;
     int32_t getImageViewer(IImageViewer** out) override;
     int32_t setControlListener(IControlListener*) override;
@@ -200,6 +201,7 @@ public:
     uint8_t scriptEventFlag() const { return m_scriptEvent; }
     void setScriptEventFlag(uint8_t flag) { m_scriptEvent = flag; }
     int32_t userEventWord() const { return m_userEvent; }
+    void setUserEventWord(int32_t word) { m_userEvent = word; }
     void clearEventBlock() { m_eventBlock = false; }
     uint8_t userValue() const { return m_userValue; }
     const char* userString() const { return m_userString; }
@@ -251,6 +253,7 @@ private:
     uint32_t m_magicNumber { WEBCONTROL_MAGIC_NUMBER };
     int32_t m_userEvent { 0 };
     WebNavigation* m_navigationInput { nullptr };
+    WebFeatures* m_features { nullptr };
     int32_t m_mainResourceSize { 0 };
     WMM::InstanceId m_instanceId;
     ControlKind m_kind;

@@ -1,7 +1,10 @@
 // qvb: loads the module, attaches it to the simulated platform, finds its exported interface
 // table through the debug service's registry, makes a browser control at the window size,
 // loads a page (the bundled demo site without a URL), writes the screen as PNG and detaches.
+#include "host/HostAutomation.h"
 #include "host/HostOptions.h"
+#include "host/HostSavePage.h"
+#include "host/HostSoftkeys.h"
 #include "qvb/WebControl.h"
 #include "qvb/WebControlListener.h"
 #include "qvb/WebkitModuleInterface.h"
@@ -188,8 +191,10 @@ bool sendKeys(krtsim::Platform& platform, WebControl::IControl& control, const H
             platform.runUntil({}, static_cast<uint64_t>(key.waitMs));
             continue;
         }
-        navigation->KeyPressed(key.code);
-        navigation->KeyReleased(key.code);
+        if (!qvbhost::runWmlSoftkey(control, key.code)) {
+            navigation->KeyPressed(key.code);
+            navigation->KeyReleased(key.code);
+        }
         if (!waitUntilIdle(platform, listener, options.timeout))
             return false;
     }
@@ -214,25 +219,6 @@ bool dumpRenderTree(WebControl::IControl& control)
     if (length && buffer[length - 1] != '\n')
         std::fputc('\n', stdout);
     return true;
-}
-
-// Copies the URL list into the platform's files and writes the start page the run begins
-// with; the start page's URL, or empty when the list cannot be copied.
-std::string installAutomation(const std::string& list, const std::string& root)
-{
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::path(root) / "User/Br/QVB";
-    std::filesystem::create_directories(folder / "Automation", error);
-    std::filesystem::remove(folder / "AutomationResult.txt", error);
-    std::filesystem::copy_file(list, folder / "UrlList.txt", std::filesystem::copy_options::overwrite_existing, error);
-    if (error)
-        return {};
-    FILE* start = std::fopen((folder / "Automation/ConformanceTest.html").c_str(), "w");
-    if (!start)
-        return {};
-    std::fputs("<html><body>automation</body></html>", start);
-    std::fclose(start);
-    return "file:///User/Br/QVB/Automation/ConformanceTest.html";
 }
 
 // Makes a control at the window size, loads the page, waits for it, paints and writes the
@@ -272,13 +258,11 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
     control->setNavigationMode(WebControl::NAVIGATION_MODE_FOUR_WAY);
     control->activateNavigation();
     if (!options.automation.empty()) {
-        url = installAutomation(options.automation, platform.root());
+        url = qvbhost::startAutomation(*control, options.automation, platform.root());
         if (url.empty()) {
-            std::fprintf(stderr, "qvb: cannot copy the URL list %s\n", options.automation.c_str());
             table.DestroyIControl(control, 0);
             return 2;
         }
-        control->setAutomationMode(1, 0, nullptr);
     }
     std::printf("qvb: loading %s\n", url.c_str());
     control->loadURL(url.c_str());
@@ -293,6 +277,8 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
         done = sendKeys(platform, *control, listener, options);
     control->paintScreen(0, 0, options.width, options.height);
     int status = 0;
+    if (done && !options.savePage.empty() && !qvbhost::savePage(*control, options.savePage))
+        status = 2;
     if (!done) {
         std::fprintf(stderr, "qvb: the page did not finish within %d ms; shown as far as it got\n", options.timeout);
         status = 3;

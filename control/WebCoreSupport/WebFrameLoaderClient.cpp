@@ -364,6 +364,9 @@ void WebFrameLoaderClient::postProgressStartedNotification()
     if (isVetoed())
         return;
     WebControl* owner = control();
+    // The feed links found belong to the page that is being left.
+    if (IFeatures* features = owner->getFeatures())
+        features->clearRssLinks();
     if (IControlListener* listener = owner->controlListener()) {
         listener->notify(NOTIFY_LOAD_STARTED, 0, 0);
         m_stopped = false;

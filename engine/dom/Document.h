@@ -100,6 +100,7 @@ public:
     // The softkeys a WML deck offers, numbered from 1; activating one runs its task.
     virtual int softkeyCount() const { return 0; }
     virtual bool activateSoftkey(int) { return false; }
+    virtual String softkeyLabel(int) const { return String(); }
 
     // The text shown for a text node's data (a WML deck substitutes its variables).
     virtual String displayText(const String& data) const { return data; }

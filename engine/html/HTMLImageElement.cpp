@@ -16,7 +16,9 @@ HTMLImageElement::HTMLImageElement(const QualifiedName& name, Document* document
 
 HTMLImageElement::~HTMLImageElement() { setCachedImage(nullptr); }
 
-KURL HTMLImageElement::src() const { return document()->completeURL(getAttribute(srcAttr).string().stripWhiteSpace()); }
+KURL HTMLImageElement::src() const { return document()->completeURL(sourceText()); }
+
+String HTMLImageElement::sourceText() const { return document()->displayText(getAttribute(srcAttr)).stripWhiteSpace(); }
 
 void HTMLImageElement::setCachedImage(CachedImage* image)
 {
@@ -34,7 +36,7 @@ void HTMLImageElement::updateFromElement()
 {
     if (!inDocument() || !document()->docLoader())
         return;
-    String url = getAttribute(srcAttr).string().stripWhiteSpace();
+    String url = sourceText();
     if (url == m_loadedURL && m_cachedImage)
         return;
     m_loadedURL = url;

@@ -15,6 +15,8 @@ public:
     ~HTMLImageElement() override;
 
     KURL src() const;
+    // The src text as shown (a WML deck substitutes its variables).
+    String sourceText() const;
     String alt() const { return getAttribute(HTMLNames::altAttr); }
     String useMap() const { return getAttribute(HTMLNames::usemapAttr); }
     bool isMap() const { return hasAttribute(HTMLNames::ismapAttr); }

@@ -77,9 +77,13 @@ RenderReplaced::RenderReplaced(const std::shared_ptr<litehtml::document>& doc, R
 {
 }
 
+// An attribute of a picture as shown: a WML deck substitutes its variables.
+static String shownAttribute(const Element& element, const QualifiedName& name) { return element.document()->displayText(element.getAttribute(name)); }
+
 RenderObject::Kind RenderReplaced::kindForElement(const Element& element)
 {
-    if (element.hasTagName(imgTag))
+    // A deck's img has no namespace.
+    if (element.hasTagName(imgTag) || (element.document()->isWMLDocument() && element.localName() == imgTag.localName()))
         return RenderObject::Image;
     if (element.hasTagName(textareaTag))
         return RenderObject::TextControl;
@@ -207,7 +211,7 @@ void RenderReplaced::get_content_size(litehtml::size& size, int maxWidth)
             size.height = lengthAttribute(e, heightAttr, maxWidth, decoded.height);
             return;
         }
-        String alt = e.getAttribute(altAttr);
+        String alt = shownAttribute(e, altAttr);
         int altWidth = alt.isEmpty() ? 0 : textWidth(alt.utf8String().c_str()) + 4;
         int altHeight = alt.isEmpty() ? 0 : lineHeight() + 4;
         size.width = lengthAttribute(e, widthAttr, maxWidth, altWidth);
@@ -317,14 +321,14 @@ int RenderReplaced::render(int x, int y, int maxWidth, bool)
 litehtml::size RenderReplaced::imageSize()
 {
     litehtml::size size;
-    std::string src = m_element->getAttribute(srcAttr).string().utf8String();
+    std::string src = shownAttribute(*m_element, srcAttr).stripWhiteSpace().utf8String();
     m_renderView->container().get_image_size(src.c_str(), nullptr, size);
     return size;
 }
 
 void RenderReplaced::drawImage(GraphicsContext* context, const litehtml::position& box)
 {
-    std::string src = m_element->getAttribute(srcAttr).string().utf8String();
+    std::string src = shownAttribute(*m_element, srcAttr).stripWhiteSpace().utf8String();
     if (m_renderView->container().drawImage(context, src.c_str(), box))
         return;
     CachedImage* cached = src.empty() ? nullptr : m_renderView->image(src);
@@ -340,7 +344,7 @@ void RenderReplaced::drawImage(GraphicsContext* context, const litehtml::positio
     context->fillRect(FloatRect(box.x, box.bottom() - 1, box.width, 1), frame);
     context->fillRect(FloatRect(box.x, box.y, 1, box.height), frame);
     context->fillRect(FloatRect(box.right() - 1, box.y, 1, box.height), frame);
-    String alt = m_element->getAttribute(altAttr);
+    String alt = shownAttribute(*m_element, altAttr);
     const auto* font = reinterpret_cast<const RenderFont*>(get_font());
     if (!alt.isEmpty() && font) {
         context->setFillColor(Color(0, 0, 0));

@@ -465,8 +465,21 @@ void RenderView::paint(GraphicsContext* context, const IntRect& rect)
     m_container.beginPaint(context);
     m_litehtml->draw(reinterpret_cast<litehtml::uint_ptr>(context), 0, 0, &clip);
     m_container.endPaint();
+    paintTextMatches(context);
     paintOverflowScrollbars(context, rect);
     context->restore();
+}
+
+// Found text matches are highlighted over the painted text.
+void RenderView::paintTextMatches(GraphicsContext* context)
+{
+    const Color highlight(255, 200, 0, 128);
+    for (const DocumentMarker& marker : m_document->markers()) {
+        if (marker.type != DocumentMarker::TextMatch || !marker.node->renderer())
+            continue;
+        for (const IntRect& box : marker.node->renderer()->rectsForRange(marker.startOffset, marker.endOffset))
+            context->fillRect(FloatRect(box.x(), box.y(), box.width(), box.height()), highlight);
+    }
 }
 
 // The right and bottom edges of everything inside element, in its coordinates.

@@ -109,6 +109,7 @@ private:
     void placeChildFrames();
     // The theme's scroll bars over blocks whose overflow scrolls.
     void paintOverflowScrollbars(GraphicsContext*, const IntRect&);
+    void paintTextMatches(GraphicsContext*);
     void watch(CachedCSSStyleSheet*);
     RenderObject* addRenderer(Node*, RenderObject::Kind, std::shared_ptr<litehtml::element>);
     void dumpElement(const litehtml::element&, int depth, std::string&);

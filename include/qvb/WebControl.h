@@ -366,6 +366,111 @@ protected:
     ~INavigation() = default;
 };
 
+// One feed a page links to (IFeatures::getRssLinks); the strings belong to the features object.
+struct FeedLink {
+    char* title; // null when the link has none
+    char* url;
+    char* mimeType;
+};
+
+// The control's page features: plug-in visibility, history, site icons, feeds, find in page,
+// cache and cookie maintenance, WML softkeys, the rendering mode, zoom and scripts. Operations
+// work on the main frame. Text getters with a size copy the text with its terminator, or answer
+// -2 and leave the buffer as it was when it does not fit; a history index out of range answers
+// -4. Texts the object hands out stay valid until the next call that makes them, or until
+// clearRssLinks for the feed list.
+class IFeatures {
+public:
+    virtual int32_t reservedFeatures0() = 0;
+    virtual int32_t reservedFeatures1() = 0;
+    virtual int32_t hidePlugins() = 0; // 2
+    virtual int32_t showPlugins() = 0; // 3
+    virtual int32_t hasFocusedPlugin() = 0; // 4
+    virtual int32_t getBackListCount() = 0; // 5
+    virtual int32_t getHistoryCount() = 0; // 6
+    virtual int32_t getHistoryItemURL(int32_t index, char* buffer, int32_t size) = 0; // 7
+    virtual int32_t getHistoryItemTitle(int32_t index, char* buffer, int32_t size) = 0; // 8
+    virtual int32_t goToHistoryItem(int32_t index) = 0; // 9
+    // 10: the local file of the entry's site icon, cut at size - 1 bytes; 0 when there is none.
+    virtual int32_t getFaviconPath(int32_t index, char* buffer, int32_t size) = 0;
+    virtual int32_t setFileUploadPath(const char* path) = 0; // 11
+    virtual int32_t getPageFlag() = 0; // 12
+    virtual int32_t reservedFeatures13() = 0;
+    virtual int32_t reservedFeatures14() = 0;
+    virtual int32_t reservedFeatures15() = 0;
+    virtual int32_t reservedFeatures16() = 0;
+    virtual int32_t reservedFeatures17() = 0;
+    virtual int32_t reservedFeatures18() = 0;
+    virtual int32_t reservedFeatures19() = 0;
+    virtual int32_t reservedFeatures20() = 0;
+    // 21: each buffer holds WEBCONTROL_URL_MAX + 1 bytes.
+    virtual int32_t isFeedPage(char* fileBuffer, char* urlBuffer) = 0;
+    virtual int32_t getFeedXmlType() = 0; // 22
+    virtual int32_t hasRssLinks() = 0; // 23
+    // 24: the feeds the page links to (and, with anchors, its anchors naming "rss") and the
+    // page title; collected once until clearRssLinks.
+    virtual int32_t getRssLinks(FeedLink** list, int32_t* count, char** title, int32_t withAnchors) = 0;
+    virtual int32_t clearRssLinks() = 0; // 25
+    virtual int32_t loadURLWithRequestMark(const char* url) = 0; // 26
+    virtual int32_t getFindState() = 0; // 27
+    virtual int32_t setFindState(int32_t flag) = 0; // 28
+    virtual int32_t reservedFeatures29() = 0;
+    virtual int32_t reservedFeatures30() = 0;
+    virtual int32_t findNext(const char* text) = 0; // 31: 1 when a match was found
+    virtual int32_t markAllMatches(const char* text, int32_t* count) = 0; // 32
+    virtual int32_t unmarkAllMatches() = 0; // 33
+    virtual int32_t findPrevious(const char* text) = 0; // 34
+    virtual int32_t goBack() = 0; // 35
+    // 36, 37: buffer holds WEBCONTROL_URL_MAX + 1 bytes; the text is always terminated.
+    virtual int32_t getBackURL(char* buffer) = 0;
+    virtual int32_t getHistoryURLAt(int32_t offset, char* buffer) = 0;
+    virtual int32_t goForward() = 0; // 38
+    virtual int32_t canGoBack() = 0; // 39
+    virtual int32_t canGoForward() = 0; // 40
+    virtual int32_t reservedFeatures41() = 0;
+    virtual int32_t clearCache() = 0; // 42
+    virtual int32_t loadCache() = 0; // 43
+    virtual int32_t reservedFeatures44() = 0;
+    virtual int32_t getDocumentValue(int32_t* out, int32_t a, int32_t b) = 0; // 45
+    // 46: the label of softkey index (from 0) of a WML page; -6 on another page.
+    virtual int32_t getWmlSoftkeyLabel(int32_t index, char* buffer, int32_t size) = 0;
+    // 47: runs the task of softkey index (from 0) of a WML page.
+    virtual int32_t executeWmlSoftkey(int32_t index) = 0;
+    virtual int32_t emptyCookie() = 0; // 48
+    // 49: saves the page shown as the folder path under "/User/Br/SavedPage/"; 1 saved, 0 not
+    // (or a path the control refuses), -2 short of memory.
+    virtual int32_t savePage(const char* path) = 0;
+    virtual int32_t addVisitedLink(const char* url) = 0; // 50
+    virtual int32_t setCookieEnable(int32_t flag) = 0; // 51
+    virtual int32_t reservedFeatures52() = 0;
+    virtual int32_t reservedFeatures53() = 0;
+    virtual int32_t reservedFeatures54() = 0;
+    // 55: 1 normal, 2 small screen.
+    virtual int32_t setPageRenderingMode(int32_t mode) = 0;
+    virtual int32_t getPageRenderingMode(int32_t* out) = 0; // 56
+    virtual int32_t setZoomPercent(int32_t percent) = 0; // 57
+    virtual int32_t zooming(int32_t percent) = 0; // 58
+    virtual int32_t getZoomPercent(int32_t* out) = 0; // 59
+    virtual int32_t setControlValue(int32_t value) = 0; // 60
+    virtual int32_t setLargeBackingStore(int32_t flag) = 0; // 61
+    virtual int32_t setMaximumZoom(float zoom) = 0; // 62
+    virtual int32_t setMinimumZoom(float zoom) = 0; // 63
+    virtual int32_t postFeatureCall(int32_t value) = 0; // 64
+    virtual int32_t hasElementNamed(const char* name) = 0; // 65
+    virtual int32_t setFitZoom(float zoom) = 0; // 66
+    virtual int32_t setLayoutScale(float scale) = 0; // 67
+    virtual int32_t getViewRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) = 0; // 68
+    // 69, 70: the script's value as UTF-8 text (empty for none); null without a main frame.
+    virtual int32_t evaluateScript(const char** text, const char* script) = 0;
+    virtual int32_t evaluateScriptInFrame(const char** text, const char* script) = 0;
+    virtual int32_t setFocusedFrameValue(int32_t value) = 0; // 71
+    virtual int32_t setFeatureValue(int32_t value) = 0; // 72
+    virtual int32_t scrollToElementNamed(const char* name) = 0; // 73
+
+protected:
+    ~IFeatures() = default;
+};
+
 // Objects and listeners of a control; IContents is the second interface of the same object.
 class IControl : public IUnknown, public IContents {
 public:

@@ -237,6 +237,34 @@ TEST_F(HostPage, TheRenderTreeDumpNamesTheTextAndMarksTheFocusedLink)
     }
 }
 
+TEST_F(HostPage, SoftKeysRunTheSoftkeysOfAWmlCard)
+{
+    qvbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    const std::string deck = "'" + server.url("/fixture?name=host/softkeys.wml&type=text/vnd.wap.wml") + "'";
+    const struct {
+        const char* keys;
+        const char* shown;
+        const char* said;
+    } cases[] = {
+        { "", "\"First card\"", "" },
+        { "--keys=soft1", "\"Second card\"", "qvb: softkey 1 \"Go on\"" },
+        { "--keys=soft2", "\"Third card\"", "qvb: softkey 2 \"Last\"" },
+        // The second card offers no softkey: the key changes nothing.
+        { "--keys=soft1,soft1", "\"Second card\"", "qvb: the card has no softkey 1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        HostRun run = qvb(std::string("--dump-render-tree ") + c.keys + " " + deck);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        if (*c.keys) {
+            EXPECT_EQ(run.output.find("\"First card\""), std::string::npos) << run.output;
+        }
+    }
+}
+
 // The value of the line "memory NAME N", or -1.
 long long memoryFigure(const std::string& output, const std::string& name)
 {

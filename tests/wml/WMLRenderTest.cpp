@@ -1,12 +1,16 @@
 #include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+#include "engine/dom/NodeList.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
+#include "engine/rendering/RenderObject.h"
 #include "engine/rendering/RenderView.h"
 #include "tests/engine/support/TestLoader.h"
 #include "wap/wml/WMLBrowserContext.h"
 #include "wap/wml/WMLDocument.h"
 #include "wap/wml/WMLElementFactory.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -67,6 +71,34 @@ TEST_F(WMLRenderTest, OnlyTheCurrentCardShowsWithItsVariables)
     EXPECT_NE(std::string::npos, shown.find("Second")) << shown;
     EXPECT_NE(std::string::npos, shown.find("Bob")) << shown;
     EXPECT_EQ(std::string::npos, shown.find("Hello")) << shown;
+}
+
+TEST_F(WMLRenderTest, ImagesTakeTheirVariablesAndShowTheirAltWithoutAPicture)
+{
+    context.addVariable("pic", "logo.wbmp");
+    context.addVariable("name", "Shop");
+    // The handset has no built-in pictures: localsrc falls back to src, and without a picture
+    // the alt text is shown in its box.
+    std::string shown = show("<wml><card id='one'><p><img src='$(pic)' alt='Logo $(name)'/>"
+                             "<img localsrc='phone' alt='Phone'/><img alt=''/></p></card></wml>");
+    page.serveAll();
+    shown = tree();
+    EXPECT_NE(page.network.requested.end(), std::find(page.network.requested.begin(), page.network.requested.end(), "GET http://deck.test/logo.wbmp"));
+    for (const std::string& request : page.network.requested)
+        EXPECT_TRUE(request == "GET http://deck.test/deck.wml" || request == "GET http://deck.test/logo.wbmp") << request;
+    RefPtr<NodeList> images = page.document()->getElementsByTagName("img");
+    ASSERT_EQ(3u, images->length());
+    Element* logo = static_cast<Element*>(images->item(0));
+    Element* phone = static_cast<Element*>(images->item(1));
+    Element* empty = static_cast<Element*>(images->item(2));
+    ASSERT_TRUE(logo->renderer() && phone->renderer() && empty->renderer());
+    EXPECT_TRUE(logo->renderer()->isImage());
+    IntRect logoBox = logo->renderer()->absoluteBoundingBoxRect();
+    IntRect phoneBox = phone->renderer()->absoluteBoundingBoxRect();
+    EXPECT_GT(logoBox.width(), phoneBox.width()) << "\"Logo Shop\" is wider than \"Phone\"\n"
+                                                 << shown;
+    EXPECT_GT(phoneBox.height(), 0) << shown;
+    EXPECT_EQ(0, empty->renderer()->absoluteBoundingBoxRect().width());
 }
 
 } // namespace

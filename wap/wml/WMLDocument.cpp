@@ -292,6 +292,12 @@ void WMLDocument::unregisterSoftkey(int number)
     m_softkeys.erase(m_softkeys.begin() + (number - 1));
 }
 
+String WMLDocument::softkeyLabel(int number) const
+{
+    WMLDoElement* element = softkey(number);
+    return element ? element->label() : String();
+}
+
 bool WMLDocument::activateSoftkey(int number)
 {
     RefPtr<WMLDoElement> element = softkey(number);

@@ -66,6 +66,7 @@ public:
     void unregisterSoftkey(int number);
     // Runs the task of softkey number; false when there is none or nothing acted.
     bool activateSoftkey(int number) override;
+    String softkeyLabel(int number) const override;
 
 private:
     WMLDocument(DOMImplementation*, Frame*);

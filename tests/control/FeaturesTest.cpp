@@ -1,0 +1,296 @@
+// The page features a host calls on a control: history lists, find and mark all, zoom, feed
+// links, WML softkeys and scripts, with their answers for bad indexes and short buffers.
+#include "tests/control/support/ControlFixture.h"
+
+#include "control/WebBackingStore.h"
+#include "control/WebControlModule.h"
+#include "engine/dom/Document.h"
+#include "engine/page/Frame.h"
+#include "sim/SimGraphics.h"
+#include "wap/wml/WMLElementFactory.h"
+
+#include <cstring>
+#include <string>
+
+using namespace WebControl;
+
+namespace controltest {
+
+class FeaturesTest : public ControlTest {
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        WebCore::WMLElementFactory::init();
+        window = graphics().createWindow(KRT_WINDOW_KIND_APP, { 0, 0, 240, 320 });
+        void* out = nullptr;
+        ASSERT_EQ(1, CreateIControl("Browser", window, 0, 0, 240, 320, &out, 0, nullptr, nullptr));
+        control = static_cast<IControl*>(out);
+        m_controls.push_back(control);
+        control->setControlListener(&host);
+        control->setPolicyListener(&host);
+        features = control->getFeatures();
+        ASSERT_NE(features, nullptr);
+    }
+    krtsim::SimGraphics& graphics() { return *platform().find<krtsim::SimGraphics>(); }
+    WebCore::Document* document() { return impl(control)->mainFrame()->document(); }
+    std::string documentURL() { return document()->url().string().utf8String(); }
+    // Waits until one more load than before has finished.
+    bool waitForNextLoad(size_t finishedBefore)
+    {
+        return runUntil([&] { return host.linesOf("notify 4").size() > finishedBefore; });
+    }
+    uint32_t bitmapPixel(int x, int y) { return graphics().gcBitmap(impl(control)->backingStore()->gc())->argb(x, y) & 0xffffff; }
+
+    KrtHandle window { 0 };
+    IControl* control { nullptr };
+    IFeatures* features { nullptr };
+    qvbtest::RecordingListener host;
+};
+
+TEST_F(FeaturesTest, HistoryListAfterThreeLoads)
+{
+    page("http://test/one.html", "<title>One</title><p>1</p>");
+    page("http://test/two.html", "<title>Two</title><p>2</p>");
+    page("http://test/three.html", "<title>Three</title><p>3</p>");
+    EXPECT_EQ(0, features->getHistoryCount());
+    char buffer[64] = "untouched";
+    EXPECT_EQ(WEBCONTROL_BAD_ARGUMENT, features->getHistoryItemURL(0, buffer, sizeof buffer));
+    for (const char* url : { "http://test/one.html", "http://test/two.html", "http://test/three.html" })
+        ASSERT_TRUE(loadAndWait(control, host, url));
+    EXPECT_EQ(3, features->getHistoryCount());
+    EXPECT_EQ(2, features->getBackListCount());
+    EXPECT_TRUE(features->canGoBack());
+    EXPECT_FALSE(features->canGoForward());
+
+    struct Case {
+        int32_t index;
+        int32_t size;
+        int32_t urlResult;
+        const char* url;
+        int32_t titleResult;
+        const char* title;
+    } cases[] = {
+        { 0, 64, WEBCONTROL_OK, "http://test/one.html", WEBCONTROL_OK, "One" },
+        { 2, 64, WEBCONTROL_OK, "http://test/three.html", WEBCONTROL_OK, "Three" },
+        // A URL exactly as long as the buffer has no room for its terminator.
+        { 1, 20, WEBCONTROL_NO_MEMORY, "untouched", WEBCONTROL_OK, "Two" },
+        { 1, 3, WEBCONTROL_NO_MEMORY, "untouched", WEBCONTROL_NO_MEMORY, "untouched" },
+        { -1, 64, WEBCONTROL_BAD_ARGUMENT, "untouched", WEBCONTROL_BAD_ARGUMENT, "untouched" },
+        { 3, 64, WEBCONTROL_BAD_ARGUMENT, "untouched", WEBCONTROL_BAD_ARGUMENT, "untouched" },
+    };
+    for (const Case& c : cases) {
+        strcpy(buffer, "untouched");
+        EXPECT_EQ(c.urlResult, features->getHistoryItemURL(c.index, buffer, c.size)) << c.index;
+        EXPECT_STREQ(c.url, buffer) << c.index;
+        strcpy(buffer, "untouched");
+        EXPECT_EQ(c.titleResult, features->getHistoryItemTitle(c.index, buffer, c.size)) << c.index;
+        EXPECT_STREQ(c.title, buffer) << c.index;
+    }
+
+    char url[WEBCONTROL_URL_MAX + 1];
+    EXPECT_EQ(WEBCONTROL_OK, features->getBackURL(url));
+    EXPECT_STREQ("http://test/three.html", url);
+    EXPECT_EQ(WEBCONTROL_OK, features->getHistoryURLAt(-2, url));
+    EXPECT_STREQ("http://test/one.html", url);
+    EXPECT_EQ(0, features->getHistoryURLAt(1, url));
+
+    EXPECT_EQ(WEBCONTROL_BAD_ARGUMENT, features->goToHistoryItem(3));
+    size_t finished = host.linesOf("notify 4").size();
+    ASSERT_EQ(WEBCONTROL_OK, features->goToHistoryItem(0));
+    ASSERT_TRUE(waitForNextLoad(finished));
+    EXPECT_EQ("http://test/one.html", documentURL());
+    EXPECT_EQ(0, features->getBackListCount());
+    EXPECT_TRUE(features->canGoForward());
+    finished = host.linesOf("notify 4").size();
+    ASSERT_EQ(WEBCONTROL_OK, features->goForward());
+    ASSERT_TRUE(waitForNextLoad(finished));
+    EXPECT_EQ("http://test/two.html", documentURL());
+}
+
+TEST_F(FeaturesTest, FindStepsThroughMatchesAndMarkAllHighlightsThem)
+{
+    page("http://test/find.html",
+        "<body style='margin:0;background:#fff;color:#fff'><p>Apple pie</p><script>var apple;</script>"
+        "<p>no match</p><p>an APPLE and an apple</p></body>");
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/find.html"));
+    EXPECT_EQ(0, features->findNext("pear"));
+    EXPECT_EQ(0, features->getFindState()) << "the find flag is set only while finding";
+
+    int32_t count = -1;
+    ASSERT_EQ(WEBCONTROL_OK, features->markAllMatches("apple", &count));
+    EXPECT_EQ(3, count) << "case-insensitive, not in the script";
+    // The first match is highlighted in the bitmap; text outside the matches is not.
+    bool highlighted = false;
+    for (int x = 0; x < 40 && !highlighted; ++x)
+        for (int y = 0; y < 40 && !highlighted; ++y)
+            highlighted = bitmapPixel(x, y) != 0xffffff;
+    EXPECT_TRUE(highlighted);
+    EXPECT_EQ(0xffffffu, bitmapPixel(200, 10));
+
+    ASSERT_EQ(WEBCONTROL_OK, features->unmarkAllMatches());
+    EXPECT_TRUE(document()->markers().empty());
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 40; ++y)
+            ASSERT_EQ(0xffffffu, bitmapPixel(x, y)) << x << "," << y;
+
+    // Find moves the view to each match in turn and wraps at both ends.
+    page("http://test/far.html", "<body style='margin:0'><p>pear one</p><div style='height:2000px'></div><p>pear two</p></body>");
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/far.html"));
+    int32_t x, y, width, height;
+    const int32_t expectedFar[] = { 0, 1, 0 };
+    for (int32_t far : expectedFar) {
+        ASSERT_EQ(WEBCONTROL_OK, features->findNext("PEAR"));
+        features->getViewRect(&x, &y, &width, &height);
+        EXPECT_EQ(far, y > 1000) << y;
+    }
+    ASSERT_EQ(WEBCONTROL_OK, features->findPrevious("pear"));
+    features->getViewRect(&x, &y, &width, &height);
+    EXPECT_GT(y, 1000);
+    EXPECT_EQ(WEBCONTROL_NULL_POINTER, features->markAllMatches("apple", nullptr));
+}
+
+TEST_F(FeaturesTest, ZoomStepsAreKeptWithinTheLimits)
+{
+    page("http://test/zoom.html", "<p>zoom</p>");
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/zoom.html"));
+    int32_t percent = 0;
+    ASSERT_EQ(WEBCONTROL_OK, features->getZoomPercent(&percent));
+    EXPECT_EQ(100, percent);
+    ASSERT_EQ(WEBCONTROL_OK, features->setMaximumZoom(2.0f));
+    struct Case {
+        int32_t asked;
+        int32_t kept;
+    } steps[] = { { 150, 150 }, { 200, 200 }, { 400, 200 }, { 100, 100 } };
+    for (const Case& step : steps) {
+        EXPECT_EQ(WEBCONTROL_OK, features->setZoomPercent(step.asked));
+        features->getZoomPercent(&percent);
+        EXPECT_EQ(step.kept, percent) << step.asked;
+    }
+    int32_t x, y, width, height;
+    ASSERT_EQ(WEBCONTROL_OK, features->getViewRect(&x, &y, &width, &height));
+    EXPECT_EQ(240, width);
+    EXPECT_EQ(WEBCONTROL_NULL_POINTER, features->getZoomPercent(nullptr));
+}
+
+TEST_F(FeaturesTest, FeedLinksAreCollectedOnceUntilCleared)
+{
+    page("http://test/feeds.html",
+        "<head><title>News</title>"
+        "<link rel='alternate' type='application/rss+xml' title='Headlines' href='/rss.xml'>"
+        "<link rel='alternate' type='application/atom+xml' href='atom.xml'>"
+        "<link rel='stylesheet' type='text/css' href='s.css'>"
+        "<link rel='icon' type='application/rss+xml' href='wrong.xml'></head>"
+        "<body><a href='/more-rss'>More</a><a href='/plain'>Plain</a></body>");
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/feeds.html"));
+    EXPECT_FALSE(features->hasRssLinks());
+    FeedLink* links = nullptr;
+    int32_t count = 0;
+    char* title = nullptr;
+    ASSERT_EQ(WEBCONTROL_OK, features->getRssLinks(&links, &count, &title, 0));
+    ASSERT_EQ(2, count);
+    EXPECT_STREQ("Headlines", links[0].title);
+    EXPECT_STREQ("http://test/rss.xml", links[0].url);
+    EXPECT_STREQ("application/rss+xml", links[0].mimeType);
+    EXPECT_EQ(nullptr, links[1].title);
+    EXPECT_STREQ("http://test/atom.xml", links[1].url);
+    EXPECT_STREQ("News", title);
+    EXPECT_TRUE(features->hasRssLinks());
+
+    // The list was collected: asking with anchors gives the same list.
+    ASSERT_EQ(WEBCONTROL_OK, features->getRssLinks(&links, &count, &title, 1));
+    EXPECT_EQ(2, count);
+    features->clearRssLinks();
+    EXPECT_FALSE(features->hasRssLinks());
+    ASSERT_EQ(WEBCONTROL_OK, features->getRssLinks(&links, &count, &title, 1));
+    ASSERT_EQ(3, count);
+    EXPECT_STREQ("http://test/more-rss", links[2].url);
+    EXPECT_STREQ("More", links[2].title);
+
+    // A new page starts without the old page's list.
+    page("http://test/none.html", "<p>none</p>");
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/none.html"));
+    EXPECT_FALSE(features->hasRssLinks());
+    EXPECT_EQ(0, features->getRssLinks(&links, &count, &title, 0));
+    EXPECT_EQ(0, count);
+}
+
+TEST_F(FeaturesTest, ConvertedFeedPagesAreRecognised)
+{
+    page("http://test/feed-page.html",
+        "<head><meta name='QVB-RSS-FILE' content='/User/Br/Rss/1.xml'><meta name='QVB-RSS-URL' content='http://test/rss.xml'>"
+        "<meta name='QVB-XML-Type' content='rss'></head><p>x</p>");
+    page("http://test/plain.html", "<p>x</p>");
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/feed-page.html"));
+    char file[WEBCONTROL_URL_MAX + 1] = "";
+    char url[WEBCONTROL_URL_MAX + 1] = "";
+    EXPECT_TRUE(features->isFeedPage(file, url));
+    EXPECT_STREQ("/User/Br/Rss/1.xml", file);
+    EXPECT_STREQ("http://test/rss.xml", url);
+    EXPECT_TRUE(features->getFeedXmlType());
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/plain.html"));
+    EXPECT_FALSE(features->isFeedPage(file, url));
+    EXPECT_FALSE(features->getFeedXmlType());
+}
+
+TEST_F(FeaturesTest, SoftkeysOfAWmlCardAreReadAndRun)
+{
+    page("http://test/deck.wml",
+        "<?xml version='1.0'?><wml><card id='c1'><do type='accept' label='Next'><go href='#c2'/></do>"
+        "<do type='options' label='Menu'><go href='#c3'/></do><p>One</p></card>"
+        "<card id='c2'><p>Two</p></card><card id='c3'><p>Three</p></card></wml>",
+        "text/vnd.wap.wml");
+    page("http://test/page.html", "<p>html</p>");
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/page.html"));
+    char label[16] = "untouched";
+    EXPECT_EQ(WEBCONTROL_MISSING, features->getWmlSoftkeyLabel(0, label, sizeof label));
+    EXPECT_EQ(WEBCONTROL_MISSING, features->executeWmlSoftkey(0));
+
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/deck.wml"));
+    struct Case {
+        int32_t index;
+        int32_t size;
+        int32_t result;
+        const char* label;
+    } cases[] = {
+        { 0, 16, WEBCONTROL_OK, "Next" },
+        { 1, 16, WEBCONTROL_OK, "Menu" },
+        { 1, 5, WEBCONTROL_OK, "Menu" },
+        // Four characters and the terminator do not fit in four bytes.
+        { 0, 4, WEBCONTROL_NO_MEMORY, "untouched" },
+        { 2, 16, WEBCONTROL_BAD_ARGUMENT, "untouched" },
+        { -1, 16, WEBCONTROL_BAD_ARGUMENT, "untouched" },
+    };
+    for (const Case& c : cases) {
+        strcpy(label, "untouched");
+        EXPECT_EQ(c.result, features->getWmlSoftkeyLabel(c.index, label, c.size)) << c.index << " " << c.size;
+        EXPECT_STREQ(c.label, label) << c.index << " " << c.size;
+    }
+    EXPECT_EQ(WEBCONTROL_BAD_ARGUMENT, features->executeWmlSoftkey(2));
+    ASSERT_EQ(WEBCONTROL_OK, features->executeWmlSoftkey(1));
+    ASSERT_TRUE(runUntil([&] { return documentURL() == "http://test/deck.wml#c3"; }));
+}
+
+TEST_F(FeaturesTest, ScriptsEvaluateToText)
+{
+    page("http://test/script.html", "<p id='p'>text</p>");
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/script.html"));
+    struct Case {
+        const char* script;
+        const char* text;
+    } cases[] = {
+        { "1 + 2", "3" },
+        { "document.getElementById('p').innerHTML", "text" },
+        { "undefined", "" },
+        { "throw new Error('x')", "" },
+    };
+    for (const Case& c : cases) {
+        const char* text = nullptr;
+        ASSERT_EQ(WEBCONTROL_OK, features->evaluateScript(&text, c.script)) << c.script;
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(c.text, text) << c.script;
+    }
+    EXPECT_EQ(WEBCONTROL_NULL_POINTER, features->evaluateScriptInFrame(nullptr, "1"));
+}
+
+} // namespace controltest
