@@ -184,6 +184,20 @@ TEST_F(PageSaveTest, ASavedPageReachesNoOtherLocalFile)
     }
 }
 
+TEST_F(PageSaveTest, ASavedPagesScriptsCannotNavigateIt)
+{
+    std::filesystem::create_directories(files("/User/Br/SavedPage/moving"));
+    std::string target = server().url("/site/crawl.html");
+    std::ofstream(files("/User/Br/SavedPage/moving/moving")) << "<html><body><p>stay</p><script>location.href = '" << target << "';"
+                                                             << "location.assign('" << target << "'); location.replace('" << target
+                                                             << "');</script></body></html>";
+    server().clearLog();
+    ASSERT_TRUE(show("file:///User/Br/SavedPage/moving/moving"));
+    runUntil([] { return false; }, 2000);
+    EXPECT_EQ(documentURL(), "file:///User/Br/SavedPage/moving/moving");
+    EXPECT_TRUE(server().requests().empty());
+}
+
 TEST_F(PageSaveTest, FileNamesStayInsideTheFolder)
 {
     struct Case {
