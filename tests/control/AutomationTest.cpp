@@ -105,6 +105,21 @@ TEST_F(AutomationTest, URLListsWithEitherLineEndRunToTheEnd)
     }
 }
 
+TEST_F(AutomationTest, AnErrorFromTheHostFailsThePageShown)
+{
+    std::string one = server().url("/site/crawl-one.html");
+    std::string two = server().url("/site/crawl-two.html");
+    write("/User/Br/QVB/UrlList.txt", one + ",\r\n" + two + ",\r\n");
+    ASSERT_EQ(control->setAutomationMode(1, 0, nullptr), WEBCONTROL_OK);
+    control->loadURL(WebControlAutoTesting::conformanceStartURL);
+    ASSERT_TRUE(runUntil([&] { return host.linesOf("notify 4").size() == 2; }, 20000));
+    EXPECT_EQ(control->writeAutomationResult("script error", 5), 1);
+    ASSERT_TRUE(runUntil([&] { return host.saw("automationEvent 0 1"); }, 60000));
+    std::string log = result();
+    EXPECT_NE(log.find("2. " + one + "\n\n***POP-UP***::ERROR--> script error\n\r  ---- FAIL"), std::string::npos) << log;
+    EXPECT_NE(log.find("3. " + two + "  ---- PASS"), std::string::npos) << log;
+}
+
 TEST_F(AutomationTest, ListsOfACheckStateRunLogTheirRenderTreesInTheAutomationFolder)
 {
     std::string one = server().url("/site/crawl-one.html");
