@@ -183,8 +183,11 @@ void WebControlAutoTesting::reset()
 int32_t WebControlAutoTesting::setMode(int32_t mode, int32_t depth, const char* startURL)
 {
     m_mode = mode;
-    if (!mode)
+    if (!mode) {
+        // A page already logged loads nothing more.
+        destroyFetchTimer();
         return WEBCONTROL_OK;
+    }
     reset();
     m_haveUrlList = readFile(kUrlListPath, m_urlList);
     m_seekPosition = static_cast<size_t>(std::max(0, readNumber(kSeekPosPath)));
@@ -534,6 +537,8 @@ void WebControlAutoTesting::logRenderTree(const std::string& url)
 void WebControlAutoTesting::fetchStep()
 {
     destroyFetchTimer();
+    if (!m_mode)
+        return;
     std::string url = mainDocumentURL();
     bool startPage = isTestStartPage(url);
     if (m_fetchFailed) {

@@ -371,6 +371,20 @@ std::string WebPageSaver::escapeAttribute(const String& text)
     return out;
 }
 
+static std::string replaceAll(std::string text, const std::string& what, const std::string& with)
+{
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+// Text of an XML document: XML knows only its own five references.
+static std::string escapeXMLText(const String& text)
+{
+    std::string out = WebPageSaver::escapeAttribute(text);
+    return replaceAll(out, ">", "&gt;");
+}
+
 static std::string escapeUTF8Attribute(const std::string& utf8) { return WebPageSaver::escapeAttribute(String::fromUTF8(utf8.c_str())); }
 
 static std::string lowerASCII(std::string text)
@@ -600,13 +614,11 @@ void WebPageSaver::saveNode(DocumentSave& save, Node* node)
         saveText(save, node);
         return;
     case Node::CDATA_SECTION_NODE:
-        save.pieces.push_back("<![CDATA[" + guardRawText(static_cast<CharacterData*>(node)->data().utf8String(), "]]>") + "]]>");
+        save.pieces.push_back("<![CDATA[" + replaceAll(static_cast<CharacterData*>(node)->data().utf8String(), "]]>", "]]]]><![CDATA[>") + "]]>");
         return;
     case Node::COMMENT_NODE: {
-        std::string data = static_cast<CharacterData*>(node)->data().utf8String();
-        for (size_t at = data.find("--"); at != std::string::npos; at = data.find("--", at))
-            data.replace(at, 2, "- -");
-        save.pieces.push_back("<!--" + data + "-->");
+        // "--" would end the comment early when the file is read back.
+        save.pieces.push_back("<!--" + replaceAll(static_cast<CharacterData*>(node)->data().utf8String(), "--", "- ") + "-->");
         return;
     }
     case Node::DOCUMENT_FRAGMENT_NODE:
@@ -621,12 +633,14 @@ void WebPageSaver::saveNode(DocumentSave& save, Node* node)
             text += " PUBLIC \"" + escapeAttribute(type->publicId()) + "\" \"" + escapeAttribute(type->systemId()) + "\"";
         else if (!type->systemId().isEmpty())
             text += " SYSTEM \"" + escapeAttribute(type->systemId()) + "\"";
+        if (!type->internalSubset().isEmpty())
+            text += " [" + replaceAll(type->internalSubset().utf8String(), "]>", "] >") + "]";
         save.pieces.push_back(text + ">");
         return;
     }
     case Node::PROCESSING_INSTRUCTION_NODE: {
         auto* instruction = static_cast<ProcessingInstruction*>(node);
-        save.pieces.push_back("<?" + instruction->target().utf8String() + " " + guardRawText(instruction->data().utf8String(), "?>") + "?>");
+        save.pieces.push_back("<?" + instruction->target().utf8String() + " " + replaceAll(instruction->data().utf8String(), "?>", "? >") + "?>");
         return;
     }
     default:
@@ -651,10 +665,10 @@ void WebPageSaver::saveText(DocumentSave& save, Node* node)
         save.pieces.push_back(guardRawText(saveStyleText(save.document, data.utf8String(), styleBase(save.document), 0), "style"));
     else if (tag == "script")
         save.pieces.push_back(guardRawText(stripDocumentWrite(data.utf8String()), "script"));
-    else if (tag == "textarea" || tag == "title")
+    else if (save.document->isHTMLDocument())
         save.pieces.push_back(escapeForSavePage(data));
     else
-        save.pieces.push_back(escapeForSavePage(data));
+        save.pieces.push_back(escapeXMLText(data));
     if (save.pieces.size() > kFlushPieces || data.length() >= kLongText)
         flush(save, false);
 }

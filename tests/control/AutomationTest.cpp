@@ -1,72 +1,26 @@
 // The automation driver: URL lists and crawls of loopback pages run unattended.
-#include "tests/control/support/ControlFixture.h"
+#include "tests/control/support/LoopbackControlFixture.h"
 
 #include "control/WebControlAutoTesting.h"
-#include "control/WebControlModule.h"
-#include "control/WebFrame.h"
 #include "platform/QVBalMemory.h"
-#include "sim/Platform.h"
-#include "sim/SimConnections.h"
-#include "sim/SimNetworkGroups.h"
-#include "tests/support/LoopbackServer.h"
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using namespace WebControl;
 
 namespace controltest {
 
-static qvbtest::LoopbackServer& server() { return *qvbtest::sharedLoopbackServer(); }
-
-static std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class AutomationHost : public qvbtest::RecordingListener {
-public:
-    void automationEvent(int32_t depth, int32_t, int32_t finished) override
-    {
-        lines.push_back("automationEvent " + std::to_string(depth) + " " + std::to_string(finished));
-    }
-};
-
-class AutomationTest : public ControlTest {
+class AutomationTest : public LoopbackControlTest {
 protected:
     void SetUp() override
     {
-        ControlTest::SetUp();
-        WebFrame::setBridgeFactory(nullptr);
-        ASSERT_TRUE(server().running());
-        if (auto* services = krtsim::NetworkServices::of(platform()))
-            services->connections->setAccount(1, krtsim::SimConnections::httpProfile(0));
-        control = create();
-        ASSERT_NE(control, nullptr);
-        group = CreateRmLoadGroup("Browser");
-        control->setLoadGroup(group);
-        control->setNetworkInfo(1);
-        control->setControlListener(&host);
-        control->setPolicyListener(&host);
+        LoopbackControlTest::SetUp();
         std::filesystem::remove_all(files("/User/Br/QVB"));
         std::filesystem::create_directories(files("/User/Br/QVB/Automation"));
-        std::ofstream(files("/User/Br/QVB/Automation/ConformanceTest.html")) << "<html><body>start</body></html>";
-        std::ofstream(files("/User/Br/QVB/Automation/CrawlerTest.html")) << "<html><body>start</body></html>";
+        write("/User/Br/QVB/Automation/ConformanceTest.html", "<html><body>start</body></html>");
+        write("/User/Br/QVB/Automation/CrawlerTest.html", "<html><body>start</body></html>");
     }
-
-    void TearDown() override
-    {
-        destroy(control);
-        DestroyRmLoadGroup(group);
-        ControlTest::TearDown();
-    }
-
-    std::filesystem::path files(const std::string& platformPath) { return std::filesystem::path(platform().root() + platformPath); }
-    void write(const std::string& platformPath, const std::string& text) { std::ofstream(files(platformPath), std::ios::binary) << text; }
 
     // Starts the run from a start page and runs until the driver reports it complete.
     bool run(const char* startPage)
@@ -76,10 +30,6 @@ protected:
     }
 
     std::string result() { return readText(files("/User/Br/QVB/AutomationResult.txt")); }
-
-    IControl* control { nullptr };
-    int32_t group { -1 };
-    AutomationHost host;
 };
 
 TEST_F(AutomationTest, URLListsWithEitherLineEndRunToTheEnd)
@@ -188,13 +138,8 @@ TEST_F(AutomationTest, AFullHeapSavesTheCrawlForARelaunchedControl)
     ASSERT_FALSE(saved.empty());
 
     // A new control continues with the saved links, each with its remaining depth.
-    destroy(control);
-    control = create();
+    makeControl();
     ASSERT_NE(control, nullptr);
-    control->setLoadGroup(group);
-    control->setNetworkInfo(1);
-    control->setControlListener(&host);
-    control->setPolicyListener(&host);
     write("/User/Br/QVB/UrlList.txt", "");
     ASSERT_EQ(control->setAutomationMode(1, 2, "relaunch"), WEBCONTROL_OK);
     server().clearLog();

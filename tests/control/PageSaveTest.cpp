@@ -1,35 +1,18 @@
 // Saving the page shown with its resources and opening it again from the saved files.
-#include "tests/control/support/ControlFixture.h"
+#include "tests/control/support/LoopbackControlFixture.h"
 
-#include "control/WebControlModule.h"
-#include "control/WebFrame.h"
 #include "control/WebPageSaver.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameTree.h"
-#include "sim/Platform.h"
-#include "sim/SimConnections.h"
-#include "sim/SimNetworkGroups.h"
-#include "tests/support/LoopbackServer.h"
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using namespace WebControl;
 
 namespace controltest {
-
-static qvbtest::LoopbackServer& server() { return *qvbtest::sharedLoopbackServer(); }
-
-static std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 static size_t occurrences(const std::string& text, const std::string& what)
 {
@@ -39,33 +22,13 @@ static size_t occurrences(const std::string& text, const std::string& what)
     return count;
 }
 
-class PageSaveTest : public ControlTest {
+class PageSaveTest : public LoopbackControlTest {
 protected:
     void SetUp() override
     {
-        ControlTest::SetUp();
-        WebFrame::setBridgeFactory(nullptr);
-        ASSERT_TRUE(server().running());
-        if (auto* services = krtsim::NetworkServices::of(platform()))
-            services->connections->setAccount(1, krtsim::SimConnections::httpProfile(0));
-        control = create();
-        ASSERT_NE(control, nullptr);
-        group = CreateRmLoadGroup("Browser");
-        control->setLoadGroup(group);
-        control->setNetworkInfo(1);
-        control->setControlListener(&host);
-        control->setPolicyListener(&host);
+        LoopbackControlTest::SetUp();
         std::filesystem::remove_all(files("/User/Br/SavedPage"));
     }
-
-    void TearDown() override
-    {
-        destroy(control);
-        DestroyRmLoadGroup(group);
-        ControlTest::TearDown();
-    }
-
-    std::filesystem::path files(const std::string& platformPath) { return std::filesystem::path(platform().root() + platformPath); }
 
     bool show(const std::string& url)
     {
@@ -88,10 +51,6 @@ protected:
     }
 
     std::string documentURL() { return impl(control)->mainFrame()->document()->url().string().utf8String(); }
-
-    IControl* control { nullptr };
-    int32_t group { -1 };
-    qvbtest::RecordingListener host;
 };
 
 TEST_F(PageSaveTest, APageWithItsSheetImagesScriptAndFrameOpensAgainTheSame)
