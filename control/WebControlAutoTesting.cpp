@@ -13,6 +13,8 @@
 #include "platform/QVBalString.h"
 #include "platform/QVBalUtil.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -104,13 +106,34 @@ static void removeIfPresent(const char* path)
         QVBalFileRemove(path);
 }
 
-// The bytes snprintf wrote into a buffer of size, however long the text would have been.
-static size_t clampedLength(int written, size_t size)
-{
-    if (written < 0)
-        return 0;
-    return static_cast<size_t>(written) < size ? static_cast<size_t>(written) : size - 1;
-}
+// An entry of at most limit bytes built piece by piece; what does not fit is cut off.
+class BoundedText {
+public:
+    explicit BoundedText(size_t limit)
+        : m_limit(limit)
+    {
+    }
+
+    __attribute__((format(printf, 2, 3))) void append(const char* format, ...)
+    {
+        char piece[kResultEntrySize];
+        va_list arguments;
+        va_start(arguments, format);
+        int written = vsnprintf(piece, sizeof(piece), format, arguments);
+        va_end(arguments);
+        if (written <= 0)
+            return;
+        size_t length = std::min(static_cast<size_t>(written), sizeof(piece) - 1);
+        m_text.append(piece, std::min(length, m_limit - m_text.size()));
+    }
+
+    const char* data() const { return m_text.data(); }
+    size_t size() const { return m_text.size(); }
+
+private:
+    size_t m_limit;
+    std::string m_text;
+};
 
 static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -234,25 +257,18 @@ bool WebControlAutoTesting::writeStartHeader(int32_t file, const char* text, boo
     size_t total = QVBalMemGetTotalSize();
     size_t used = QVBalMemGetUsedSize();
     double fraction = total ? static_cast<double>(used) / static_cast<double>(total) : 0;
-    char header[kResultEntrySize];
-    int written = snprintf(header, sizeof(header),
-        "%s%s"
-        "START TIME = %d/%d/%d:%d-%d-%d;",
-        resultEmpty ? "" : "\n\n\n", crawler ? "***STARTING CRAWLER TEST***\n\n" : "***STARTING CONFORMANCE TEST***\n\n", now.day, now.month,
-        now.year, now.hour, now.minute, now.second);
-    size_t length = clampedLength(written, sizeof(header));
-    if (crawler) {
-        written = snprintf(header + length, sizeof(header) - length, "INPUT DEPTH = %d, INPUT URL = %.900s,\n", m_crawlDepth,
-            m_startURL.empty() ? "------------" : m_startURL.c_str());
-    } else
-        written = snprintf(header + length, sizeof(header) - length, "\n");
-    length += clampedLength(written, sizeof(header) - length);
-    written = snprintf(header + length, sizeof(header) - length,
-        "MEMORY ALLOCATION STATUS:\nWMM_PLATFORM_TOTAL_HEAP_SIZE = %d,\nWMM_PLATFORM_CURRENTLY_ALLOCATED_HEAP_SIZE = %d,\n"
-        "WMM_PLATFORM_TOTAL_FREE_HEAP = %d,\nWMM_PLATFORM_CONTIGIOUS_FREE_MEMORY = %d,\nallocatedMem = %f.\n\n",
+    BoundedText header(kResultEntrySize);
+    header.append("%s%sSTART TIME = %d/%d/%d:%d-%d-%d;", resultEmpty ? "" : "\n\n\n",
+        crawler ? "***STARTING CRAWLER TEST***\n\n" : "***STARTING CONFORMANCE TEST***\n\n", now.day, now.month, now.year, now.hour, now.minute,
+        now.second);
+    if (crawler)
+        header.append("INPUT DEPTH = %d, INPUT URL = %s,\n", m_crawlDepth, m_startURL.empty() ? "------------" : m_startURL.c_str());
+    else
+        header.append("\n");
+    header.append("MEMORY ALLOCATION STATUS:\nWMM_PLATFORM_TOTAL_HEAP_SIZE = %d,\nWMM_PLATFORM_CURRENTLY_ALLOCATED_HEAP_SIZE = %d,\n"
+                  "WMM_PLATFORM_TOTAL_FREE_HEAP = %d,\nWMM_PLATFORM_CONTIGIOUS_FREE_MEMORY = %d,\nallocatedMem = %f.\n\n",
         static_cast<int>(total), static_cast<int>(used), static_cast<int>(total - used), static_cast<int>(QVBalMemGetLargestFreeBlock()), fraction);
-    length += clampedLength(written, sizeof(header) - length);
-    return writeAll(file, header, length);
+    return writeAll(file, header.data(), header.size());
 }
 
 int32_t WebControlAutoTesting::writeResult(const char* text, int32_t kind)
@@ -280,37 +296,36 @@ int32_t WebControlAutoTesting::writeResult(const char* text, int32_t kind)
     }
     size_t total = QVBalMemGetTotalSize();
     size_t used = QVBalMemGetUsedSize();
-    char entry[kResultEntrySize];
-    int written = 0;
+    BoundedText entry(kResultEntrySize);
     switch (kind) {
     case 1:
-        written = snprintf(entry, sizeof(entry), "\n\n***POP-UP***:: %s\n\r", text);
+        entry.append("\n\n***POP-UP***:: %s\n\r", text);
         break;
     case 2:
-        written = snprintf(entry, sizeof(entry), "  ---- PASS\n\r\nWMM_PLATFORM_TOTAL_FREE_HEAP = %d,\nallocatedMem = %f.\n", static_cast<int>(total - used),
+        entry.append("  ---- PASS\n\r\nWMM_PLATFORM_TOTAL_FREE_HEAP = %d,\nallocatedMem = %f.\n", static_cast<int>(total - used),
             total ? static_cast<double>(used) / static_cast<double>(total) : 0);
         break;
     case 3:
-        written = snprintf(entry, sizeof(entry), "  ---- FAIL\n\r\n");
+        entry.append("  ---- FAIL\n\r\n");
         break;
     case 4:
-        written = snprintf(entry, sizeof(entry), "\n%s\n\r\n", text);
+        entry.append("\n%s\n\r\n", text);
         break;
     case 5:
-        written = snprintf(entry, sizeof(entry), "\n\n***POP-UP***::ERROR--> %s\n\r", text);
+        entry.append("\n\n***POP-UP***::ERROR--> %s\n\r", text);
         m_fetchFailed = true;
         break;
     case 6:
-        written = snprintf(entry, sizeof(entry), "%d. %s", count + 1, text);
+        entry.append("%d. %s", count + 1, text);
         writeNumber(kUrlNoPath, static_cast<int64_t>(count) + 1);
         break;
     case 7:
-        written = snprintf(entry, sizeof(entry), "\n***** AUTOMATION COMPLETED *****\n");
+        entry.append("\n***** AUTOMATION COMPLETED *****\n");
         break;
     default:
         break;
     }
-    bool ok = writeAll(file, entry, clampedLength(written, sizeof(entry)));
+    bool ok = writeAll(file, entry.data(), entry.size());
     QVBalFileClose(file);
     return ok ? 1 : 0;
 }
@@ -723,16 +738,12 @@ bool WebControlAutoTesting::writeRenderLog(const char* text, size_t length)
         QVBalDebug(184, "writeRenderLog: Could not create szLogPath \n");
         return false;
     }
-    char entry[kLogEntrySize];
-    size_t entryLength = 0;
-    if (length >= 7 && !QVBalStrNICmp(text, "http://", 7)) {
-        int written = snprintf(entry, sizeof(entry), "%s%.*s\n\n", logEmpty ? "" : "\n\n", static_cast<int>(std::min(length, kUrlMax)), text);
-        entryLength = clampedLength(written, sizeof(entry));
-    } else {
-        entryLength = std::min(length, sizeof(entry) - 1);
-        memcpy(entry, text, entryLength);
-    }
-    bool written = writeAll(file, entry, entryLength);
+    BoundedText entry(kLogEntrySize - 1);
+    if (length >= 7 && !QVBalStrNICmp(text, "http://", 7))
+        entry.append("%s%.*s\n\n", logEmpty ? "" : "\n\n", static_cast<int>(std::min(length, kUrlMax)), text);
+    else
+        entry.append("%.*s", static_cast<int>(length), text);
+    bool written = writeAll(file, entry.data(), entry.size());
     QVBalFileClose(file);
     return written;
 }
