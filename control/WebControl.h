@@ -19,9 +19,9 @@ class Page;
 namespace WebControl {
 
 class WebBackingStore;
-class WebControlAutoTesting;
 class WebContentsSender;
 class WebChromeClient;
+class WebControlAutoTesting;
 class WebFeatures;
 class WebFrame;
 class WebNavigation;
