@@ -549,6 +549,7 @@ int32_t WebPageSaver::collectPageData(int32_t flags, Frame* frame, const char* p
     save.folder = std::string(path) + "/";
     save.fileName = path + strlen(savedPageFolder);
     m_mainFolder = save.folder;
+    m_mainFileName = save.fileName;
     bool written = saveDocument(save);
     m_savedResources.clear();
     return written ? 1 : 0;
@@ -830,10 +831,18 @@ std::string WebPageSaver::saveFrame(DocumentSave& parent, Element* element)
     DocumentSave save;
     save.document = frame->document();
     save.folder = parent.folder;
-    save.fileName = makeSavePageFileName(save.document->url().string().utf8String(), save.folder);
+    save.fileName = freeName(makeSavePageFileName(save.document->url().string().utf8String(), save.folder), save.folder);
     if (!saveDocument(save))
         return std::string();
     return save.fileName;
+}
+
+std::string WebPageSaver::freeName(const std::string& name, const std::string& folder) const
+{
+    std::string candidate = name;
+    while (QVBalFileExists((folder + candidate).c_str()) || (folder == m_mainFolder && candidate == m_mainFileName))
+        candidate = std::to_string(++s_collisionCounter) + "_" + name;
+    return candidate;
 }
 
 std::string WebPageSaver::writeResource(const std::string& address, const char* data, size_t length, const char* extension)
@@ -841,12 +850,7 @@ std::string WebPageSaver::writeResource(const std::string& address, const char* 
     if (!data || !length)
         return std::string();
     std::string name = makeSavePageFileName(address, m_mainFolder);
-    if (extension) {
-        name = withExtension(name, extension);
-        std::string bare = name;
-        while (QVBalFileExists((m_mainFolder + name).c_str()))
-            name = std::to_string(++s_collisionCounter) + "_" + bare;
-    }
+    name = freeName(extension ? withExtension(name, extension) : name, m_mainFolder);
     int32_t slot = -1;
     if (!m_chrome->writeSavePageFile(&slot, name.c_str(), m_mainFolder.c_str(), data, static_cast<int32_t>(length), true)) {
         m_chrome->writeSavePageFile(&slot, nullptr, nullptr, nullptr, 0, true);

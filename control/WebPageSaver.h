@@ -76,11 +76,15 @@ private:
     std::string cachedAddress(WebCore::Document*, const std::string& base, const std::string& reference);
     // Writes a complete resource file; its name, or empty when it could not be written.
     std::string writeResource(const std::string& address, const char* data, size_t length, const char* extension);
+    // name, or a numbered form of it that neither a file of folder nor the main page's file
+    // (written last, so not there yet) has.
+    std::string freeName(const std::string& name, const std::string& folder) const;
     bool flush(DocumentSave&, bool last);
     void flushWhenLong(DocumentSave&);
 
     WebChromeClient* m_chrome;
     std::string m_mainFolder;
+    std::string m_mainFileName;
     std::map<std::string, std::string> m_savedResources;
 };
 

@@ -88,6 +88,16 @@ TEST_F(PageSaveTest, APageWithItsSheetImagesScriptAndFrameOpensAgainTheSame)
     EXPECT_EQ(occurrences(again, "_dot.png\""), 2u) << again;
 }
 
+TEST_F(PageSaveTest, AResourceNeverTakesThePagesOwnFile)
+{
+    ASSERT_TRUE(show(server().url("/site/index.html")));
+    ASSERT_EQ(impl(control)->savePage("/User/Br/SavedPage/dot.png"), 1);
+    std::string page = readText(files("/User/Br/SavedPage/dot.png/dot.png"));
+    EXPECT_EQ(page.find("<html>"), 0u) << page;
+    EXPECT_EQ(page.find("src=\"dot.png\""), std::string::npos) << page;
+    EXPECT_EQ(occurrences(page, "_dot.png\""), 2u) << page;
+}
+
 TEST_F(PageSaveTest, HostileTextsAndNamesAreEscapedAndReadBackTheSame)
 {
     ASSERT_TRUE(show(server().url("/site/save-hostile.html")));
