@@ -3,6 +3,7 @@
 #include "control/WebBackingStore.h"
 #include "control/WebCertificate.h"
 #include "control/WebContentsSender.h"
+#include "control/WebControlAutoTesting.h"
 #include "control/WebControlCallbacks.h"
 #include "control/WebControlOOMNotifier.h"
 #include "control/WebCoreSupport/WebChromeClient.h"
@@ -18,6 +19,7 @@
 #include "control/WebFeatures.h"
 #include "control/WebNavigation.h"
 #include "control/WebPageInfo.h"
+#include "control/WebPageSaver.h"
 #include "control/WebPreferences.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
@@ -193,6 +195,8 @@ WebControl::~WebControl()
     destroyCloseTimer();
     destroyErrorPageTimer();
     destroyOtherNetTimer();
+    delete m_automation;
+    m_automation = nullptr;
     // Questions still open are answered by nobody now; late answers find their sender.
     WebContentsSender::detachAll(this);
     // Destroyed directly or after InstanceExit, a control in teardown calls no listener; a
@@ -1004,10 +1008,38 @@ int32_t WebControl::getNormalizedURL(const char* url, char* buffer)
     return WEBCONTROL_OK;
 }
 
-int32_t WebControl::setAutomationMode(int32_t mode)
+int32_t WebControl::setAutomationMode(int32_t mode, int32_t depth, const char* startURL)
 {
-    m_automationMode = mode;
-    return WEBCONTROL_OK;
+    if (!m_automation && !mode)
+        return WEBCONTROL_OK;
+    if (!m_automation)
+        m_automation = new WebControlAutoTesting(this);
+    if (!m_automation)
+        return WEBCONTROL_NO_MEMORY;
+    return m_automation->setMode(mode, depth, startURL);
+}
+
+int32_t WebControl::savePage(const char* path)
+{
+    Frame* frame = mainFrame();
+    WebChromeClient* chrome = m_page ? dynamic_cast<WebChromeClient*>(m_page->chromeClient()) : nullptr;
+    if (!frame || !chrome)
+        return WEBCONTROL_MISSING;
+    WMM::InstanceScope scope(m_instanceId);
+    size_t needed = 5 * static_cast<size_t>(m_mainResourceSize > 0 ? m_mainResourceSize : 0);
+    if (!WMM::Allocator::precheck(needed, false) || WMM::Allocator::isInOOMState())
+        return WEBCONTROL_NO_MEMORY;
+    WebPageSaver saver(chrome);
+    return saver.collectPageData(7, frame, path);
+}
+
+int32_t WebControl::getAutomationMode() { return m_automation ? m_automation->mode() : 0; }
+
+int32_t WebControl::writeAutomationResult(const char* text, int32_t kind)
+{
+    if (!m_automation)
+        m_automation = new WebControlAutoTesting(this);
+    return m_automation ? m_automation->writeResult(text, kind) : 0;
 }
 
 int32_t WebControl::setInstanceFlag(uint8_t flag)

@@ -22,6 +22,7 @@ class WebBackingStore;
 class WebCertificate;
 class WebContentsSender;
 class WebChromeClient;
+class WebControlAutoTesting;
 class WebFeatures;
 class WebFrame;
 class WebNavigation;
@@ -135,9 +136,9 @@ public:
     int32_t resumeTimers() override { return WEBCONTROL_OK; }
     int32_t getNormalizedURL(const char* url, char* buffer) override;
     int32_t getOwnerId() override { return m_instanceId; }
-    int32_t setAutomationMode(int32_t mode) override;
-    int32_t getAutomationMode() override { return m_automationMode; }
-    int32_t writeAutomationResult(const char*) override { return WEBCONTROL_NOT_SUPPORTED; }
+    int32_t setAutomationMode(int32_t mode, int32_t depth, const char* startURL) override;
+    int32_t getAutomationMode() override;
+    int32_t writeAutomationResult(const char* text, int32_t kind) override;
     int32_t setInstanceFlag(uint8_t flag) override;
     int32_t renderTreeAsText(char* buffer, size_t size, size_t* length) override;
     int32_t memoryStatistics(size_t* peakBytes, size_t* currentBytes) override;
@@ -233,6 +234,12 @@ public:
     void stopForOutOfMemory();
     // A page load finished: the load group's cache moves the bodies it holds to files.
     void moveCacheToDisk();
+    // Saves the page shown under path, a folder of its own under "/User/Br/SavedPage/" (the
+    // features interface's save-page operation): 1 when the page's file was written whole, 0
+    // when not, -2 when the memory for five times the page is not there.
+    int32_t savePage(const char* path);
+    // The automation driver; null until the host first sets an automation mode.
+    WebControlAutoTesting* automation() const { return m_automation; }
     // Paints a rectangle of the backing store; nothing until the backing store exists.
     void paintExposedRect(const int32_t* rect);
 
@@ -295,7 +302,7 @@ private:
     bool m_hidden { false };
     bool m_repaintOwed { false };
     int32_t m_zoomPopupMode { 0 };
-    int32_t m_automationMode { 0 };
+    WebControlAutoTesting* m_automation { nullptr };
     int32_t m_reservedHandle { -1 };
     bool m_instanceFlag { true };
     bool m_eventBlock { false };

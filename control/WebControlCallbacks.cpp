@@ -1,6 +1,7 @@
 #include "control/WebControlCallbacks.h"
 
 #include "control/WebControl.h"
+#include "control/WebControlAutoTesting.h"
 #include "control/WebControlModule.h"
 #include "control/WebControlOOMNotifier.h"
 #include "control/WebFeatures.h"
@@ -115,7 +116,13 @@ static void handleCacheToDiskEvent(void* owner)
         control->moveCacheToDisk();
 }
 
-static void handleCrawlerTimerEvent(void*) { WebControlOOMNotifier::deliverPending(); }
+static void handleCrawlerTimerEvent(void* owner)
+{
+    WebControlOOMNotifier::deliverPending();
+    WebControl* control = liveControl(owner);
+    if (control && control->automation())
+        control->automation()->onAutomationPageDone();
+}
 
 static void handleAbortEvent(void* owner)
 {

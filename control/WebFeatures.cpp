@@ -520,6 +520,8 @@ int32_t WebFeatures::emptyCookie()
     return WEBCONTROL_OK;
 }
 
+int32_t WebFeatures::savePage(const char* path) { return m_control->savePage(path); }
+
 int32_t WebFeatures::setCookieEnable(int32_t flag)
 {
     for (int32_t i = 0; i < WebMultiInstance::count(); ++i) {

@@ -92,6 +92,9 @@ const char* hostUsage()
            "  --memory-stats        the control's peak and end memory at exit\n"
            "  --mode=MODE           page rendering: normal, small-screen (restyled) or\n"
            "                        small-screen-layout (restyled and laid out for the screen)\n"
+           "  --automation=FILE     runs the URL list FILE (each URL followed by \",\" and a line break)\n"
+           "                        unattended; results in /User/Br/QVB/AutomationResult.txt\n"
+           "  --save-page=NAME      saves the page shown with its resources as /User/Br/SavedPage/NAME/NAME\n"
            "  --trace=MASK|off      trace channel mask (0: errors and key messages only)\n"
            "  --root=DIR            folder that holds the platform's files\n"
            "  --download=FOLDER     downloads what a page cannot show (attachments, archives) into FOLDER\n"
@@ -163,6 +166,15 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             options.mode = *v;
         } else if (arg == "--memory-stats") {
             options.memoryStats = true;
+        } else if (auto v = value("--automation")) {
+            options.automation = *v;
+        } else if (auto v = value("--save-page")) {
+            // One folder name: the module refuses anything else, the host says so early.
+            if (v->empty() || v->find('/') != std::string::npos || v->find("..") != std::string::npos) {
+                error = "--save-page needs a folder name (no \"/\", no \"..\")";
+                return std::nullopt;
+            }
+            options.savePage = *v;
         } else if (auto v = value("--trace")) {
             unsigned long mask = 0;
             if (*v == "off") {

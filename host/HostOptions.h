@@ -25,6 +25,8 @@ struct HostOptions {
     bool dumpRenderTree = false; // --dump-render-tree
     bool memoryStats = false; // --memory-stats
     std::string mode = "normal"; // --mode=normal|small-screen|small-screen-layout
+    std::string automation; // --automation=FILE (a URL list run unattended)
+    std::string savePage; // --save-page=NAME (under /User/Br/SavedPage/)
     std::vector<HostKey> keys; // --keys=SEQ
     std::string user; // --user=NAME:PASSWORD
     bool ignoreCertificateErrors = false; // --ignore-certificate-errors

@@ -2,7 +2,9 @@
 // table through the debug service's registry, makes a browser control at the window size,
 // loads a page (the bundled demo site without a URL), writes the screen as PNG and detaches.
 #include "host/HostDownloads.h"
+#include "host/HostAutomation.h"
 #include "host/HostOptions.h"
+#include "host/HostSavePage.h"
 #include "host/HostSoftkeys.h"
 #include "qvb/WebControl.h"
 #include "qvb/WebControlListener.h"
@@ -72,6 +74,11 @@ public:
         if (!errorCode)
             errorCode = code;
     }
+    void automationEvent(int32_t, int32_t, int32_t finished) override
+    {
+        if (finished)
+            automationDone = true;
+    }
     int32_t cookiesEnabled() override { return 1; }
     // Cookies are accepted and redirected forms follow their redirect, as a browser does.
     int32_t confirmCookie(const char*, const char*, WebControl::IContentsSender* sender, intptr_t) override
@@ -112,6 +119,7 @@ public:
     }
 
     bool finished = false;
+    bool automationDone = false;
     int32_t errorCode = 0;
     std::string user;
     bool ignoreCertificateErrors = false;
@@ -286,15 +294,30 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
     control->setNavigationMode(WebControl::NAVIGATION_MODE_FOUR_WAY);
     control->activateNavigation();
     applyRenderingMode(*control, options.mode);
+    if (!options.automation.empty()) {
+        url = qvbhost::startAutomation(*control, options.automation, platform.root());
+        if (url.empty()) {
+            table.DestroyIControl(control, 0);
+            return 2;
+        }
+    }
     std::printf("qvb: loading %s\n", url.c_str());
     control->loadURL(url.c_str());
     bool done = waitUntilIdle(platform, listener, options.timeout);
+    if (done && !options.automation.empty()) {
+        // Each page of the list waits 5 s before the next: --timeout bounds one page.
+        uint64_t limit = static_cast<uint64_t>(options.timeout) * 100;
+        done = platform.runUntil([&] { return listener.automationDone; }, limit);
+        std::printf("qvb: automation %s; results in /User/Br/QVB/AutomationResult.txt\n", done ? "completed" : "did not complete");
+    }
     if (done && !options.keys.empty())
         done = sendKeys(platform, *control, listener, options);
     if (downloads && !platform.runUntil([&] { return !downloads->running(); }, static_cast<uint64_t>(options.timeout)))
         done = false;
     control->paintScreen(0, 0, options.width, options.height);
     int status = 0;
+    if (done && !options.savePage.empty() && !qvbhost::savePage(*control, options.savePage))
+        status = 2;
     if (!done) {
         std::fprintf(stderr, "qvb: the page did not finish within %d ms; shown as far as it got\n", options.timeout);
         status = 3;

@@ -2,6 +2,7 @@
 
 #include "control/WebBackingStore.h"
 #include "control/WebControl.h"
+#include "control/WebControlAutoTesting.h"
 #include "control/WebCoreSupport/WebFrameDecisionSender.h"
 #include "control/WebDownload.h"
 #include "control/WebFrame.h"
@@ -429,6 +430,8 @@ void WebFrameLoaderClient::postProgressFinishedNotification()
     Page* page = owner->page();
     if (page)
         page->setFinished(true);
+    if (owner->getAutomationMode() == 1 && !owner->isLoadComplete())
+        owner->automation()->pageFinished();
     if (IControlListener* listener = owner->controlListener()) {
         listener->notify(NOTIFY_LOAD_FINISHED, 0, 0);
         m_stopped = true;

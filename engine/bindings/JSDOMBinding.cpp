@@ -815,6 +815,9 @@ namespace {
     {
         JSC::hadExceptionOrOutOfMemory(context);
         Document* document = documentOf(context);
+        // A saved page's scripts stay on the saved page.
+        if (document->url().string().startsWith("file:///User/Br/SavedPage", false))
+            return 0;
         KURL url = document->completeURL(stringArgument(context, 0));
         ScriptController* controller = controllerOf(context);
         frameOf(context)->loader()->scheduleLocationChange(url.string(), document->url().string(), duk_get_current_magic(context) == 1, controller->processingUserGesture());

@@ -363,9 +363,13 @@ public:
     // 48: buffer holds WEBCONTROL_URL_MAX + 1 bytes; the text is always terminated.
     virtual int32_t getNormalizedURL(const char* url, char* buffer) = 0;
     virtual int32_t getOwnerId() = 0; // 49
-    virtual int32_t setAutomationMode(int32_t mode) = 0; // 50
+    // 50: starts an automation run (mode 1) or stops it (0): depth 0 runs the URL list, -1
+    // crawls without limit, n crawls n levels of links; startURL may be null, or "relaunch"
+    // to continue the run of a control the host replaced.
+    virtual int32_t setAutomationMode(int32_t mode, int32_t depth, const char* startURL) = 0;
     virtual int32_t getAutomationMode() = 0; // 51
-    virtual int32_t writeAutomationResult(const char* text) = 0; // 52
+    // 52: appends an entry of the kind to the automation result file; 1 written, 0 not.
+    virtual int32_t writeAutomationResult(const char* text, int32_t kind) = 0;
     virtual int32_t setInstanceFlag(uint8_t flag) = 0; // 53
     // 54: writes the main frame's render-tree dump, terminated, into buffer; *length (when
     // given) gets the dump's length without the terminator. -3 for a null buffer, -2 when
@@ -491,7 +495,9 @@ public:
     // 47: runs the task of softkey index (from 0) of a WML page.
     virtual int32_t executeWmlSoftkey(int32_t index) = 0;
     virtual int32_t emptyCookie() = 0; // 48
-    virtual int32_t savePage(const char* path) = 0; // 49
+    // 49: saves the page shown as the folder path under "/User/Br/SavedPage/"; 1 saved, 0 not
+    // (or a path the control refuses), -2 short of memory.
+    virtual int32_t savePage(const char* path) = 0;
     virtual int32_t addVisitedLink(const char* url) = 0; // 50
     virtual int32_t setCookieEnable(int32_t flag) = 0; // 51
     virtual int32_t reservedFeatures52() = 0;
