@@ -48,7 +48,7 @@ int main()
     // Alternate the two so that neither gains from a warmer cache; keep each side's best round.
     double domBest = 1e30;
     double gumboBest = 1e30;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 7; ++round) {
         auto start = std::chrono::steady_clock::now();
         for (const std::string& page : pages)
             buildDOM(page);
