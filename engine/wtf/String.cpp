@@ -150,14 +150,27 @@ CString String::utf8() const
     if (!m_impl)
         return CString();
     const UCharBuffer& data = m_impl->data();
-    std::string out;
-    out.reserve(data.size());
+    // Measured first, then written straight into the result's buffer.
+    size_t bytes = 0;
     for (size_t i = 0; i < data.size();) {
+        if (data[i] < 0x80) {
+            ++bytes;
+            ++i;
+            continue;
+        }
         UChar32 c = nextCodePointReplacingUnpairedSurrogates(data.data(), data.size(), i);
-        char bytes[4];
-        out.append(bytes, encodeUTF8(c, bytes));
+        bytes += U8_LENGTH(c); // a macro: its argument is read more than once
     }
-    return CString(out.data(), out.size());
+    WTF::Vector<char> out(bytes + 1);
+    char* write = out.data();
+    for (size_t i = 0; i < data.size();) {
+        if (data[i] < 0x80) {
+            *write++ = static_cast<char>(data[i++]);
+            continue;
+        }
+        write += encodeUTF8(nextCodePointReplacingUnpairedSurrogates(data.data(), data.size(), i), write);
+    }
+    return CString(std::move(out));
 }
 
 String String::lower() const
