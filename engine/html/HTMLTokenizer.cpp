@@ -341,6 +341,8 @@ ContainerNode* HTMLTokenizer::splitList(RefPtr<ContainerNode>& current, unsigned
 void HTMLTokenizer::buildChildren(const GumboVector& children, ContainerNode* root)
 {
     RepeatedStrings repeated;
+    // One list for every element's attributes: it keeps its room from one element to the next.
+    Vector<Attribute> attributes;
     Vector<BuildFrame> stack;
     stack.push_back({ &children, 0, root });
     while (!stack.empty()) {
@@ -386,8 +388,7 @@ void HTMLTokenizer::buildChildren(const GumboVector& children, ContainerNode* ro
             }
             QualifiedName name(nullAtom, tagNameOf(gumboElement), namespaceFor(gumboElement.tag_namespace));
             RefPtr<Element> element = m_document->createElement(name, true);
-            Vector<Attribute> attributes;
-            attributes.reserve(gumboElement.attributes.length);
+            attributes.clear();
             for (unsigned i = 0; i < gumboElement.attributes.length; ++i) {
                 const GumboAttribute* attribute = static_cast<const GumboAttribute*>(gumboElement.attributes.data[i]);
                 attributes.push_back(Attribute(QualifiedName(nullAtom, repeated.get(attribute->name), nullAtom), repeated.get(attribute->value)));

@@ -92,13 +92,21 @@ String String::fromUTF8(const char* text, size_t length)
     if (length > INT32_MAX)
         return String();
     UCharBuffer buffer(length, 0);
+    // ASCII, most text, is widened directly; the rest is ICU's from the first other byte.
+    size_t ascii = 0;
+    while (ascii < length && !(static_cast<unsigned char>(text[ascii]) & 0x80)) {
+        buffer[ascii] = static_cast<unsigned char>(text[ascii]);
+        ++ascii;
+    }
+    if (ascii == length)
+        return String(std::move(buffer));
     int32_t written = 0;
     UErrorCode status = U_ZERO_ERROR;
     // Malformed sequences become U+FFFD rather than losing the whole text.
-    u_strFromUTF8WithSub(buffer.data(), static_cast<int32_t>(buffer.size()), &written, text, static_cast<int32_t>(length), 0xFFFD, nullptr, &status);
+    u_strFromUTF8WithSub(buffer.data() + ascii, static_cast<int32_t>(length - ascii), &written, text + ascii, static_cast<int32_t>(length - ascii), 0xFFFD, nullptr, &status);
     if (U_FAILURE(status))
         return String();
-    buffer.resize(written);
+    buffer.resize(ascii + written);
     return String(std::move(buffer));
 }
 
