@@ -17,25 +17,6 @@ AdBlockMatcher::WindowTable::WindowTable(size_t windowLength)
 {
 }
 
-// The window's characters packed into one word.
-uint64_t AdBlockMatcher::WindowTable::key(const char* window) const
-{
-    uint64_t key = 0;
-    std::memcpy(&key, window, length);
-    return key;
-}
-
-size_t AdBlockMatcher::WindowTable::filterBit(uint64_t key)
-{
-    return (size_t)((key * 0x9E3779B97F4A7C15ull) >> (64 - filterBits));
-}
-
-bool AdBlockMatcher::WindowTable::mayHold(uint64_t key) const
-{
-    size_t bit = filterBit(key);
-    return filter[bit / 64] & (uint64_t(1) << (bit % 64));
-}
-
 void AdBlockMatcher::WindowTable::file(uint64_t key, uint32_t rule)
 {
     size_t bit = filterBit(key);
@@ -176,7 +157,7 @@ AdBlockRule* AdBlockMatcher::match(const std::string& url, int32_t typeBit, cons
         unsigned char c = (unsigned char)url[i];
         if (c >= 0x80)
             return matchByScan(url, typeBit, documentDomain, crossSite);
-        m_lowered[i] = (char)std::tolower(c);
+        m_lowered[i] = (char)(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
     if (!++m_matchCount) {
         std::fill(m_triedIn.begin(), m_triedIn.end(), 0);

@@ -10,6 +10,7 @@
 
 #include "network/AdBlock/AdBlockRule.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -38,9 +39,24 @@ private:
     struct WindowTable {
         static constexpr unsigned filterBits = 18;
         explicit WindowTable(size_t windowLength);
-        uint64_t key(const char* window) const;
-        static size_t filterBit(uint64_t key);
-        bool mayHold(uint64_t key) const;
+        // The window's characters packed into one word.
+        uint64_t key(const char* window) const
+        {
+            if (length == 8) {
+                uint64_t key;
+                std::memcpy(&key, window, 8);
+                return key;
+            }
+            uint32_t key;
+            std::memcpy(&key, window, 4);
+            return key;
+        }
+        static size_t filterBit(uint64_t key) { return (size_t)((key * 0x9E3779B97F4A7C15ull) >> (64 - filterBits)); }
+        bool mayHold(uint64_t key) const
+        {
+            size_t bit = filterBit(key);
+            return filter[bit / 64] & (uint64_t(1) << (bit % 64));
+        }
         void file(uint64_t key, uint32_t rule);
 
         size_t length;

@@ -317,6 +317,12 @@ bool AdBlockRule::matches(const std::string& url, int32_t typeBit, const std::st
 
 namespace {
 
+// Lower case as the expressions compare without case: ASCII letters only, whatever the locale.
+char asciiLower(unsigned char c)
+{
+    return (char)(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
 // Skips the character class opening at `i`; answers the position after its "]", or npos.
 size_t skipClass(const std::string& expression, size_t i)
 {
@@ -399,7 +405,7 @@ std::vector<std::string> AdBlockRule::requiredLiterals() const
             unsigned char next = (unsigned char)expression[i + 1];
             if (depth || !std::isalnum(next)) {
                 if (!depth && next < 0x80) {
-                    run += (char)std::tolower(next);
+                    run += asciiLower(next);
                     lastWasLiteral = true;
                 } else if (!depth)
                     flush();
@@ -459,7 +465,7 @@ std::vector<std::string> AdBlockRule::requiredLiterals() const
             ++i;
             continue;
         }
-        run += (char)std::tolower(c);
+        run += asciiLower(c);
         lastWasLiteral = true;
         ++i;
     }
