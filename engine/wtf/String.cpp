@@ -159,24 +159,26 @@ CString String::utf8() const
         return CString();
     const UCharBuffer& data = m_impl->data();
     // Measured first, then written straight into the result's buffer.
+    const UChar* characters = data.data();
+    size_t length = data.size();
     size_t bytes = 0;
-    for (size_t i = 0; i < data.size();) {
-        if (data[i] < 0x80) {
+    for (size_t i = 0; i < length;) {
+        if (characters[i] < 0x80) {
             ++bytes;
             ++i;
             continue;
         }
-        UChar32 c = nextCodePointReplacingUnpairedSurrogates(data.data(), data.size(), i);
+        UChar32 c = nextCodePointReplacingUnpairedSurrogates(characters, length, i);
         bytes += U8_LENGTH(c); // a macro: its argument is read more than once
     }
     WTF::Vector<char> out(bytes + 1);
     char* write = out.data();
-    for (size_t i = 0; i < data.size();) {
-        if (data[i] < 0x80) {
-            *write++ = static_cast<char>(data[i++]);
+    for (size_t i = 0; i < length;) {
+        if (characters[i] < 0x80) {
+            *write++ = static_cast<char>(characters[i++]);
             continue;
         }
-        write += encodeUTF8(nextCodePointReplacingUnpairedSurrogates(data.data(), data.size(), i), write);
+        write += encodeUTF8(nextCodePointReplacingUnpairedSurrogates(characters, length, i), write);
     }
     return CString(std::move(out));
 }
