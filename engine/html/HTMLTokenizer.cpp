@@ -96,7 +96,7 @@ namespace {
         }
 
     private:
-        static constexpr size_t maximumLength = 16;
+        static constexpr size_t maximumLength = 32;
         static constexpr size_t slotCount = 509;
         struct Slot {
             char bytes[maximumLength];
