@@ -532,6 +532,8 @@ size_t String::hash() const
 
 bool operator==(const String& a, const String& b)
 {
+    if (a.impl() == b.impl())
+        return true; // the same characters, or both null: shared names compare at once
     if (a.isNull() != b.isNull())
         return false;
     if (a.length() != b.length())
