@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <gumbo.h>
 #include <string>
 #include <vector>
@@ -33,8 +34,10 @@ static void gumboParse(const std::string& page)
     gumbo_destroy_output(&kGumboDefaultOptions, output);
 }
 
-int main()
+int main(int argc, char** argv)
 {
+    // An optional argument sets the rounds (for profiling under a slow tool).
+    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     std::vector<std::string> pages = documentationPages(8 * 1024 * 1024);
     if (pages.empty()) {
         std::printf("skipped: no HTML pages under /usr/share/doc\n");
@@ -48,7 +51,7 @@ int main()
     // Alternate the two so that neither gains from a warmer cache; keep each side's best round.
     double domBest = 1e30;
     double gumboBest = 1e30;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         auto start = std::chrono::steady_clock::now();
         for (const std::string& page : pages)
             buildDOM(page);

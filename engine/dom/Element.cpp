@@ -5,6 +5,8 @@
 #include "engine/html/HTMLNames.h"
 #include "engine/wtf/RefPtr.h"
 
+#include <algorithm>
+
 namespace WebCore {
 
 using namespace HTMLNames;
@@ -145,6 +147,7 @@ void Element::setAttributesFromParser(const Vector<Attribute>& attributes)
         return;
     if (!m_attributes)
         m_attributes.reset(new NamedAttrMap);
+    m_attributes->reserve(std::min<size_t>(m_attributes->length() + attributes.size(), maximumAttributesPerElement));
     for (const Attribute& attribute : attributes) {
         if (m_attributes->length() >= maximumAttributesPerElement)
             break;

@@ -17,6 +17,7 @@ public:
     // Local-name match, ASCII case folded when caseInsensitive (HTML documents).
     Attribute* getAttributeItem(const String& name, bool caseInsensitive);
     void addAttribute(const Attribute& attribute) { m_attributes.push_back(attribute); }
+    void reserve(size_t count) { m_attributes.reserve(count); }
     bool removeAttribute(const QualifiedName&);
     bool isEmpty() const { return m_attributes.empty(); }
     void clear() { m_attributes.clear(); }

@@ -9,6 +9,7 @@
 #include "engine/dom/Text.h"
 #include "engine/html/HTMLDocument.h"
 #include "engine/html/HTMLNames.h"
+#include "engine/html/HTMLParserArena.h"
 #include "engine/html/HTMLScriptElement.h"
 #include "engine/loader/CachedScript.h"
 #include "engine/page/Frame.h"
@@ -18,7 +19,7 @@
 #include "memory/Allocator.h"
 #include "memory/InstanceScope.h"
 
-#include <csetjmp>
+#include <cstring>
 #include <gumbo.h>
 #include <new>
 
@@ -26,68 +27,7 @@ namespace WebCore {
 
 using namespace HTMLNames;
 
-// Every block gumbo allocates is linked here, so that the whole parse tree is freed in one loop
-// afterwards instead of by gumbo's own recursive teardown, which a deeply nested page would run
-// off the stack. The arena lives as long as the build, which may wait for scripts.
-struct TrackedBlock {
-    TrackedBlock* previous;
-    TrackedBlock* next;
-    alignas(std::max_align_t) unsigned char data[1];
-};
-
-struct GumboArena {
-    WTF_MAKE_FAST_ALLOCATED;
-
-public:
-    TrackedBlock* head { nullptr };
-    bool failed { false };
-    // The parse entry: a failed allocation returns there, since gumbo cannot go on without
-    // the block it asked for.
-    std::jmp_buf unwind;
-
-    ~GumboArena()
-    {
-        while (head) {
-            TrackedBlock* next = head->next;
-            fastFree(head);
-            head = next;
-        }
-    }
-};
-
 namespace {
-
-    void* arenaAllocate(void* userdata, size_t size)
-    {
-        GumboArena* arena = static_cast<GumboArena*>(userdata);
-        size_t total = offsetof(TrackedBlock, data) + size;
-        TrackedBlock* block = total > size ? static_cast<TrackedBlock*>(WTF::tryFastMalloc(total)) : nullptr;
-        if (!block) {
-            arena->failed = true;
-            std::longjmp(arena->unwind, 1);
-        }
-        block->previous = nullptr;
-        block->next = arena->head;
-        if (arena->head)
-            arena->head->previous = block;
-        arena->head = block;
-        return block->data;
-    }
-
-    void arenaFree(void* userdata, void* pointer)
-    {
-        if (!pointer)
-            return;
-        GumboArena* arena = static_cast<GumboArena*>(userdata);
-        TrackedBlock* block = reinterpret_cast<TrackedBlock*>(static_cast<unsigned char*>(pointer) - offsetof(TrackedBlock, data));
-        if (block->previous)
-            block->previous->next = block->next;
-        else
-            arena->head = block->next;
-        if (block->next)
-            block->next->previous = block->previous;
-        fastFree(block);
-    }
 
     const AtomicString& namespaceFor(GumboNamespaceEnum ns)
     {
@@ -109,35 +49,64 @@ namespace {
         }
     }
 
-    GumboOptions arenaOptions(GumboArena& arena)
+    // The names of gumbo's known tags are made once for the process and shared by every element.
+    AtomicString tagNameOf(const GumboElement& element)
     {
-        GumboOptions options = kGumboDefaultOptions;
-        options.allocator = arenaAllocate;
-        options.deallocator = arenaFree;
-        options.userdata = &arena;
-        options.max_errors = 0;
-        return options;
-    }
-
-    // Runs gumbo with its blocks from the arena; null when an allocation failed, in which case
-    // every block gumbo had taken is still linked in the arena. Nothing with a destructor
-    // lives in this frame, so the jump back skips no cleanup.
-    GumboOutput* parseInArena(GumboArena& arena, const GumboOptions& options, const char* utf8, size_t length)
-    {
-        if (setjmp(arena.unwind))
-            return nullptr;
-        return gumbo_parse_with_options(&options, utf8, length);
-    }
-
-    String tagNameOf(const GumboElement& element)
-    {
-        if (element.tag != GUMBO_TAG_UNKNOWN)
-            return String(gumbo_normalized_tagname(element.tag));
+        if (element.tag != GUMBO_TAG_UNKNOWN && element.tag < GUMBO_TAG_LAST) {
+            static AtomicString* known = [] {
+                WTF::ProcessWideAllocationScope scope;
+                return new AtomicString[GUMBO_TAG_LAST];
+            }();
+            AtomicString& name = known[element.tag];
+            if (name.isNull()) {
+                WTF::ProcessWideAllocationScope scope;
+                name = AtomicString(gumbo_normalized_tagname(element.tag));
+            }
+            return name;
+        }
         GumboStringPiece piece = element.original_tag;
         gumbo_tag_from_original_text(&piece);
         String name = String::fromUTF8(piece.data, piece.length);
         return element.tag_namespace == GUMBO_NAMESPACE_HTML ? name.lower() : name;
     }
+
+    // Short texts come again and again in one build (attribute names and values, white space
+    // between tags): each is converted once and shared, since a String copies itself before it
+    // changes. A text whose slot holds another one takes the slot.
+    class RepeatedStrings {
+    public:
+        RepeatedStrings()
+            : m_slots(slotCount)
+        {
+        }
+
+        String get(const char* utf8)
+        {
+            size_t length = std::strlen(utf8);
+            if (length > maximumLength)
+                return String::fromUTF8(utf8, length);
+            uint32_t hash = 2166136261u;
+            for (size_t i = 0; i < length; ++i)
+                hash = (hash ^ (unsigned char)utf8[i]) * 16777619u;
+            Slot& slot = m_slots[hash % slotCount];
+            if (slot.length == length && !slot.text.isNull() && !std::memcmp(slot.bytes, utf8, length))
+                return slot.text;
+            slot.text = String::fromUTF8(utf8, length);
+            slot.length = length;
+            std::memcpy(slot.bytes, utf8, length);
+            return slot.text;
+        }
+
+    private:
+        static constexpr size_t maximumLength = 32;
+        static constexpr size_t slotCount = 509;
+        struct Slot {
+            char bytes[maximumLength];
+            size_t length { 0 };
+            String text;
+        };
+        Vector<Slot> m_slots;
+    };
 
 } // namespace
 
@@ -154,7 +123,10 @@ bool HTMLTokenizer::write(const String& text, bool)
         return false;
     // Text written by a script while the page is read lands where the reading has got to,
     // which, with the tree built at the end, is the end of what has arrived.
-    m_source.append(text);
+    if (m_source.isEmpty() && !text.isNull())
+        m_source = text; // shared, not copied: the first write is usually all of the page
+    else
+        m_source.append(text);
     return true;
 }
 
@@ -205,12 +177,12 @@ void HTMLTokenizer::parseFailed(bool outOfMemory)
 
 void HTMLTokenizer::buildTree(const char* utf8, size_t length)
 {
-    m_arena.reset(new GumboArena);
-    GumboOptions options = arenaOptions(*m_arena);
-    GumboOutput* output = parseInArena(*m_arena, options, utf8, length);
+    m_arena.reset(new HTMLParserArena);
+    GumboOptions options = m_arena->options();
+    GumboOutput* output = m_arena->parse(options, utf8, length);
     if (!output) {
         // The arena frees what gumbo had built; the page ends short of memory.
-        parseFailed(m_arena->failed);
+        parseFailed(m_arena->failed());
         m_arena.reset();
         return;
     }
@@ -351,8 +323,8 @@ unsigned HTMLTokenizer::s_writeDepth = 0;
 bool HTMLTokenizer::parseFragment(const String& markup, ContainerNode* context, DocumentFragment* into)
 {
     CString utf8 = markup.utf8();
-    GumboArena arena;
-    GumboOptions options = arenaOptions(arena);
+    HTMLParserArena arena;
+    GumboOptions options = arena.options();
     options.fragment_context = GUMBO_TAG_BODY;
     if (context && context->isElementNode()) {
         GumboTag tag = gumbo_tag_enum(static_cast<Element*>(context)->localName().string().utf8().data());
@@ -360,9 +332,9 @@ bool HTMLTokenizer::parseFragment(const String& markup, ContainerNode* context, 
             options.fragment_context = tag;
     }
     m_buildStart = currentTime();
-    GumboOutput* output = parseInArena(arena, options, utf8.data(), utf8.length());
+    GumboOutput* output = arena.parse(options, utf8.data(), utf8.length());
     if (!output) {
-        parseFailed(arena.failed);
+        parseFailed(arena.failed());
         return false;
     }
     // A fragment's nodes are the children of gumbo's html element.
@@ -488,6 +460,9 @@ ContainerNode* HTMLTokenizer::splitList(BuildFrame& frame)
 
 void HTMLTokenizer::buildChildren()
 {
+    RepeatedStrings repeated;
+    // One list for every element's attributes: it keeps its room from one element to the next.
+    Vector<Attribute> attributes;
     Vector<BuildFrame>& stack = m_stack;
     // The build stops at each script, which runs before what follows it is built.
     while (!stack.empty() && m_pendingScripts.empty()) {
@@ -512,7 +487,7 @@ void HTMLTokenizer::buildChildren()
         case GUMBO_NODE_CDATA: {
             if (parent->isDocumentNode())
                 break;
-            String text = String::fromUTF8(node->v.text.text);
+            String text = repeated.get(node->v.text.text);
             Node* last = parent->lastChild();
             if (last && last->nodeType() == Node::TEXT_NODE)
                 static_cast<Text*>(last)->parserAppendData(text);
@@ -533,11 +508,10 @@ void HTMLTokenizer::buildChildren()
             }
             QualifiedName name(nullAtom, tagNameOf(gumboElement), namespaceFor(gumboElement.tag_namespace));
             RefPtr<Element> element = m_document->createElement(name, true);
-            Vector<Attribute> attributes;
-            attributes.reserve(gumboElement.attributes.length);
+            attributes.clear();
             for (unsigned i = 0; i < gumboElement.attributes.length; ++i) {
                 const GumboAttribute* attribute = static_cast<const GumboAttribute*>(gumboElement.attributes.data[i]);
-                attributes.push_back(Attribute(QualifiedName(nullAtom, String::fromUTF8(attribute->name), nullAtom), String::fromUTF8(attribute->value)));
+                attributes.push_back(Attribute(QualifiedName(nullAtom, repeated.get(attribute->name), nullAtom), repeated.get(attribute->value)));
             }
             element->beginParsingChildren();
             element->setAttributesFromParser(attributes);

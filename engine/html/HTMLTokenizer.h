@@ -19,7 +19,7 @@ class Element;
 class HTMLDocument;
 class HTMLScriptElement;
 class Node;
-struct GumboArena;
+class HTMLParserArena;
 
 // Builds an HTML document: the text is kept as it arrives and parsed by gumbo when the data
 // is complete; the tree builder then turns gumbo's tree into the DOM. Scripts run in document
@@ -101,7 +101,7 @@ private:
     bool m_ranOutOfMemory { false };
     double m_buildStart { 0 };
     double m_waitStart { 0 };
-    std::unique_ptr<GumboArena> m_arena;
+    std::unique_ptr<HTMLParserArena> m_arena;
     Vector<BuildFrame> m_stack;
     ContainerNode* m_root { nullptr };
     // Scripts met by the build, in the order they run; m_insertAt is where the scripts of

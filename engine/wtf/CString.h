@@ -22,6 +22,11 @@ public:
         m_buffer.assign(text, text + length);
         m_buffer.push_back('\0');
     }
+    // Takes the bytes as they are; the last one is the terminating zero.
+    explicit CString(WTF::Vector<char>&& terminated)
+        : m_buffer(std::move(terminated))
+    {
+    }
 
     const char* data() const { return m_buffer.empty() ? "" : m_buffer.data(); }
     size_t length() const { return m_buffer.empty() ? 0 : m_buffer.size() - 1; }

@@ -90,13 +90,21 @@ String String::fromUTF8(const char* text, size_t length)
     if (length > INT32_MAX)
         return String();
     UCharBuffer buffer(length, 0);
+    // ASCII, most text, is widened directly; the rest is ICU's from the first other byte.
+    size_t ascii = 0;
+    while (ascii < length && !(static_cast<unsigned char>(text[ascii]) & 0x80)) {
+        buffer[ascii] = static_cast<unsigned char>(text[ascii]);
+        ++ascii;
+    }
+    if (ascii == length)
+        return String(std::move(buffer));
     int32_t written = 0;
     UErrorCode status = U_ZERO_ERROR;
     // Malformed sequences become U+FFFD rather than losing the whole text.
-    u_strFromUTF8WithSub(buffer.data(), static_cast<int32_t>(buffer.size()), &written, text, static_cast<int32_t>(length), 0xFFFD, nullptr, &status);
+    u_strFromUTF8WithSub(buffer.data() + ascii, static_cast<int32_t>(length - ascii), &written, text + ascii, static_cast<int32_t>(length - ascii), 0xFFFD, nullptr, &status);
     if (U_FAILURE(status))
         return String();
-    buffer.resize(written);
+    buffer.resize(ascii + written);
     return String(std::move(buffer));
 }
 
@@ -148,14 +156,29 @@ CString String::utf8() const
     if (!m_impl)
         return CString();
     const UCharBuffer& data = m_impl->data();
-    std::string out;
-    out.reserve(data.size());
-    for (size_t i = 0; i < data.size();) {
-        UChar32 c = nextCodePointReplacingUnpairedSurrogates(data.data(), data.size(), i);
-        char bytes[4];
-        out.append(bytes, encodeUTF8(c, bytes));
+    // Measured first, then written straight into the result's buffer.
+    const UChar* characters = data.data();
+    size_t length = data.size();
+    size_t bytes = 0;
+    for (size_t i = 0; i < length;) {
+        if (characters[i] < 0x80) {
+            ++bytes;
+            ++i;
+            continue;
+        }
+        UChar32 c = nextCodePointReplacingUnpairedSurrogates(characters, length, i);
+        bytes += U8_LENGTH(c); // a macro: its argument is read more than once
     }
-    return CString(out.data(), out.size());
+    WTF::Vector<char> out(bytes + 1);
+    char* write = out.data();
+    for (size_t i = 0; i < length;) {
+        if (characters[i] < 0x80) {
+            *write++ = static_cast<char>(characters[i++]);
+            continue;
+        }
+        write += encodeUTF8(nextCodePointReplacingUnpairedSurrogates(characters, length, i), write);
+    }
+    return CString(std::move(out));
 }
 
 String String::lower() const
@@ -507,6 +530,8 @@ size_t String::hash() const
 
 bool operator==(const String& a, const String& b)
 {
+    if (a.impl() == b.impl())
+        return true; // the same characters, or both null: shared names compare at once
     if (a.isNull() != b.isNull())
         return false;
     if (a.length() != b.length())

@@ -314,3 +314,163 @@ bool AdBlockRule::matches(const std::string& url, int32_t typeBit, const std::st
         return false;
     return regularExpressionFinds(url);
 }
+
+namespace {
+
+// Lower case as the expressions compare without case: ASCII letters only, whatever the locale.
+char asciiLower(unsigned char c)
+{
+    return (char)(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+// Skips the character class opening at `i`; answers the position after its "]", or npos.
+size_t skipClass(const std::string& expression, size_t i)
+{
+    ++i;
+    if (i < expression.size() && expression[i] == '^')
+        ++i;
+    if (i < expression.size() && expression[i] == ']')
+        ++i;
+    while (i < expression.size()) {
+        char c = expression[i];
+        if (c == '\\')
+            i += 2;
+        else if (c == '[' && i + 1 < expression.size() && expression[i + 1] == ':') {
+            size_t close = expression.find(":]", i + 2);
+            if (close == std::string::npos)
+                return std::string::npos;
+            i = close + 2;
+        } else if (c == ']')
+            return i + 1;
+        else
+            ++i;
+    }
+    return std::string::npos;
+}
+
+// Skips a counted quantifier "{n}", "{n,}" or "{n,m}" opening at `i`; npos when it is not one.
+size_t skipCount(const std::string& expression, size_t i)
+{
+    size_t j = i + 1;
+    size_t digits = 0;
+    while (j < expression.size() && std::isdigit((unsigned char)expression[j]))
+        ++j, ++digits;
+    if (!digits)
+        return std::string::npos;
+    if (j < expression.size() && expression[j] == ',') {
+        ++j;
+        while (j < expression.size() && std::isdigit((unsigned char)expression[j]))
+            ++j;
+    }
+    return j < expression.size() && expression[j] == '}' ? j + 1 : std::string::npos;
+}
+
+bool isGroupStart(const std::string& expression, size_t i)
+{
+    if (expression.compare(i, 2, "(*") == 0)
+        return false;
+    if (expression.compare(i, 2, "(?") != 0)
+        return true;
+    for (const char* kind : { "(?:", "(?=", "(?!", "(?<=", "(?<!" }) {
+        if (expression.compare(i, std::strlen(kind), kind) == 0)
+            return true;
+    }
+    return false; // option settings and comments change how the rest reads
+}
+
+} // namespace
+
+// Reads the expression at the top level only: groups and classes are skipped as single atoms,
+// a quantifier takes back the character before it, and an alternation there means no run is
+// required at all.
+std::vector<std::string> AdBlockRule::requiredLiterals() const
+{
+    const std::string& expression = m_regularExpression;
+    std::vector<std::string> literals;
+    std::string run;
+    bool lastWasLiteral = false;
+    unsigned depth = 0;
+    auto flush = [&] {
+        if (!run.empty())
+            literals.push_back(run);
+        run.clear();
+        lastWasLiteral = false;
+    };
+    size_t i = 0;
+    while (i < expression.size()) {
+        unsigned char c = (unsigned char)expression[i];
+        if (c == '\\') {
+            if (i + 1 >= expression.size())
+                return {};
+            unsigned char next = (unsigned char)expression[i + 1];
+            if (depth || !std::isalnum(next)) {
+                if (!depth && next < 0x80) {
+                    run += asciiLower(next);
+                    lastWasLiteral = true;
+                } else if (!depth)
+                    flush();
+                i += 2;
+                continue;
+            }
+            if (!std::strchr("dDwWsShHvVRNXbBAzZG", next))
+                return {}; // escapes that stand for characters are not read here
+            flush();
+            i += 2;
+            continue;
+        }
+        if (c == '[') {
+            i = skipClass(expression, i);
+            if (i == std::string::npos)
+                return {};
+            if (!depth)
+                flush();
+            continue;
+        }
+        if (c == '(') {
+            if (!isGroupStart(expression, i))
+                return {};
+            flush();
+            ++depth;
+            ++i;
+            continue;
+        }
+        if (c == ')') {
+            if (!depth)
+                return {};
+            --depth;
+            ++i;
+            continue;
+        }
+        if (depth) {
+            ++i;
+            continue;
+        }
+        if (c == '|')
+            return {};
+        if (c == '*' || c == '+' || c == '?' || c == '{') {
+            if (lastWasLiteral)
+                run.pop_back();
+            flush();
+            if (c != '{') {
+                ++i;
+                continue;
+            }
+            i = skipCount(expression, i);
+            if (i == std::string::npos)
+                return {};
+            continue;
+        }
+        if (c == '.' || c == '^' || c == '$' || c >= 0x80) {
+            flush();
+            ++i;
+            continue;
+        }
+        run += asciiLower(c);
+        lastWasLiteral = true;
+        ++i;
+    }
+    if (depth)
+        return {};
+    flush();
+    return literals;
+}

@@ -58,6 +58,10 @@ public:
     int32_t contentTypeMask() const { return m_contentTypeMask; }
     const std::string& regularExpression() const { return m_regularExpression; }
     const std::string& shortcut() const { return m_shortcut; }
+    const std::vector<std::string>& includedDomains() const { return m_includedDomains; }
+    // Lower-cased ASCII runs that every URL the expression finds holds, compared without case;
+    // empty when it has none or uses forms this does not read.
+    std::vector<std::string> requiredLiterals() const;
     void setShortcut(const std::string& shortcut) { m_shortcut = shortcut; }
 
 private:

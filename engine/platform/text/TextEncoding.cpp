@@ -159,9 +159,12 @@ size_t TextCodec::decodingBytes(size_t length) const
 
 String TextCodec::decode(const char* data, size_t length, bool flush)
 {
-    String result("");
     if (!m_converter || !precheckCodecMemory(decodingBytes(length)))
-        return result;
+        return String("");
+    // Encodings give about one UTF-16 unit per byte or fewer: one allocation as a rule, rather
+    // than a growing copy every 4 KB.
+    UCharBuffer result;
+    result.reserve(length);
     UChar buffer[4096];
     const char* source = data;
     const char* sourceLimit = data + length;
@@ -169,14 +172,14 @@ String TextCodec::decode(const char* data, size_t length, bool flush)
         UChar* target = buffer;
         UErrorCode status = U_ZERO_ERROR;
         ucnv_toUnicode(m_converter, &target, buffer + 4096, &source, sourceLimit, nullptr, flush, &status);
-        result.append(buffer, static_cast<unsigned>(target - buffer));
+        result.append(buffer, static_cast<size_t>(target - buffer));
         if (status == U_BUFFER_OVERFLOW_ERROR)
             continue;
         if (U_FAILURE(status))
             ucnv_reset(m_converter);
         break;
     }
-    return result;
+    return String(std::move(result));
 }
 
 } // namespace WebCore
