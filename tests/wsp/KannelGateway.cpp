@@ -119,6 +119,19 @@ bool KannelGateway::waitForLog(const std::string& file, const std::string& text,
     return false;
 }
 
+KannelGateway* KannelGateway::startForSuite(std::string* reason)
+{
+    if (!installed())
+        return nullptr;
+    auto* gateway = new KannelGateway();
+    if (gateway->start())
+        return gateway;
+    if (reason)
+        *reason = gateway->error();
+    delete gateway;
+    return nullptr;
+}
+
 bool KannelGateway::start()
 {
     if (!installed()) {

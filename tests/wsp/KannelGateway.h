@@ -19,6 +19,9 @@ public:
     static bool installed();
     // Starts both boxes and waits until the wapbox has joined; false with the reason in error().
     bool start();
+    // A gateway for a test suite: null when kannel is not installed or does not start (the
+    // reason then goes to reason, when given).
+    static KannelGateway* startForSuite(std::string* reason = nullptr);
     void stop();
     int udpPort() const { return 9200; }
     const std::string& error() const { return m_error; }

@@ -23,17 +23,7 @@ const int32_t kWspAccount = 8;
 
 class WspGateway : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!wsptest::KannelGateway::installed())
-            return;
-        s_gateway = new wsptest::KannelGateway();
-        if (!s_gateway->start()) {
-            s_reason = s_gateway->error();
-            delete s_gateway;
-            s_gateway = nullptr;
-        }
-    }
+    static void SetUpTestSuite() { s_gateway = wsptest::KannelGateway::startForSuite(&s_reason); }
     static void TearDownTestSuite()
     {
         delete s_gateway;

@@ -29,16 +29,7 @@ qvbtest::LoopbackServer& server() { return *qvbtest::sharedLoopbackServer(); }
 
 class WMLPostTest : public controltest::ControlTest, public ::testing::WithParamInterface<Bearer> {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!wsptest::KannelGateway::installed())
-            return;
-        s_gateway = new wsptest::KannelGateway();
-        if (!s_gateway->start()) {
-            delete s_gateway;
-            s_gateway = nullptr;
-        }
-    }
+    static void SetUpTestSuite() { s_gateway = wsptest::KannelGateway::startForSuite(); }
     static void TearDownTestSuite()
     {
         delete s_gateway;
