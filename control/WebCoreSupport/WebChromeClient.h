@@ -24,7 +24,7 @@ public:
     WebControl* control() const { return m_control; }
 
     // Port operations.
-    uint8_t controlType() const;
+    uint8_t controlType() const override;
     int32_t setPreferenceForKey(const char* key, const char* value);
     intptr_t preferenceForKey(const char* key);
     bool maximizeWindow(const char* text);
@@ -61,7 +61,7 @@ public:
     void scheduleReload(WebCore::Frame*);
     void getWindowHandles(int32_t* window, int32_t* context);
     void setWindowHandle(int32_t handle);
-    int32_t controlWidth() const;
+    int32_t controlWidth() const override;
     void clearPendingFlag();
     float zoomFactor() const { return 1; }
     bool isUserEventActive() const;

@@ -49,6 +49,10 @@ public:
     virtual bool shouldInterruptJavaScript() { return false; }
     // Whether the control is a widget (script dates then follow the system date order).
     virtual bool isWidget() const { return false; }
+    // The kind of control the page is shown in (0 browser, 1 widget, 2 messenger, 3 other) and
+    // its width in pixels (0 unknown).
+    virtual uint8_t controlType() const { return 0; }
+    virtual int32_t controlWidth() const { return 0; }
     virtual bool tabsToLinks() const { return true; }
     virtual IntRect windowResizerRect() const { return IntRect(); }
     virtual void repaint(const IntRect&, bool /*contentChanged*/, bool /*immediate*/ = false, bool /*repaintContentOnly*/ = false) { }

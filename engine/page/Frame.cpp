@@ -12,6 +12,8 @@
 #include "engine/page/Settings.h"
 #include "engine/page/SmartLinkMap.h"
 
+#include <algorithm>
+
 namespace WebCore {
 
 PassRefPtr<Frame> Frame::create(Page* page, HTMLFrameOwnerElement* ownerElement, FrameLoaderClient* client, FrameBridge* bridge)
@@ -32,6 +34,13 @@ Frame::Frame(Page* page, HTMLFrameOwnerElement* ownerElement, FrameLoaderClient*
         ownerElement->setContentFrame(this);
     else if (page)
         page->setMainFrame(this);
+}
+
+void Frame::setSelection(Node* node, unsigned start, unsigned end)
+{
+    m_selectionNode = node;
+    m_selectionStart = node ? start : 0;
+    m_selectionEnd = node ? std::max(start, end) : 0;
 }
 
 Frame::~Frame()
@@ -66,6 +75,8 @@ void Frame::setDocument(PassRefPtr<Document> document)
         old->setFrame(nullptr);
     }
     m_document = document;
+    // The selected text belonged to the old document.
+    setSelection(nullptr, 0, 0);
     if (m_document)
         m_document->setFrame(this);
     // The numbers found belong to the old document.

@@ -4,9 +4,9 @@
 #include "engine/platform/graphics/IntRect.h"
 #include "engine/wtf/OwnPtr.h"
 
-#include <memory>
 #include "engine/wtf/RefCounted.h"
 #include "engine/wtf/RefPtr.h"
+#include <memory>
 
 namespace WebCore {
 
@@ -20,6 +20,7 @@ class FrameLoader;
 class FrameLoaderClient;
 class FrameView;
 class HTMLFrameOwnerElement;
+class Node;
 class Page;
 class RenderObject;
 class ScriptController;
@@ -32,6 +33,11 @@ public:
     static PassRefPtr<Frame> create(Page*, HTMLFrameOwnerElement*, FrameLoaderClient*, FrameBridge*);
     ~Frame();
 
+    // The selected text: characters [start, end) of one text node; a null node selects nothing.
+    void setSelection(Node*, unsigned start, unsigned end);
+    Node* selectionNode() const { return m_selectionNode.get(); }
+    unsigned selectionStart() const { return m_selectionStart; }
+    unsigned selectionEnd() const { return m_selectionEnd; }
     // After a find, hands the selection's rectangle to the chrome to be scrolled into view (port).
     void reportSelectionRect(const IntRect&);
     Page* page() const { return m_page; }
@@ -99,6 +105,9 @@ private:
     int m_zoomFactor { 100 };
     void* m_ownerControl { nullptr };
     String m_lastModified;
+    RefPtr<Node> m_selectionNode;
+    unsigned m_selectionStart { 0 };
+    unsigned m_selectionEnd { 0 };
     WMLBrowserContext* m_wmlBrowserContext { nullptr };
     void (*m_destroyWMLBrowserContext)(WMLBrowserContext*) { nullptr };
 };

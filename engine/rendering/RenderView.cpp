@@ -23,6 +23,7 @@
 #include "engine/rendering/RenderReplaced.h"
 #include "engine/rendering/SmallScreenLayout.h"
 #include "engine/rendering/SmallScreenStyleSheet.h"
+#include "engine/rendering/TextPieceElement.h"
 #include "engine/rendering/UserAgentStyleSheet.h"
 
 #include <litehtml.h>
@@ -259,11 +260,7 @@ void RenderView::buildText(Node* node, const std::shared_ptr<litehtml::element>&
     bool spacesOnly = m_document->smallScreenLayout() && SmallScreenLayout::isWhiteSpaceOnly(characters, length);
     auto addPiece = [&](unsigned start, unsigned count, bool space) {
         std::string text = String(characters + start, count).utf8String();
-        std::shared_ptr<litehtml::element> piece;
-        if (space)
-            piece = std::make_shared<litehtml::el_space>(text.c_str(), m_litehtml);
-        else
-            piece = std::make_shared<litehtml::el_text>(text.c_str(), m_litehtml);
+        auto piece = std::make_shared<TextPieceElement>(text.c_str(), m_litehtml, space, node, start, count);
         parent->appendChild(piece);
         renderer->addTextPiece(piece, start, count);
         m_byElement[piece.get()] = renderer;
@@ -373,6 +370,8 @@ void RenderView::build()
     root->apply_stylesheet(author);
     if (m_document->smallScreenLayout())
         SmallScreenLayout::applyStyles(*this, *root);
+    if (int width = SmallScreenLayout::messengerRootWidth(*m_document))
+        root->add_style("width: " + std::to_string(width) + "px", "");
     root->parse_styles();
     root->init();
     restyleFocus();
@@ -466,7 +465,7 @@ std::string RenderView::settingsKey() const
     Settings* settings = m_document->settings();
     if (!settings)
         return std::string();
-    return std::to_string(m_document->smallScreenMode()) + std::to_string(m_document->smallScreenLayout()) + " " + std::to_string(settings->defaultFontSize()) + " " + std::to_string(settings->minimumFontSize()) + " " + settings->standardFontFamily().string().utf8String();
+    return std::to_string(m_document->smallScreenMode()) + std::to_string(m_document->smallScreenLayout()) + " " + std::to_string(settings->defaultFontSize()) + " " + std::to_string(settings->minimumFontSize()) + " " + settings->standardFontFamily().string().utf8String() + " " + std::to_string(SmallScreenLayout::messengerRootWidth(*m_document));
 }
 
 bool RenderView::needsRebuild()

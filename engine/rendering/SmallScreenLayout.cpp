@@ -5,6 +5,7 @@
 #include "engine/html/HTMLFrameOwnerElement.h"
 #include "engine/html/HTMLFrameSetElement.h"
 #include "engine/html/HTMLNames.h"
+#include "engine/page/ChromeClient.h"
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
 #include "engine/platform/graphics/Color.h"
@@ -208,6 +209,19 @@ float SmallScreenLayout::zoomFactor(const Document& document)
     Page* page = frame ? frame->page() : nullptr;
     Frame* main = page ? page->mainFrame() : nullptr;
     return main ? main->zoomFactor() / 100.0f : 1.0f;
+}
+
+int SmallScreenLayout::messengerRootWidth(const Document& document)
+{
+    Frame* frame = document.frame();
+    Page* page = frame ? frame->page() : nullptr;
+    ChromeClient* chrome = page ? page->chromeClient() : nullptr;
+    if (!chrome || page->mainFrame() != frame || chrome->controlType() != 2)
+        return 0;
+    float zoom = chrome->getZoomFactor();
+    if (zoom <= 0)
+        zoom = 1;
+    return std::max(0, static_cast<int>(chrome->controlWidth() / zoom - 7.0f));
 }
 
 bool SmallScreenLayout::rememberWideTables(Document& document, int width)

@@ -37,6 +37,9 @@ public:
     static bool isWhiteSpaceOnly(const UChar*, unsigned length);
     // The text colour moved away from a background it would hardly show on.
     static litehtml::web_color correctedTextColor(litehtml::web_color text, litehtml::web_color background);
+    // The width of the html box of a page in a messenger control: the control's width at its
+    // zoom less a margin; 0 for other controls, frames inside the page and unknown widths.
+    static int messengerRootWidth(const Document&);
     // The main frame's zoom factor (1 without a frame).
     static float zoomFactor(const Document&);
 };

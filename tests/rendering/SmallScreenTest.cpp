@@ -115,6 +115,29 @@ TEST_F(SmallScreen, DecorationImagesDisappearUnlessLinkedOrDescribed)
         EXPECT_EQ(box(c.id).width() > 0, c.shown) << c.id;
 }
 
+TEST_F(SmallScreen, AMessengerPageIsAsWideAsItsControlAtItsZoomInEitherMode)
+{
+    struct Case {
+        uint8_t kind;
+        int32_t controlWidth;
+        float zoom;
+        int smallScreen;
+        int textWidth;
+    } cases[] = { { 2, 300, 1, 0, 293 }, { 2, 300, 2, 0, 143 }, { 2, 300, 2, 1, 143 }, { 0, 300, 1, 0, 240 }, { 2, 0, 1, 0, 240 } };
+    for (const Case& c : cases) {
+        page.clients.kind = c.kind;
+        page.clients.width = c.controlWidth;
+        page.clients.zoom = c.zoom;
+        page.show("<body style='margin:0'><p id=p>Text</p></body>");
+        setMode(c.smallScreen);
+        EXPECT_EQ(box("p").width(), c.textWidth) << int(c.kind) << " " << c.zoom;
+    }
+    // A new control width lays the page out again.
+    page.clients.width = 200;
+    page.document()->updateRendering();
+    EXPECT_EQ(box("p").width(), 193);
+}
+
 TEST_F(SmallScreen, ADocumentOfASmallScreenPageStartsInTheModeWithSmallerText)
 {
     page.show("<p id=p>Text</p>");
@@ -142,6 +165,52 @@ TEST_F(SmallScreen, PaintedPage)
     IntRect side = box("side");
     EXPECT_EQ(side.x() + side.width() > 200, true);
     EXPECT_EQ(SglUnPreMultiplyColor(bitmap.getPMColor(side.right() - 3, side.y() + 2)), SglColorSetARGB(0xFF, 0xcc, 0xdd, 0xee));
+}
+
+// The number of pixels of rect painted in the highlight's red.
+int highlightedPixels(const SglBitmap& bitmap, const IntRect& rect)
+{
+    int count = 0;
+    for (int y = std::max(0, rect.y() - 4); y < std::min(bitmap.height(), rect.bottom() + 4); ++y) {
+        for (int x = std::max(0, rect.x()); x < std::min(bitmap.width(), rect.right()); ++x) {
+            SglColor color = SglUnPreMultiplyColor(bitmap.getPMColor(x, y));
+            count += SglColorGetR(color) > 180 && SglColorGetG(color) < 140 && SglColorGetB(color) < 140;
+        }
+    }
+    return count;
+}
+
+TEST_F(SmallScreen, SelectedCharactersArePaintedOverTheHighlightInEitherMode)
+{
+    struct Case {
+        int mode;
+        unsigned start;
+        unsigned end;
+    } cases[] = { { 0, 0, 5 }, { 1, 0, 5 }, { 0, 3, 8 }, { 1, 3, 8 }, { 0, 6, 6 } };
+    for (const Case& c : cases) {
+        page.show("<body style='background:#fff'><p id=p>Hello world again</p></body>");
+        setMode(c.mode);
+        Node* text = page.byId("p")->firstChild();
+        page.document()->frame()->setSelection(text, c.start, c.end);
+        std::unique_ptr<GraphicsContext> context(GraphicsContext::createOffscreenContext(240, 100));
+        ASSERT_TRUE(context);
+        page.view()->paint(context.get(), IntRect(0, 0, 240, 100));
+        const SglBitmap& bitmap = context->canvas()->getDevice();
+        RenderObject* renderer = page.renderer(text);
+        // Only the selected characters are highlighted: the range cleared after each piece.
+        for (unsigned i = 0; i < 17; ++i) {
+            Vector<IntRect> rects = renderer->rectsForRange(i, i + 1);
+            ASSERT_EQ(rects.size(), 1u) << i;
+            IntRect glyph = rects[0];
+            glyph.inflateX(-1);
+            bool selected = i >= c.start && i < c.end;
+            EXPECT_EQ(highlightedPixels(bitmap, glyph) > 0, selected) << c.mode << " " << c.start << "-" << c.end << " at " << i;
+        }
+        int from = -1;
+        int to = -1;
+        EXPECT_FALSE(context->textHighlight(from, to));
+        EXPECT_EQ(from + to, 0);
+    }
 }
 
 TEST_F(SmallScreen, BlocksOfNoBreakSpacesTakeNoRoomAndNarrowTablesLoseTheirSpacing)

@@ -157,4 +157,18 @@ void GraphicsContext::clearFocusRing() { m_common->focusRingRects.clear(); }
 
 const std::vector<IntRect>& GraphicsContext::focusRingRects() const { return m_common->focusRingRects; }
 
+void GraphicsContext::setTextHighlight(bool enabled, int from, int to)
+{
+    m_common->textHighlight = enabled;
+    m_common->textHighlightFrom = from;
+    m_common->textHighlightTo = to;
+}
+
+bool GraphicsContext::textHighlight(int& from, int& to) const
+{
+    from = m_common->textHighlightFrom;
+    to = m_common->textHighlightTo;
+    return m_common->textHighlight;
+}
+
 } // namespace WebCore

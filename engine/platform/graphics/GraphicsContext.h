@@ -86,6 +86,10 @@ public:
 
     int textDrawingMode() const;
     void setTextDrawingMode(int);
+    // The characters [from, to) of the runs drawn next are painted over a highlight box while
+    // the flag is set; true and the range when it is.
+    void setTextHighlight(bool, int from, int to);
+    bool textHighlight(int& from, int& to) const;
 
     void drawLineForText(const IntPoint&, int width, bool printing);
     void drawLineForMisspellingOrBadGrammar(const IntPoint&, int width, bool grammar);

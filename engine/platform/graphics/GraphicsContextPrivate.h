@@ -33,6 +33,9 @@ public:
     GraphicsContextState state;
     std::vector<GraphicsContextState> stack;
     std::vector<IntRect> focusRingRects;
+    bool textHighlight { false };
+    int textHighlightFrom { 0 };
+    int textHighlightTo { 0 };
 };
 
 } // namespace WebCore

@@ -152,6 +152,12 @@ struct TestPageClients : WebCore::ChromeClient, WebCore::EditorClient, WebCore::
     void postExposeEvent(const WebCore::IntRect& rect) override { exposed.push_back(rect); }
     bool widget { false };
     bool isWidget() const override { return widget; }
+    uint8_t kind { 0 };
+    int32_t width { 0 };
+    float zoom { 1 };
+    uint8_t controlType() const override { return kind; }
+    int32_t controlWidth() const override { return width; }
+    float getZoomFactor() override { return zoom; }
     int backingStoreRefits { 0 };
     void relayoutBackingStore() override { ++backingStoreRefits; }
     // The numbers the host was asked about, and its answer.

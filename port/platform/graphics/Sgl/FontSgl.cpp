@@ -40,6 +40,28 @@ namespace {
         GlyphBuffer glyphs;
     };
 
+    // The part of the context's highlight range that falls in glyphs [from, from + count) drawn
+    // at point, filled before the glyphs are drawn over it.
+    void paintTextHighlight(GraphicsContext* context, const SimpleFontData* font, const GlyphBuffer& buffer, int from, int count, const FloatPoint& point)
+    {
+        int highlightFrom = 0;
+        int highlightTo = 0;
+        if (!context->textHighlight(highlightFrom, highlightTo) || highlightTo - highlightFrom < 1)
+            return;
+        int start = std::max(from, highlightFrom);
+        int end = std::min(from + count, highlightTo);
+        if (start >= end)
+            return;
+        float left = point.x();
+        for (int i = from; i < start; ++i)
+            left += buffer.advanceAt(i);
+        float width = 0;
+        for (int i = start; i < end; ++i)
+            width += buffer.advanceAt(i);
+        float top = point.y() - 1.1f * std::abs(font->ascent()) + std::ceil(static_cast<float>(font->descent()));
+        context->fillRect(FloatRect(left, top, width, font->lineSpacing()), Color(0xAFCE0000));
+    }
+
 } // namespace
 
 void Font::drawGlyphs(GraphicsContext* context, const SimpleFontData* font, const GlyphBuffer& buffer, int from, int count,
@@ -48,6 +70,7 @@ void Font::drawGlyphs(GraphicsContext* context, const SimpleFontData* font, cons
     SglCanvas* canvas = context ? context->canvas() : nullptr;
     if (!canvas || !font || count <= 0 || from < 0 || from + count > buffer.size())
         return;
+    paintTextHighlight(context, font, buffer, from, count, point);
     AffineTransform ctm = context->getCTM();
     SglPaint paint;
     font->platformData().setupPaint(&paint);
