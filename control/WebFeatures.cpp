@@ -375,6 +375,11 @@ int32_t WebFeatures::find(const char* text, bool forward)
     int next = current < 0 ? (forward ? 0 : count - 1) : (current + (forward ? 1 : count - 1)) % count;
     m_findNode = matches[next].first;
     m_findOffset = matches[next].second;
+    // The match becomes the selection of its frame, painted highlighted.
+    if (Frame* frame = m_findNode->document()->frame()) {
+        frame->setSelection(m_findNode.get(), m_findOffset, m_findOffset + pattern.length());
+        repaintPage();
+    }
     RenderObject* renderer = m_findNode->renderer();
     Vector<IntRect> rects = renderer ? renderer->rectsForRange(m_findOffset, m_findOffset + pattern.length()) : Vector<IntRect>();
     if (rects.empty())

@@ -143,6 +143,14 @@ TEST_F(FeaturesTest, FindStepsThroughMatchesAndMarkAllHighlightsThem)
     for (int x = 0; x < 40; ++x)
         for (int y = 0; y < 40; ++y)
             ASSERT_EQ(0xffffffu, bitmapPixel(x, y)) << x << "," << y;
+    // The match found is selected: the white text is painted over the highlight's red.
+    ASSERT_EQ(WEBCONTROL_OK, features->findNext("pie"));
+    bool red = false;
+    for (int x = 0; x < 120 && !red; ++x)
+        for (int y = 0; y < 40 && !red; ++y)
+            red = (bitmapPixel(x, y) >> 16 & 0xff) > 180 && (bitmapPixel(x, y) >> 8 & 0xff) < 140;
+    EXPECT_TRUE(red);
+    EXPECT_EQ(0xffffffu, bitmapPixel(2, 10)) << "the unselected word";
 
     // Find moves the view to each match in turn and wraps at both ends.
     page("http://test/far.html", "<body style='margin:0'><p>pear one</p><div style='height:2000px'></div><p>pear two</p></body>");
