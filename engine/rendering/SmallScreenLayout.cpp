@@ -85,9 +85,9 @@ struct TextColors {
     litehtml::web_color background;
 };
 
-// A colour declared on the element itself (its style attribute first, which litehtml applies
-// only when it parses the styles), or fallback.
-static litehtml::web_color declaredColor(litehtml::element& element, const char* property, litehtml::web_color fallback, litehtml::document_container* container)
+// A property declared on the element itself (its style attribute first, which litehtml applies
+// only when it parses the styles), or null.
+static std::string declaredValue(litehtml::element& element, const char* property)
 {
     litehtml::style inlineStyle;
     if (const char* attribute = element.get_attr("style"))
@@ -95,7 +95,15 @@ static litehtml::web_color declaredColor(litehtml::element& element, const char*
     const char* value = inlineStyle.get_property(property);
     if (!value)
         value = element.get_style_property(property, false, nullptr);
-    if (!value || !*value || !strcmp(value, "inherit"))
+    return value ? value : "";
+}
+
+// A colour declared on the element itself, or fallback.
+static litehtml::web_color declaredColor(litehtml::element& element, const char* property, litehtml::web_color fallback, litehtml::document_container* container)
+{
+    std::string declared = declaredValue(element, property);
+    const char* value = declared.c_str();
+    if (!*value || !strcmp(value, "inherit"))
         return fallback;
     litehtml::web_color color = litehtml::web_color::from_string(value, container);
     return color.alpha ? color : fallback;
@@ -135,6 +143,21 @@ static void stackFrame(litehtml::element& element, const Element& frame)
     element.add_style("border-bottom: " + std::to_string(border) + "px solid #808080", "");
 }
 
+// A hidden element shows as a block and remembers it, so that a later change of its display
+// alone (a script hiding it again, say) leaves it where it stands. Tables keep their own rule,
+// iframes stay hidden.
+static bool showsAsRememberedBlock(litehtml::element& element, Element& e)
+{
+    if (e.hasTagName(tableTag) || isTablePart(e) || e.hasTagName(iframeTag))
+        return !strcmp(element.get_style_property("display", false, "inline"), "none") && !e.hasTagName(iframeTag);
+    if (e.rememberedDisplay() == Element::RememberedDisplayBlock)
+        return true;
+    if (declaredValue(element, "display") != "none")
+        return false;
+    e.setRememberedDisplay(Element::RememberedDisplayBlock);
+    return true;
+}
+
 static void applyElementStyles(RenderView& view, litehtml::element& element, bool inBlockTable, const TextColors& inherited)
 {
     RenderObject* renderer = view.rendererFor(&element);
@@ -152,8 +175,10 @@ static void applyElementStyles(RenderView& view, litehtml::element& element, boo
             element.add_style("border-spacing: 0", "");
     }
     bool replaced = renderer->kind() != RenderObject::Block;
-    if ((inBlockTable && (e->hasTagName(tableTag) || isTablePart(*e))) || (!strcmp(display, "none") && !e->hasTagName(iframeTag)))
+    if (inBlockTable && (e->hasTagName(tableTag) || isTablePart(*e)))
         element.add_style("display: block; width: auto; min-width: 0", "");
+    else if (showsAsRememberedBlock(element, *e))
+        element.add_style("display: block !important; width: auto; min-width: 0", "");
     else if (isBlockDisplay(display) && !replaced)
         element.add_style("width: auto; min-width: 0; float: none", "");
     if (!replaced)

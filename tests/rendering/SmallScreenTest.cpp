@@ -4,6 +4,7 @@
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/dom/NodeList.h"
+#include "engine/html/HTMLNames.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
@@ -99,6 +100,26 @@ TEST_F(SmallScreen, ATableWideByItsContentFlowsAsBlocksAfterItsFirstLayout)
     EXPECT_LE(box("t").right(), 240);
     setMode(0);
     EXPECT_EQ(box("a").y(), box("b").y());
+}
+
+TEST_F(SmallScreen, AHiddenBlockShownStaysShownWhateverItsDisplayBecomes)
+{
+    page.show("<body><div id=menu style='display:none'>menu</div><div id=panel class=x>panel</div><p id=after>after</p>"
+              "<style>.x { display: none }</style></body>");
+    setMode(1);
+    EXPECT_GT(box("menu").height(), 0);
+    EXPECT_GT(box("panel").height(), 0);
+    // A script hiding the panel or making the menu inline changes nothing while the mode is on.
+    IntRect after = box("after");
+    page.byId("panel")->setAttribute(HTMLNames::styleAttr, "display:none");
+    page.byId("menu")->setAttribute(HTMLNames::styleAttr, "display:inline");
+    page.document()->updateRendering();
+    EXPECT_GT(box("panel").height(), 0);
+    EXPECT_EQ(box("after"), after);
+    // Outside the mode their own displays hold again.
+    setMode(0);
+    EXPECT_FALSE(page.renderer("panel") && page.renderer("panel")->absoluteBoundingBoxRect().height() > 0);
+    EXPECT_LT(box("menu").width(), 240);
 }
 
 TEST_F(SmallScreen, DecorationImagesDisappearUnlessLinkedOrDescribed)
