@@ -281,12 +281,17 @@ void WebChromeClient::scheduleReload(Frame* frame)
     QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_RELOAD, nullptr, 0, 0, record->control());
 }
 
-void WebChromeClient::getWindowHandles(int32_t* window, int32_t* context)
+void WebChromeClient::getWindowHandles(int32_t& window, int32_t& graphicsContext)
 {
-    if (window)
-        *window = m_control->parentWindow();
-    if (context)
-        *context = -1;
+    window = m_control->parentWindow();
+    WebBackingStore* store = m_control->backingStore();
+    graphicsContext = store ? store->windowGC() : -1;
+}
+
+float WebChromeClient::getZoomFactor()
+{
+    WebBackingStore* store = m_control->backingStore();
+    return store ? store->zoom() : 1.0f;
 }
 
 void WebChromeClient::setWindowHandle(int32_t handle) { m_control->setApplicationWindow(handle); }

@@ -59,11 +59,11 @@ public:
     bool wmlsPrompt(intptr_t, intptr_t);
     bool subscribeFeed(intptr_t, intptr_t);
     void scheduleReload(WebCore::Frame*);
-    void getWindowHandles(int32_t* window, int32_t* context);
+    void getWindowHandles(int32_t& window, int32_t& graphicsContext) override;
     void setWindowHandle(int32_t handle);
     int32_t controlWidth() const override;
     void clearPendingFlag();
-    float zoomFactor() const { return 1; }
+    float getZoomFactor() override;
     bool isUserEventActive() const;
     int32_t confirmSmartLink(int32_t kind, intptr_t extra) override;
     bool isScriptEventBlocked() const;
