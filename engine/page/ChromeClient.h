@@ -49,6 +49,8 @@ public:
     virtual bool shouldInterruptJavaScript() { return false; }
     // Whether the control is a widget (script dates then follow the system date order).
     virtual bool isWidget() const { return false; }
+    // Whether the page belongs to a messaging client (its loads complete with the tracker marked).
+    virtual bool isMessenger() const { return false; }
     virtual bool tabsToLinks() const { return true; }
     virtual IntRect windowResizerRect() const { return IntRect(); }
     virtual void repaint(const IntRect&, bool /*contentChanged*/, bool /*immediate*/ = false, bool /*repaintContentOnly*/ = false) { }
