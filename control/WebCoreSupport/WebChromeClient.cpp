@@ -315,6 +315,8 @@ bool WebChromeClient::isScriptEventBlocked() const { return m_control->isSuspend
 
 bool WebChromeClient::isWidget() const { return m_control->isWidget(); }
 
+bool WebChromeClient::isMessenger() const { return m_control->kind() == CONTROL_KIND_MESSENGER; }
+
 void WebChromeClient::relayoutBackingStore()
 {
     if (WebBackingStore* store = m_control->backingStore())

@@ -68,6 +68,7 @@ public:
     int32_t confirmSmartLink(int32_t kind, intptr_t extra) override;
     bool isScriptEventBlocked() const;
     bool isWidget() const;
+    bool isMessenger() const override;
     void relayoutBackingStore() override;
     bool openTextEditor(intptr_t, intptr_t);
     void forwardTextEditorNotice(intptr_t, intptr_t);

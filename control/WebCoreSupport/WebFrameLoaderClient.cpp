@@ -440,15 +440,24 @@ void WebFrameLoaderClient::postProgressFinishedNotification()
     owner->setLoadComplete(true);
     owner->pageLoadFinished();
     Frame* mainFrame = owner->mainFrame();
-    // Numbers in the text of every frame are looked for once the page stands.
-    for (Frame* frame = mainFrame; frame; frame = frame->tree()->traverseNext())
-        frame->smartLinkMap()->start();
     if (mainFrame && mainFrame->view())
         mainFrame->view()->repaintAll();
     if (CNavigation* navigation = page && mainFrame ? page->navigation() : nullptr) {
         navigation->setFrame(mainFrame);
         if (navigation->isEnabled())
             navigation->activate();
+    }
+}
+
+bool WebFrameLoaderClient::wantsSmartLinkDetection() { return !isVetoed() && control()->mainFrame(); }
+
+void WebFrameLoaderClient::startSmartLinkDetection()
+{
+    // Numbers in the text of every frame are looked for once the page stands; a search that
+    // is already queued goes on.
+    for (Frame* frame = control()->mainFrame(); frame; frame = frame->tree()->traverseNext()) {
+        if (!frame->smartLinkMap()->isRunning())
+            frame->smartLinkMap()->start();
     }
 }
 

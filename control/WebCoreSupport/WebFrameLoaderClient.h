@@ -83,6 +83,8 @@ public:
     void postProgressStartedNotification() override;
     void postProgressEstimateChangedNotification() override;
     void postProgressFinishedNotification() override;
+    bool wantsSmartLinkDetection() override;
+    void startSmartLinkDetection() override;
     bool shouldGoToHistoryItem(WebCore::HistoryItem* item) const override { return item; }
     WebCore::String userAgent(const WebCore::KURL&) override;
 

@@ -80,6 +80,10 @@ public:
     virtual void postProgressStartedNotification() { }
     virtual void postProgressEstimateChangedNotification() { }
     virtual void postProgressFinishedNotification() { }
+    // Whether numbers in the page's text are looked for once a page load completed.
+    virtual bool wantsSmartLinkDetection() { return false; }
+    // Looks for numbers in the text of the page's frames whose search is not already queued.
+    virtual void startSmartLinkDetection() { }
 
     // History.
     virtual void saveViewStateToItem(HistoryItem*) { }

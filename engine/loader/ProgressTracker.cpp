@@ -2,7 +2,11 @@
 
 #include "engine/loader/FrameLoader.h"
 #include "engine/loader/FrameLoaderClient.h"
+#include "engine/page/ChromeClient.h"
 #include "engine/page/Frame.h"
+#include "engine/page/FrameView.h"
+#include "engine/page/Page.h"
+#include "engine/page/SmartLinkMap.h"
 #include "engine/platform/network/ResourceResponse.h"
 #include "platform/QVBalDebug.h"
 
@@ -44,6 +48,10 @@ void ProgressTracker::progressCompleted(Frame*)
 void ProgressTracker::finalProgressComplete()
 {
     RefPtr<Frame> frame = m_originatingProgressFrame;
+    Page* page = frame ? frame->page() : nullptr;
+    bool messenger = page && page->chromeClient() && page->chromeClient()->isMessenger();
+    if (messenger)
+        m_completing = true;
     m_progressValue = 1;
     if (frame) {
         frame->loader()->client()->postProgressEstimateChangedNotification();
@@ -52,6 +60,29 @@ void ProgressTracker::finalProgressComplete()
     reset();
     m_progressValue = 1;
     QVBalDebug(QVBAL_TRACE_PERF, "Orsolin Page Load Complete\n");
+    if (frame)
+        completeLoad(frame.get());
+    if (messenger)
+        m_completing = false;
+}
+
+// The port's steps after a page stands: held repaints go out and numbers in the text are
+// looked for, unless that search already runs.
+void ProgressTracker::completeLoad(Frame* frame)
+{
+    Page* page = frame->page();
+    if (!page)
+        return;
+    ChromeClient* chrome = page->chromeClient();
+    if (frame->view() && chrome && !chrome->isWidget()) {
+        for (Widget* view = frame->view(); view; view = view->parent()) {
+            if (view->isFrameView())
+                static_cast<FrameView*>(view)->completeDeferredRepaints();
+        }
+    }
+    FrameLoaderClient* client = frame->loader()->client();
+    if (client->wantsSmartLinkDetection() && !frame->smartLinkMap()->isRunning())
+        client->startSmartLinkDetection();
 }
 
 void ProgressTracker::incrementProgress(unsigned long identifier, const ResourceResponse& response)

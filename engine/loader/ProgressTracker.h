@@ -26,6 +26,8 @@ public:
     long long totalPageAndResourceBytesToLoad() const { return m_totalPageAndResourceBytesToLoad; }
     long long totalBytesReceived() const { return m_totalBytesReceived; }
     bool isLoading() const { return m_numProgressTrackedFrames; }
+    // True while the last step of a messaging client's page load runs.
+    bool isCompleting() const { return m_completing; }
 
 private:
     struct Item {
@@ -34,6 +36,7 @@ private:
     };
     void reset();
     void finalProgressComplete();
+    void completeLoad(Frame*);
     void update();
 
     RefPtr<Frame> m_originatingProgressFrame;
@@ -42,6 +45,7 @@ private:
     long long m_totalBytesReceived { 0 };
     double m_progressValue { 0 };
     int m_numProgressTrackedFrames { 0 };
+    bool m_completing { false };
 };
 
 } // namespace WebCore

@@ -53,6 +53,8 @@ public:
     // its width in pixels (0 unknown).
     virtual uint8_t controlType() const { return 0; }
     virtual int32_t controlWidth() const { return 0; }
+    // Whether the page belongs to a messaging client (its loads complete with the tracker marked).
+    virtual bool isMessenger() const { return false; }
     virtual bool tabsToLinks() const { return true; }
     virtual IntRect windowResizerRect() const { return IntRect(); }
     virtual void repaint(const IntRect&, bool /*contentChanged*/, bool /*immediate*/ = false, bool /*repaintContentOnly*/ = false) { }

@@ -125,4 +125,13 @@ void FrameView::endDeferredRepaints()
     }
 }
 
+void FrameView::completeDeferredRepaints()
+{
+    m_deferringRepaints = 0;
+    if (!m_pendingRepaint)
+        return;
+    m_pendingRepaint = false;
+    repaintAll();
+}
+
 } // namespace WebCore

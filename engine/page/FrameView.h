@@ -46,6 +46,9 @@ public:
     void beginDeferredRepaints() { ++m_deferringRepaints; }
     void endDeferredRepaints();
     bool isDeferringRepaints() const { return m_deferringRepaints; }
+    bool hasPendingRepaint() const { return m_pendingRepaint; }
+    // A completed load holds nothing back: the deferral ends and a held repaint goes out.
+    void completeDeferredRepaints();
     unsigned repaintCount() const { return m_repaintCount; }
 
     // The view's scroll bars, sized and placed for its contents: a child frame's view shows

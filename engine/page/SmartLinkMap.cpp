@@ -26,6 +26,7 @@ double SmartLinkMap::sliceSeconds() { return QVBAL_DEFAULT_QUEUE_BUDGET_MS / 100
 void SmartLinkMap::clear()
 {
     QVBalRemoveEvent(BAL_APPID_BROWSER, BAL_EVENT_SMARTLINK_UPDATE, m_frame);
+    m_queued = false;
     m_state = Detecting;
     m_items.clear();
     m_updateIndex = 0;
@@ -40,7 +41,10 @@ void SmartLinkMap::start()
     post();
 }
 
-void SmartLinkMap::post() { QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_SMARTLINK_UPDATE, nullptr, 0, 0, m_frame); }
+void SmartLinkMap::post()
+{
+    m_queued = QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_SMARTLINK_UPDATE, nullptr, 0, 0, m_frame) == 1;
+}
 
 void SmartLinkMap::scheduleRemeasure()
 {
@@ -55,6 +59,7 @@ void SmartLinkMap::update()
 {
     // Slices stop within the event queue's budget; what is left continues in the next one.
     double deadline = currentTime() + sliceSeconds();
+    m_queued = false;
     if (m_state == Finished) {
         if (remeasureSlice(deadline))
             post();

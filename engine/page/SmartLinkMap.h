@@ -63,6 +63,8 @@ public:
     SmartLinkItem* previous(int type);
 
     State state() const { return m_state; }
+    // Whether a slice is queued (detection or measuring goes on).
+    bool isRunning() const { return m_queued; }
     size_t itemCount() const { return m_items.size(); }
     SmartLinkItem* item(size_t index) const { return m_items[index].get(); }
 
@@ -83,6 +85,7 @@ private:
     State m_state { Detecting };
     bool m_cancel { false };
     bool m_started { false };
+    bool m_queued { false };
     // The text node after which detection continues; the node removal hook keeps it valid.
     Node* m_cursor { nullptr };
     int m_cursorIndex { -1 };
