@@ -438,10 +438,11 @@ void WebFrameLoaderClient::postProgressFinishedNotification()
         QVBalSendEvent(BAL_APPID_BROWSER, BAL_EVENT_LOAD_CLEANUP, nullptr, 0, 0, owner);
     }
     owner->setLoadComplete(true);
-    owner->pageLoadFinished();
     Frame* mainFrame = owner->mainFrame();
+    // Asked for before the backing store's own full update, which then covers it.
     if (mainFrame && mainFrame->view())
         mainFrame->view()->repaintAll();
+    owner->pageLoadFinished();
     if (CNavigation* navigation = page && mainFrame ? page->navigation() : nullptr) {
         navigation->setFrame(mainFrame);
         if (navigation->isEnabled())

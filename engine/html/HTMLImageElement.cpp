@@ -86,7 +86,8 @@ void HTMLImageElement::notifyFinished(CachedResource* resource)
 {
     if (resource != m_cachedImage)
         return;
-    setChanged();
+    // The render view hears of the picture itself: its box is laid out or repainted there,
+    // without a new render tree.
     dispatchHTMLEvent(resource->errorOccurred() ? eventNames().errorEvent : eventNames().loadEvent, false, false);
 }
 

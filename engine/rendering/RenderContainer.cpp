@@ -182,7 +182,7 @@ void RenderContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::l
     if (!context || marker.marker_type == litehtml::list_style_type_none)
         return;
     const litehtml::position& p = marker.pos;
-    if (!marker.image.empty() && drawImage(context, marker.image.c_str(), p))
+    if (!marker.image.empty() && drawImage(context, marker.image.c_str(), p, true))
         return;
     Color color = toColor(marker.color);
     switch (marker.marker_type) {
@@ -216,16 +216,18 @@ void RenderContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::l
 }
 
 // The decoded image behind src, or null when it has nothing to draw yet.
-static BitmapImage* renderableImage(RenderView* view, const char* src)
+static BitmapImage* renderableImage(RenderView* view, const char* src, bool style)
 {
-    CachedImage* cached = src && *src ? view->image(src) : nullptr;
+    if (!src || !*src)
+        return nullptr;
+    CachedImage* cached = style ? view->styleImage(src) : view->image(src);
     return cached && cached->canRender() ? cached->image() : nullptr;
 }
 
 void RenderContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t*, bool)
 {
     if (src && *src)
-        m_renderView->image(src);
+        m_renderView->styleImage(src);
 }
 
 void RenderContainer::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*, litehtml::size& size)
@@ -241,9 +243,9 @@ void RenderContainer::get_image_size(const litehtml::tchar_t* src, const litehtm
     size.height = image->height();
 }
 
-bool RenderContainer::drawImage(GraphicsContext* context, const char* src, const litehtml::position& box)
+bool RenderContainer::drawImage(GraphicsContext* context, const char* src, const litehtml::position& box, bool style)
 {
-    BitmapImage* image = renderableImage(m_renderView, src);
+    BitmapImage* image = renderableImage(m_renderView, src, style);
     if (!context || !image || box.width <= 0 || box.height <= 0)
         return false;
     image->draw(context, toFloatRect(box), FloatRect(0, 0, image->width(), image->height()), CompositeSourceOver);
@@ -270,7 +272,7 @@ void RenderContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::ba
         return;
     if (background.color.alpha)
         context->fillRect(toFloatRect(background.clip_box), toColor(background.color));
-    BitmapImage* image = renderableImage(m_renderView, background.image.c_str());
+    BitmapImage* image = renderableImage(m_renderView, background.image.c_str(), true);
     if (!image || background.image_size.width <= 0 || background.image_size.height <= 0)
         return;
     FloatRect area = backgroundArea(background);

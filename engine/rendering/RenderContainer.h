@@ -59,8 +59,9 @@ public:
     void get_media_features(litehtml::media_features&) const override;
     void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
 
-    // Draws the image named by src scaled into box; false when it has no pixels to show.
-    bool drawImage(GraphicsContext*, const char* src, const litehtml::position& box);
+    // Draws the image named by src (a style's picture when style) scaled into box; false
+    // when it has no pixels to show.
+    bool drawImage(GraphicsContext*, const char* src, const litehtml::position& box, bool style);
 
     // Clips litehtml sets while drawing apply to the context being painted.
     void beginPaint(GraphicsContext*);

@@ -2,6 +2,7 @@
 
 #include "engine/dom/Document.h"
 #include "engine/html/HTMLFrameSetElement.h"
+#include "engine/html/HTMLImageElement.h"
 #include "engine/html/HTMLInputElement.h"
 #include "engine/html/HTMLNames.h"
 #include "engine/html/HTMLOptionElement.h"
@@ -211,6 +212,14 @@ void RenderReplaced::get_content_size(litehtml::size& size, int maxWidth)
     size = litehtml::size();
     switch (m_kind) {
     case RenderObject::Image: {
+        // A box the page fixed does not depend on the image, so its arrival lays nothing out.
+        int fixedWidth = lengthAttribute(e, widthAttr, maxWidth, -1);
+        int fixedHeight = lengthAttribute(e, heightAttr, maxWidth, -1);
+        if (fixedWidth >= 0 && fixedHeight >= 0) {
+            size.width = fixedWidth;
+            size.height = fixedHeight;
+            return;
+        }
         litehtml::size decoded = imageSize();
         if (decoded.width > 0 && decoded.height > 0) {
             size.width = lengthAttribute(e, widthAttr, maxWidth, decoded.width);
@@ -328,10 +337,18 @@ int RenderReplaced::render(int x, int y, int maxWidth, bool)
     return m_pos.width + content_margins_left() + content_margins_right();
 }
 
+void RenderReplaced::adoptElementImage(const std::string& src)
+{
+    const auto* image = dynamic_cast<const HTMLImageElement*>(m_element);
+    if (image)
+        m_renderView->adoptImage(src, image->cachedImage());
+}
+
 litehtml::size RenderReplaced::imageSize()
 {
     litehtml::size size;
     std::string src = shownAttribute(*m_element, srcAttr).stripWhiteSpace().utf8String();
+    adoptElementImage(src);
     m_renderView->container().get_image_size(src.c_str(), nullptr, size);
     return size;
 }
@@ -339,11 +356,14 @@ litehtml::size RenderReplaced::imageSize()
 void RenderReplaced::drawImage(GraphicsContext* context, const litehtml::position& box)
 {
     std::string src = shownAttribute(*m_element, srcAttr).stripWhiteSpace().utf8String();
-    if (m_renderView->container().drawImage(context, src.c_str(), box))
+    adoptElementImage(src);
+    if (m_renderView->container().drawImage(context, src.c_str(), box, false))
         return;
     CachedImage* cached = src.empty() ? nullptr : m_renderView->image(src);
-    if (cached && cached->isLoading())
+    if (cached && cached->isLoading()) {
+        m_renderView->awaitImage(cached, m_renderView->rendererFor(this));
         return;
+    }
     // A picture that failed, or that the memory could not hold, shows its alt box.
     if (box.width <= 0 || box.height <= 0)
         return;

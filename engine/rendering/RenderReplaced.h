@@ -34,6 +34,8 @@ private:
     void applyControlStyle(const ControlStyle& before, const ControlStyle& after, litehtml::css_length* const (&margins)[4], litehtml::css_length* const (&paddings)[4]);
     // The decoded size of the element's picture; empty until it can be drawn.
     litehtml::size imageSize();
+    // Lets the view use an image element's own picture for src.
+    void adoptElementImage(const std::string& src);
     void drawImage(GraphicsContext*, const litehtml::position& box);
     // A form control through the render theme, with its label, value or rows.
     void drawTextControl(GraphicsContext*, const litehtml::position& box);

@@ -111,6 +111,7 @@ void RenderView::clear()
     m_renderers.clear();
     m_litehtml.reset();
     m_sizedImages.clear();
+    m_awaitedImages.clear();
     m_styledFocus = nullptr;
     m_layoutWidth = -1;
 }
@@ -128,14 +129,27 @@ void RenderView::notifyFinished(CachedResource* resource)
     if (resource->type() == CachedResource::ImageResource) {
         // The decoded size changes what the layout reserved for an image it measured; an
         // image whose box the page fixed only needs painting.
-        bool measured = m_sizedImages.count(static_cast<CachedImage*>(resource));
+        auto* image = static_cast<CachedImage*>(resource);
+        bool measured = m_sizedImages.count(image);
         if (measured)
             m_imageArrived = true;
-        if (FrameView* view = frameView()) {
-            if (measured)
-                view->setNeedsLayout();
-            view->repaintAll();
+        std::vector<RenderObject*> boxes;
+        auto awaited = m_awaitedImages.find(image);
+        if (awaited != m_awaitedImages.end()) {
+            boxes.swap(awaited->second);
+            m_awaitedImages.erase(awaited);
         }
+        FrameView* view = frameView();
+        if (!view)
+            return;
+        if (measured)
+            view->setNeedsLayout();
+        if (measured || m_styleImages.count(image)) {
+            view->repaintAll();
+            return;
+        }
+        for (RenderObject* box : boxes)
+            box->repaint();
         return;
     }
     // A sheet that failed is not asked for again by the rebuilds of this view.
@@ -170,6 +184,34 @@ CachedImage* RenderView::image(const std::string& src)
     m_images[src] = image;
     image->addClient(this);
     return image;
+}
+
+CachedImage* RenderView::styleImage(const std::string& src)
+{
+    CachedImage* cached = image(src);
+    if (cached)
+        m_styleImages.insert(cached);
+    return cached;
+}
+
+void RenderView::adoptImage(const std::string& src, CachedImage* image)
+{
+    if (!image || src.empty() || m_images.count(src))
+        return;
+    // An element taken out of its document keeps the picture of an earlier address.
+    if (image->url() != m_document->completeURL(String::fromUTF8(src.c_str())).string())
+        return;
+    m_images[src] = image;
+    image->addClient(this);
+}
+
+void RenderView::awaitImage(CachedImage* image, RenderObject* box)
+{
+    if (!image || !box)
+        return;
+    std::vector<RenderObject*>& boxes = m_awaitedImages[image];
+    if (std::find(boxes.begin(), boxes.end(), box) == boxes.end())
+        boxes.push_back(box);
 }
 
 void RenderView::nodeWillBeRemoved(Node* node)

@@ -85,6 +85,15 @@ public:
     // size (else it only repaints), and each new frame of an animation repaints it. Null
     // when it cannot be asked for.
     CachedImage* image(const std::string& src);
+    // The same for a picture a style draws (a background, a list marker): its arrival
+    // repaints the whole view, since no one box is known to show it.
+    CachedImage* styleImage(const std::string& src);
+    // Takes an image element's own picture as the one src names, so that a picture the
+    // element already fetched (or failed to) is not asked for again.
+    void adoptImage(const std::string& src, CachedImage*);
+    // An image box was painted while its picture was still loading: the picture's arrival
+    // repaints that box alone.
+    void awaitImage(CachedImage*, RenderObject*);
     // The container was asked for the image's size: when that was during layout, its
     // arrival may move things (sizes asked while painting move nothing).
     void imageSizeAsked(CachedImage* image)
@@ -139,6 +148,8 @@ private:
     std::vector<CachedCSSStyleSheet*> m_watched;
     std::unordered_map<std::string, CachedImage*> m_images;
     std::unordered_set<CachedImage*> m_sizedImages;
+    std::unordered_set<CachedImage*> m_styleImages;
+    std::unordered_map<CachedImage*, std::vector<RenderObject*>> m_awaitedImages;
     bool m_measuring { false };
     HashSet<String> m_failedSheets;
     Element* m_buildingElement { nullptr };

@@ -50,6 +50,20 @@ protected:
         page.network.serveAll();
         page.document()->updateRendering();
     }
+    // Serves the one pending transfer for url; false when there is none.
+    bool serveOne(const std::string& url)
+    {
+        auto& pending = page.network.pending;
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
+            if ((*it)->request().url().string().utf8String() != url)
+                continue;
+            RefPtr<EngineTest::TestResourceHandle> handle = *it;
+            pending.erase(it);
+            handle->serve(0);
+            return true;
+        }
+        return false;
+    }
     void paint(int width = 240, int height = 320)
     {
         m_context.reset(GraphicsContext::createOffscreenContext(width, height));
@@ -88,6 +102,46 @@ TEST_F(ContentPaint, AnImageInABoxThePageFixedIsPaintedWithoutANewLayout)
     EXPECT_EQ(IntRect(0, 0, 50, 50), box("i"));
     paint();
     EXPECT_TRUE(near(at(25, 1), 0xFF0000)) << std::hex << at(25, 1);
+}
+
+TEST_F(ContentPaint, APictureArrivingInAFixedBoxRepaintsOnlyTheBoxesThatShowedItLoading)
+{
+    serveImage("late.png", "image/png", imageFile("still.png"));
+    serveImage("late.gif", "image/gif", imageFile("still.gif"));
+    page.show("<body style='margin:0'><img id=a width=50 height=40><img id=b width=20 height=10>"
+              "<div style='height:100px'></div><img id=c width=30 height=30 alt=gone><div id=bg style='width:60px;height:20px'></div></body>");
+    // late.png fills two fixed boxes, missing.png fails, late.gif is a background.
+    page.byId("a")->setAttribute(HTMLNames::srcAttr, "late.png");
+    page.byId("b")->setAttribute(HTMLNames::srcAttr, "late.png");
+    page.byId("c")->setAttribute(HTMLNames::srcAttr, "missing.png");
+    page.byId("bg")->setAttribute(HTMLNames::styleAttr, "width:60px;height:20px;background:url(late.gif)");
+    paint();
+    unsigned layouts = page.renderView()->layoutCount();
+    struct Case {
+        const char* url;
+        std::vector<const char*> boxes; // none: the whole view
+    } cases[] = {
+        { "http://render.test/late.png", { "a", "b" } },
+        { "http://render.test/missing.png", { "c" } },
+        { "http://render.test/late.gif", {} },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.url);
+        page.clients.repainted.clear();
+        ASSERT_TRUE(serveOne(test.url));
+        std::vector<IntRect> expected;
+        for (const char* id : test.boxes)
+            expected.push_back(box(id));
+        if (test.boxes.empty())
+            expected.push_back(page.view()->visibleContentRect());
+        EXPECT_EQ(expected, page.clients.repainted);
+        EXPECT_EQ(layouts, page.renderView()->layoutCount());
+    }
+    // The failed picture is not asked for again by the render step.
+    EXPECT_TRUE(page.network.pending.empty());
+    paint();
+    EXPECT_TRUE(near(at(25, 1), 0xFF0000)) << std::hex << at(25, 1);
+    EXPECT_EQ(0xA0A0A0u, at(box("c").x(), box("c").y() + 15));
 }
 
 TEST_F(ContentPaint, ImagesBackgroundsAndListMarkersDrawTheirPictures)

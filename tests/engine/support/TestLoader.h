@@ -150,6 +150,9 @@ struct TestPageClients : WebCore::ChromeClient, WebCore::EditorClient, WebCore::
     // The rectangles views asked the control to repaint.
     std::vector<WebCore::IntRect> exposed;
     void postExposeEvent(const WebCore::IntRect& rect) override { exposed.push_back(rect); }
+    // The rectangles views asked the chrome to repaint.
+    std::vector<WebCore::IntRect> repainted;
+    void repaint(const WebCore::IntRect& rect, bool, bool, bool) override { repainted.push_back(rect); }
     bool widget { false };
     bool isWidget() const override { return widget; }
     uint8_t kind { 0 };
