@@ -12,6 +12,7 @@
 #include "engine/platform/plugins/PluginDatabase.h"
 #include "engine/platform/plugins/PluginView.h"
 #include "engine/rendering/RenderObject.h"
+#include "memory/MemoryState.h"
 #include "sim/SimPluginRegistry.h"
 #include "tests/bridge/BridgeTestEnv.h"
 
@@ -143,6 +144,41 @@ TEST_F(PluginStreamTest, PlugInsStartWithTheirAttributesAndPendingURLsEndWithUse
     EXPECT_TRUE(logged("notify " + bridgetest::BridgeEnv::url("/slow?delay=1500") + " 2")) << log();
     EXPECT_TRUE(logged("destroy")) << log();
     EXPECT_TRUE(logged("shutdown")) << log();
+}
+
+TEST_F(PluginStreamTest, PlugInsPostTheirBodyAndRedirectedStreamsNameTheirNewAddress)
+{
+    loadPage();
+    ASSERT_TRUE(element("poster")->pluginView() && element("moved")->pluginView());
+    bool success = false;
+    std::unique_ptr<ImageBuffer> page = ImageBuffer::create(IntSize(120, 160), success);
+    m_env->mainFrame->view()->paint(page->context(), IntRect(0, 0, 120, 160));
+    ASSERT_TRUE(logged("posturlnotify 0")) << log();
+    ASSERT_TRUE(m_env->runUntil([&] { return logged("notify " + bridgetest::BridgeEnv::url("/echo") + " 0"); })) << log();
+    EXPECT_NE(log().find("reply POST /echo|"), std::string::npos) << log();
+    EXPECT_NE(log().find("||a=1&b=2\nnotify"), std::string::npos) << log();
+    ASSERT_TRUE(m_env->runUntil([&] { return log().find("stream text/plain") != std::string::npos; })) << log();
+    EXPECT_TRUE(logged("stream text/plain " + bridgetest::BridgeEnv::url("/text?size=9"))) << log();
+
+    int control = 0;
+    m_env->mainFrame->setOwnerControl(&control);
+    void* handle = nullptr;
+    EXPECT_EQ(NPERR_NO_ERROR, element("moved")->pluginView()->getValue(NPNVControlHandle, &handle));
+    EXPECT_EQ(&control, handle);
+    m_env->mainFrame->setOwnerControl(nullptr);
+}
+
+TEST_F(PluginStreamTest, StreamsAnsweredUnderMemoryShortageEndWithUserBreak)
+{
+    loadPage();
+    ASSERT_TRUE(m_env->runUntil([&] { return logged("stream end 0"); })) << log();
+    WMM::MemoryState::instance()->enterOOMState();
+    bool success = false;
+    std::unique_ptr<ImageBuffer> page = ImageBuffer::create(IntSize(120, 160), success);
+    m_env->mainFrame->view()->paint(page->context(), IntRect(0, 0, 120, 160));
+    ASSERT_TRUE(m_env->runUntil([&] { return logged("notify " + bridgetest::BridgeEnv::url("/text?size=10") + " 2"); })) << log();
+    EXPECT_EQ(log().find("stream text/plain " + bridgetest::BridgeEnv::url("/text?size=10")), std::string::npos) << log();
+    EXPECT_TRUE(logged("notify " + bridgetest::BridgeEnv::url("/echo") + " 2")) << log();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/platform/Widget.h"
+#include "engine/platform/network/ResourceRequest.h"
 #include "engine/platform/plugins/npapi.h"
 #include "engine/wtf/RefPtr.h"
 #include "engine/wtf/String.h"
@@ -52,6 +53,8 @@ public:
     void sendNavigationEvent();
     // NPN_GetURLNotify and NPN_GetURL (no target: the data goes to the plug-in).
     NPError getURL(const char* url, const char* target, bool notify, void* notifyData);
+    // NPN_PostURLNotify and NPN_PostURL: buffer is the body (a file to post sends none).
+    NPError postURL(const char* url, const char* target, uint32_t length, const char* buffer, bool file, bool notify, void* notifyData);
     void streamDidFinish(PluginStream*);
     // Calls into the plug-in run with this flag set.
     bool isCallingPlugin() const { return m_callingPlugin; }
@@ -74,8 +77,10 @@ public:
 private:
     PluginView(Element*, PluginPackage*, const String& url, const String& mimeType);
     int16_t dispatchNPEvent(uint16_t type, uintptr_t value1, uintptr_t value2);
+    // Starts a stream of the request's answer to the plug-in.
+    NPError load(ResourceRequest&, const char* target, bool notify, void* notifyData);
     bool resizeSurface(int width, int height);
-    bool canAffordSurface(int width, int height) const;
+    bool canAffordSurface(const IntSize&) const;
     int32_t pluginValue(NPPVariable);
     void paintMissingPlugin(GraphicsContext*, const IntRect&);
     void destroyStreams();
@@ -87,6 +92,9 @@ private:
     NPP_t m_instance {};
     NPWindow m_window {};
     NPDrawSurface m_surface {};
+    // The last size the plug-in took, used again when a new size cannot be afforded.
+    IntSize m_acceptedSize;
+    bool m_sizeFallback { false };
     std::vector<uint8_t> m_pixels;
     std::string m_viewText;
     std::string m_elementId;
