@@ -181,4 +181,27 @@ TEST_F(PluginStreamTest, StreamsAnsweredUnderMemoryShortageEndWithUserBreak)
     EXPECT_TRUE(logged("notify " + bridgetest::BridgeEnv::url("/echo") + " 2")) << log();
 }
 
+TEST_F(PluginStreamTest, AThrottledPlugInsInvalidationsAreRepaintedTogetherLater)
+{
+    loadPage();
+    PluginView* view = element("movie")->pluginView();
+    ASSERT_TRUE(view);
+    PluginPackage* package = PluginDatabase::installedPlugins()->pluginForMIMEType("application/x-qvb-test");
+    ASSERT_TRUE(package);
+    FrameView* frameView = m_env->mainFrame->view();
+    NPRect rect { 1, 2, 5, 8 };
+
+    package->setQuirks(PluginQuirkThrottleInvalidate);
+    unsigned before = frameView->repaintCount();
+    package->browserFuncs()->invalidaterect(view->instance(), &rect);
+    package->browserFuncs()->invalidaterect(view->instance(), &rect);
+    EXPECT_EQ(before, frameView->repaintCount());
+    EXPECT_TRUE(m_env->runUntil([&] { return frameView->repaintCount() >= before + 2; }));
+
+    package->setQuirks(0);
+    before = frameView->repaintCount();
+    package->browserFuncs()->invalidaterect(view->instance(), &rect);
+    EXPECT_EQ(before + 1, frameView->repaintCount());
+}
+
 } // namespace

@@ -70,6 +70,7 @@ PluginView::PluginView(Element* element, PluginPackage* package, const String& u
     , m_package(package)
     , m_url(url)
     , m_mimeType(mimeType)
+    , m_invalidateTimer(this, &PluginView::invalidateTimerFired)
 {
     m_instance.ndata = this;
 }
@@ -152,6 +153,8 @@ void PluginView::stop()
         return;
     }
     destroyStreams();
+    m_invalidateTimer.stop();
+    m_invalidRects.clear();
     const NPPluginFuncs* funcs = pluginFuncs();
     {
         CallingPlugin calling(this);
@@ -216,8 +219,25 @@ NPError PluginView::load(ResourceRequest& request, const char* target, bool noti
 
 void PluginView::invalidateRect(const IntRect& rect)
 {
+    if (m_package->hasQuirk(PluginQuirkThrottleInvalidate)) {
+        m_invalidRects.push_back(rect);
+        if (!m_invalidateTimer.isActive())
+            m_invalidateTimer.startOneShot(0.001);
+        return;
+    }
     Frame* frame = m_element->document()->frame();
     if (frame && frame->view())
+        frame->view()->repaintContentRectangle(IntRect(x() + rect.x(), y() + rect.y(), rect.width(), rect.height()));
+}
+
+void PluginView::invalidateTimerFired(Timer<PluginView>*)
+{
+    std::vector<IntRect> rects;
+    rects.swap(m_invalidRects);
+    Frame* frame = m_element->document()->frame();
+    if (!frame || !frame->view())
+        return;
+    for (const IntRect& rect : rects)
         frame->view()->repaintContentRectangle(IntRect(x() + rect.x(), y() + rect.y(), rect.width(), rect.height()));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/platform/Timer.h"
 #include "engine/platform/Widget.h"
 #include "engine/platform/network/ResourceRequest.h"
 #include "engine/platform/plugins/npapi.h"
@@ -83,6 +84,7 @@ private:
     bool canAffordSurface(const IntSize&) const;
     int32_t pluginValue(NPPVariable);
     void paintMissingPlugin(GraphicsContext*, const IntRect&);
+    void invalidateTimerFired(Timer<PluginView>*);
     void destroyStreams();
 
     Element* m_element;
@@ -99,6 +101,9 @@ private:
     std::string m_viewText;
     std::string m_elementId;
     std::vector<std::unique_ptr<PluginStream>> m_streams;
+    // Rectangles a throttled plug-in invalidated, repainted when the timer fires.
+    std::vector<IntRect> m_invalidRects;
+    Timer<PluginView> m_invalidateTimer;
     Status m_status { NotStarted };
     bool m_packageLoaded { false };
     bool m_callingPlugin { false };
