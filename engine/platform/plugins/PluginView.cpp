@@ -423,6 +423,11 @@ NPError PluginView::getValue(NPNVariable variable, void* value)
     }
 }
 
+bool PluginView::takesNavigationEvents()
+{
+    return isStarted() && pluginValue(NPPVpluginDrawsThroughHost) == 1;
+}
+
 void PluginView::sendNavigationEvent()
 {
     dispatchNPEvent(NPEventNavigationSelect, 0, 0);

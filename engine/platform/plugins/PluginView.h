@@ -50,6 +50,8 @@ public:
 
     // NPN_GetValue for this view's instance.
     NPError getValue(NPNVariable, void* value);
+    // Whether the plug-in draws through the host, which makes it take navigation events.
+    bool takesNavigationEvents();
     // The user selected the plug-in's element with the navigation keys.
     void sendNavigationEvent();
     // NPN_GetURLNotify and NPN_GetURL (no target: the data goes to the plug-in).
