@@ -225,6 +225,11 @@ void PluginView::invalidateRect(const IntRect& rect)
             m_invalidateTimer.startOneShot(0.001);
         return;
     }
+    repaintInPage(rect);
+}
+
+void PluginView::repaintInPage(const IntRect& rect)
+{
     Frame* frame = m_element->document()->frame();
     if (frame && frame->view())
         frame->view()->repaintContentRectangle(IntRect(x() + rect.x(), y() + rect.y(), rect.width(), rect.height()));
@@ -234,11 +239,8 @@ void PluginView::invalidateTimerFired(Timer<PluginView>*)
 {
     std::vector<IntRect> rects;
     rects.swap(m_invalidRects);
-    Frame* frame = m_element->document()->frame();
-    if (!frame || !frame->view())
-        return;
     for (const IntRect& rect : rects)
-        frame->view()->repaintContentRectangle(IntRect(x() + rect.x(), y() + rect.y(), rect.width(), rect.height()));
+        repaintInPage(rect);
 }
 
 void PluginView::streamDidFinish(PluginStream*)

@@ -86,6 +86,8 @@ private:
     bool canAffordSurface(const IntSize&) const;
     int32_t pluginValue(NPPVariable);
     void paintMissingPlugin(GraphicsContext*, const IntRect&);
+    // Repaints a rectangle of the plug-in (in its own coordinates) in the page.
+    void repaintInPage(const IntRect&);
     void invalidateTimerFired(Timer<PluginView>*);
     void destroyStreams();
 
