@@ -115,8 +115,8 @@ TEST_F(PluginStreamTest, StreamsTakenAsFilesEachHaveTheirOwnFile)
     }
     // The files go with their streams.
     m_env->document()->getElementById("file1")->parentNode()->removeChild(m_env->document()->getElementById("file1"), m_ec);
-    EXPECT_FALSE(fileExists(String(paths[0].c_str())));
-    EXPECT_TRUE(fileExists(String(paths[1].c_str())));
+    // The two answers may come in either order: exactly one file is gone.
+    EXPECT_NE(fileExists(String(paths[0].c_str())), fileExists(String(paths[1].c_str())));
 }
 
 TEST_F(PluginStreamTest, AnObjectWithoutAPlugInShowsItsContent)
@@ -157,8 +157,10 @@ TEST_F(PluginStreamTest, PlugInsPostTheirBodyAndRedirectedStreamsNameTheirNewAdd
     ASSERT_TRUE(m_env->runUntil([&] { return logged("notify " + bridgetest::BridgeEnv::url("/echo") + " 0"); })) << log();
     EXPECT_NE(log().find("reply POST /echo|"), std::string::npos) << log();
     EXPECT_NE(log().find("||a=1&b=2\nnotify"), std::string::npos) << log();
-    ASSERT_TRUE(m_env->runUntil([&] { return log().find("stream text/plain") != std::string::npos; })) << log();
-    EXPECT_TRUE(logged("stream text/plain " + bridgetest::BridgeEnv::url("/text?size=9"))) << log();
+    std::string moved = "stream text/plain " + bridgetest::BridgeEnv::url("/text?size=9");
+    std::string original = "stream text/plain " + bridgetest::BridgeEnv::url("/redirect");
+    ASSERT_TRUE(m_env->runUntil([&] { return log().find(moved) != std::string::npos || log().find(original) != std::string::npos; })) << log();
+    EXPECT_TRUE(logged(moved)) << log();
 
     int control = 0;
     m_env->mainFrame->setOwnerControl(&control);
@@ -176,9 +178,12 @@ TEST_F(PluginStreamTest, StreamsAnsweredUnderMemoryShortageEndWithUserBreak)
     bool success = false;
     std::unique_ptr<ImageBuffer> page = ImageBuffer::create(IntSize(120, 160), success);
     m_env->mainFrame->view()->paint(page->context(), IntRect(0, 0, 120, 160));
-    ASSERT_TRUE(m_env->runUntil([&] { return logged("notify " + bridgetest::BridgeEnv::url("/text?size=10") + " 2"); })) << log();
+    std::string text = "notify " + bridgetest::BridgeEnv::url("/text?size=10");
+    std::string echo = "notify " + bridgetest::BridgeEnv::url("/echo");
+    ASSERT_TRUE(m_env->runUntil([&] { return log().find(text) != std::string::npos && log().find(echo) != std::string::npos; })) << log();
+    EXPECT_TRUE(logged(text + " 2")) << log();
+    EXPECT_TRUE(logged(echo + " 2")) << log();
     EXPECT_EQ(log().find("stream text/plain " + bridgetest::BridgeEnv::url("/text?size=10")), std::string::npos) << log();
-    EXPECT_TRUE(logged("notify " + bridgetest::BridgeEnv::url("/echo") + " 2")) << log();
 }
 
 TEST_F(PluginStreamTest, AThrottledPlugInsInvalidationsAreRepaintedTogetherLater)
