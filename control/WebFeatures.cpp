@@ -16,6 +16,7 @@
 #include "engine/html/HTMLLinkElement.h"
 #include "engine/html/HTMLMetaElement.h"
 #include "engine/html/HTMLNames.h"
+#include "engine/html/HTMLPlugInElement.h"
 #include "engine/loader/FrameLoader.h"
 #include "engine/page/CNavigation.h"
 #include "engine/page/Frame.h"
@@ -24,6 +25,7 @@
 #include "engine/page/Page.h"
 #include "engine/page/SmartLinkMap.h"
 #include "engine/platform/Widget.h"
+#include "engine/platform/plugins/PluginView.h"
 #include "engine/rendering/RenderObject.h"
 #include "memory/InstanceScope.h"
 #include "network/Cache/QVBCache.h"
@@ -95,8 +97,19 @@ int32_t WebFeatures::showPluginWidgets(bool show)
     return 0;
 }
 
-// Plug-in views do not take navigation events yet: no focused node is such a plug-in.
-int32_t WebFeatures::hasFocusedPlugin() { return 0; }
+// 1 when the navigation's focused node is shown by a plug-in that takes navigation events.
+int32_t WebFeatures::hasFocusedPlugin()
+{
+    Page* page = m_control->page();
+    CNavigation* navigation = page ? page->navigation() : nullptr;
+    Node* node = navigation ? navigation->focusedNode() : nullptr;
+    if (!node || !node->renderer() || node->renderer()->kind() != RenderObject::Plugin)
+        return 0;
+    if (!node->hasTagName(HTMLNames::embedTag) && !node->hasTagName(HTMLNames::objectTag))
+        return 0;
+    PluginView* view = static_cast<HTMLPlugInElement*>(node)->pluginView();
+    return view && view->takesNavigationEvents() ? 1 : 0;
+}
 
 int32_t WebFeatures::getBackListCount()
 {

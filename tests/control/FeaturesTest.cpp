@@ -9,8 +9,10 @@
 #include "engine/page/CNavigation.h"
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
+#include "engine/platform/plugins/PluginDatabase.h"
 #include "engine/rendering/RenderObject.h"
 #include "sim/SimGraphics.h"
+#include "sim/SimPluginRegistry.h"
 #include "wap/wml/WMLElementFactory.h"
 
 #include <cstring>
@@ -356,6 +358,25 @@ TEST_F(FeaturesTest, RenderingModeNamedElementsAndStoreMaintenance)
     EXPECT_EQ(WEBCONTROL_MISSING, features->emptyCookie());
     EXPECT_EQ(WEBCONTROL_NOT_SUPPORTED, features->reservedFeatures13());
     EXPECT_EQ(0, features->getPageFlag());
+}
+
+TEST_F(FeaturesTest, AFocusedPlugInIsReportedOnlyWhenItDrawsThroughTheHost)
+{
+    ASSERT_TRUE(platform().find<krtsim::SimPluginRegistry>()->addLibrary(QVB_TEST_PLUGIN));
+    WebCore::PluginDatabase::installedPlugins()->refresh();
+    page("http://test/plugin.html", "<body><a href='x.html'>first</a><br><embed id='movie' type='application/x-qvb-test' width='40' height='30'></body>");
+    ASSERT_TRUE(loadAndWait(control, host, "http://test/plugin.html"));
+    control->activateNavigation();
+    EXPECT_EQ(0, features->hasFocusedPlugin()) << "a link has the focus";
+
+    WebCore::Element* movie = document()->getElementById("movie");
+    ASSERT_TRUE(movie && movie->renderer());
+    WebCore::IntRect box = movie->renderer()->absoluteBoundingBoxRect();
+    control->getNavigation()->TouchPressed(box.x() + box.width() / 2, box.y() + box.height() / 2);
+    control->getNavigation()->TouchReleased(box.x() + box.width() / 2, box.y() + box.height() / 2, 0, 0);
+    ASSERT_EQ(movie, impl(control)->page()->navigation()->focusedNode());
+    EXPECT_EQ(1, features->hasFocusedPlugin());
+    WebCore::PluginDatabase::installedPlugins()->refresh();
 }
 
 TEST_F(FeaturesTest, AnUploadPathGoesOnlyToAFocusedFileInput)

@@ -144,4 +144,38 @@ TEST_F(PluginViewTest, ThePlugInIsDestroyedWithItsElement)
     EXPECT_NE(calls.find("window none\ndestroy\nshutdown\n"), std::string::npos) << calls;
 }
 
+TEST_F(PluginViewTest, ASizeThatCannotBeAffordedKeepsTheLastOneOrHidesThePlugIn)
+{
+    PluginView* view = element("typed")->pluginView();
+    ASSERT_TRUE(view);
+    bool success = false;
+    std::unique_ptr<ImageBuffer> page = ImageBuffer::create(IntSize(40, 30), success);
+    ASSERT_TRUE(page);
+    // 4000 x 2000 pixels are more than a plug-in surface may take.
+    const IntRect huge(0, 0, 4000, 2000);
+    view->paint(page->context(), IntRect(10, 5, 20, 10));
+    view->paint(page->context(), huge);
+    EXPECT_EQ(log().find("window 20x10\n"), log().rfind("window 20x10\n")) << log();
+    EXPECT_EQ(log().find("window 4000x2000"), std::string::npos) << log();
+    EXPECT_EQ(log().find("event 12\n"), std::string::npos) << log();
+    GraphicsRef<ImageData> pixels = page->getImageData(IntRect(0, 0, 40, 30));
+    EXPECT_EQ(0x80, pixels->data()[(2 * 40 + 5) * 4]) << "drawn at the size it kept";
+
+    PluginView* fresh = element("byname")->pluginView();
+    ASSERT_TRUE(fresh);
+    fresh->paint(page->context(), huge);
+    EXPECT_NE(log().find("event 12\n"), std::string::npos) << log();
+}
+
+TEST_F(PluginViewTest, ScriptObjectsAndTheControlHandleNeedAFrame)
+{
+    PluginView* view = element("typed")->pluginView();
+    ASSERT_TRUE(view);
+    for (NPNVariable variable : { NPNVWindowNPObject, NPNVPluginElementNPObject, NPNVControlHandle }) {
+        void* answer = &answer;
+        EXPECT_EQ(NPERR_GENERIC_ERROR, view->getValue(variable, &answer)) << variable;
+        EXPECT_EQ(nullptr, answer) << variable;
+    }
+}
+
 } // namespace

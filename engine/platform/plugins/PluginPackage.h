@@ -15,6 +15,12 @@ struct PluginEntryPoints {
     NP_ShutdownFuncPtr shutdown { nullptr };
 };
 
+// Behaviours single plug-ins need from their views.
+enum PluginQuirk {
+    // Invalidated rectangles are gathered and repainted together shortly after.
+    PluginQuirkThrottleInvalidate = 1 << 0,
+};
+
 // One plug-in: what it handles and, once loaded, its function table (implemented by the port).
 class PluginPackage : public RefCounted<PluginPackage> {
 public:
@@ -49,6 +55,8 @@ public:
     // 0 when equal, 1 when this package is newer, -1 when older.
     int compareFileVersion(unsigned version) const;
     unsigned fileVersion() const { return m_fileVersion; }
+    bool hasQuirk(PluginQuirk quirk) const { return m_quirks & quirk; }
+    void setQuirks(unsigned quirks) { m_quirks = quirks; }
 
     // The log text of a plug-in error code.
     static const char* errorText(NPError);
@@ -69,6 +77,7 @@ private:
     bool m_isLoaded { false };
     int m_loadCount { 0 };
     unsigned m_fileVersion { 0 };
+    unsigned m_quirks { 0 };
 };
 
 } // namespace WebCore

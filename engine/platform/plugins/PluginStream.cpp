@@ -4,6 +4,7 @@
 #include "engine/platform/network/ResourceHandle.h"
 #include "engine/platform/network/ResourceResponse.h"
 #include "engine/platform/plugins/PluginView.h"
+#include "engine/wtf/FastMalloc.h"
 
 #include <algorithm>
 
@@ -81,19 +82,30 @@ void PluginStream::didReceiveResponse(ResourceHandle*, const ResourceResponse& r
     const NPPluginFuncs* funcs = m_view->pluginFuncs();
     if (m_finished || !funcs || !funcs->newstream)
         return;
+    // Under memory shortage plug-ins get no new data.
+    if (WTF::isOutOfMemory()) {
+        stop(NPRES_USER_BREAK);
+        return;
+    }
     if (!response.url().isValid() || response.url().isEmpty()) {
         stop(NPRES_USER_BREAK);
         return;
     }
+    String redirectedURL;
     if (response.httpStatusCode()) {
         m_headers = "HTTP " + std::to_string(response.httpStatusCode()) + " OK\n";
-        for (const auto& field : response.httpHeaderFields())
+        for (const auto& field : response.httpHeaderFields()) {
             m_headers += field.first.utf8String() + ": " + field.second.utf8String() + "\n";
+            if (equalIgnoringCase(field.first, "X-QVB-RedirectedUrl"))
+                redirectedURL = field.second;
+        }
     }
     // A coded body's length on the wire says nothing of the bytes the plug-in gets.
     String encoding = response.httpHeaderField("Content-Encoding");
     long long length = !encoding.isEmpty() && encoding.lower() != "identity" ? 0 : response.expectedContentLength();
-    m_url = response.url().string().utf8String();
+    // A redirected answer is reported under the address it was redirected to.
+    bool reportRedirect = !redirectedURL.isEmpty() && !response.url().protocolIs("javascript");
+    m_url = (reportRedirect ? redirectedURL : response.url().string()).utf8String();
     m_stream.url = m_url.c_str();
     m_stream.end = static_cast<uint32_t>(std::clamp<long long>(length, 0, UINT32_MAX));
     m_stream.headers = m_headers.empty() ? nullptr : m_headers.c_str();

@@ -10,6 +10,7 @@
 #include "engine/platform/graphics/Image.h"
 #include "engine/platform/graphics/ImageBuffer.h"
 #include "engine/platform/graphics/ImageData.h"
+#include "engine/platform/network/FormData.h"
 #include "engine/platform/plugins/PluginDatabase.h"
 #include "engine/platform/plugins/PluginStream.h"
 
@@ -69,6 +70,7 @@ PluginView::PluginView(Element* element, PluginPackage* package, const String& u
     , m_package(package)
     , m_url(url)
     , m_mimeType(mimeType)
+    , m_invalidateTimer(this, &PluginView::invalidateTimerFired)
 {
     m_instance.ndata = this;
 }
@@ -151,6 +153,8 @@ void PluginView::stop()
         return;
     }
     destroyStreams();
+    m_invalidateTimer.stop();
+    m_invalidRects.clear();
     const NPPluginFuncs* funcs = pluginFuncs();
     {
         CallingPlugin calling(this);
@@ -173,23 +177,70 @@ NPError PluginView::getURL(const char* url, const char* target, bool notify, voi
 {
     if (!isStarted() || !url)
         return NPERR_INVALID_INSTANCE_ERROR;
+    KURL completed = m_element->document()->completeURL(String(url));
+    if (!completed.isValid())
+        return NPERR_INVALID_URL;
+    ResourceRequest request(completed);
+    return load(request, target, notify, notifyData);
+}
+
+NPError PluginView::postURL(const char* url, const char* target, uint32_t length, const char* buffer, bool file, bool notify, void* notifyData)
+{
+    static bool s_loggedFilePost = false;
+    if (!isStarted() || !url)
+        return NPERR_INVALID_INSTANCE_ERROR;
+    if (length && !buffer && !file)
+        return NPERR_INVALID_PARAM;
+    KURL completed = m_element->document()->completeURL(String(url));
+    if (!completed.isValid())
+        return NPERR_INVALID_URL;
+    ResourceRequest request(completed);
+    request.setHTTPMethod("POST");
+    // Reading a file the plug-in names is not supported: such a post goes without a body.
+    if (file) {
+        if (!s_loggedFilePost)
+            QVBalDebug(QVBAL_TRACE_ERROR, "PluginView::postURL: posting a file is not implemented\n");
+        s_loggedFilePost = true;
+    } else if (length)
+        request.setHTTPBody(FormData::create(buffer, length));
+    return load(request, target, notify, notifyData);
+}
+
+NPError PluginView::load(ResourceRequest& request, const char* target, bool notify, void* notifyData)
+{
     // Data for a named window would replace a page; this view feeds only its plug-in.
     if (target && *target)
         return NPERR_INVALID_PARAM;
     Document* document = m_element->document();
-    KURL completed = document->completeURL(String(url));
-    if (!completed.isValid())
-        return NPERR_INVALID_URL;
-    m_streams.push_back(std::make_unique<PluginStream>(this, ResourceRequest(completed), notify, notifyData));
+    m_streams.push_back(std::make_unique<PluginStream>(this, request, notify, notifyData));
     m_streams.back()->start(document->frame());
     return NPERR_NO_ERROR;
 }
 
 void PluginView::invalidateRect(const IntRect& rect)
 {
+    if (m_package->hasQuirk(PluginQuirkThrottleInvalidate)) {
+        m_invalidRects.push_back(rect);
+        if (!m_invalidateTimer.isActive())
+            m_invalidateTimer.startOneShot(0.001);
+        return;
+    }
+    repaintInPage(rect);
+}
+
+void PluginView::repaintInPage(const IntRect& rect)
+{
     Frame* frame = m_element->document()->frame();
     if (frame && frame->view())
         frame->view()->repaintContentRectangle(IntRect(x() + rect.x(), y() + rect.y(), rect.width(), rect.height()));
+}
+
+void PluginView::invalidateTimerFired(Timer<PluginView>*)
+{
+    std::vector<IntRect> rects;
+    rects.swap(m_invalidRects);
+    for (const IntRect& rect : rects)
+        repaintInPage(rect);
 }
 
 void PluginView::streamDidFinish(PluginStream*)
@@ -207,9 +258,9 @@ int16_t PluginView::dispatchNPEvent(uint16_t type, uintptr_t value1, uintptr_t v
     return funcs->event(&m_instance, &event);
 }
 
-bool PluginView::canAffordSurface(int width, int height) const
+bool PluginView::canAffordSurface(const IntSize& size) const
 {
-    int64_t need = static_cast<int64_t>(width) * height * 4;
+    int64_t need = static_cast<int64_t>(size.width()) * size.height() * 4;
     if (need > maxSurfaceBytes)
         return false;
     uint64_t total = QVBalMemGetTotalSize();
@@ -223,13 +274,22 @@ bool PluginView::resizeSurface(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return false;
-    if (m_surface.width == width && m_surface.height == height)
-        return true;
-    int64_t bytes = static_cast<int64_t>(width) * height * 4;
-    if (!canAffordSurface(width, height)) {
-        dispatchNPEvent(NPEventHidden, 0, 0);
-        return false;
+    IntSize size(width, height);
+    m_sizeFallback = !canAffordSurface(size);
+    if (m_sizeFallback) {
+        // Keep the plug-in at the size it last took when that still fits; else it is hidden.
+        if (m_acceptedSize.isEmpty() || !canAffordSurface(m_acceptedSize)) {
+            dispatchNPEvent(NPEventHidden, 0, 0);
+            return false;
+        }
+        size = m_acceptedSize;
     }
+    m_acceptedSize = size;
+    if (m_surface.width == size.width() && m_surface.height == size.height())
+        return true;
+    width = size.width();
+    height = size.height();
+    int64_t bytes = static_cast<int64_t>(width) * height * 4;
     m_pixels.assign(static_cast<size_t>(bytes), 0);
     m_surface = { m_pixels.data(), width, height, width * 4 };
     m_window.window = &m_surface;
@@ -316,7 +376,7 @@ void PluginView::paint(GraphicsContext* context, const IntRect& rect)
     std::memcpy(data->data(), m_pixels.data(), m_pixels.size());
     buffer->putImageData(data.get(), IntRect(0, 0, m_surface.width, m_surface.height), IntPoint());
     if (Image* image = buffer->image())
-        image->draw(context, FloatRect(rect.x(), rect.y(), rect.width(), rect.height()), FloatRect(0, 0, rect.width(), rect.height()), CompositeSourceOver);
+        image->draw(context, FloatRect(rect.x(), rect.y(), m_surface.width, m_surface.height), FloatRect(0, 0, m_surface.width, m_surface.height), CompositeSourceOver);
 }
 
 NPError PluginView::getValue(NPNVariable variable, void* value)
@@ -335,6 +395,19 @@ NPError PluginView::getValue(NPNVariable variable, void* value)
         *static_cast<int32_t*>(value) = page && page->chromeClient() ? page->chromeClient()->getOwnWindow() : -1;
         return NPERR_NO_ERROR;
     }
+    case NPNVWindowNPObject:
+    case NPNVPluginElementNPObject:
+        // The script engine keeps no plug-in script objects to hand out.
+        if (value)
+            *static_cast<void**>(value) = nullptr;
+        return NPERR_GENERIC_ERROR;
+    case NPNVControlHandle: {
+        Frame* frame = m_element->document()->frame();
+        if (!value)
+            return NPERR_INVALID_PARAM;
+        *static_cast<void**>(value) = frame ? frame->ownerControl() : nullptr;
+        return frame && frame->ownerControl() ? NPERR_NO_ERROR : NPERR_GENERIC_ERROR;
+    }
     case NPNVViewText:
     case NPNVElementId:
         if (!value)
@@ -350,6 +423,11 @@ NPError PluginView::getValue(NPNVariable variable, void* value)
     default:
         return NPERR_GENERIC_ERROR;
     }
+}
+
+bool PluginView::takesNavigationEvents()
+{
+    return isStarted() && pluginValue(NPPVpluginDrawsThroughHost) == 1;
 }
 
 void PluginView::sendNavigationEvent()

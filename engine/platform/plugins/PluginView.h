@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/platform/Timer.h"
 #include "engine/platform/Widget.h"
+#include "engine/platform/network/ResourceRequest.h"
 #include "engine/platform/plugins/npapi.h"
 #include "engine/wtf/RefPtr.h"
 #include "engine/wtf/String.h"
@@ -48,10 +50,14 @@ public:
 
     // NPN_GetValue for this view's instance.
     NPError getValue(NPNVariable, void* value);
+    // Whether the plug-in draws through the host, which makes it take navigation events.
+    bool takesNavigationEvents();
     // The user selected the plug-in's element with the navigation keys.
     void sendNavigationEvent();
     // NPN_GetURLNotify and NPN_GetURL (no target: the data goes to the plug-in).
     NPError getURL(const char* url, const char* target, bool notify, void* notifyData);
+    // NPN_PostURLNotify and NPN_PostURL: buffer is the body (a file to post sends none).
+    NPError postURL(const char* url, const char* target, uint32_t length, const char* buffer, bool file, bool notify, void* notifyData);
     void streamDidFinish(PluginStream*);
     // Calls into the plug-in run with this flag set.
     bool isCallingPlugin() const { return m_callingPlugin; }
@@ -74,10 +80,15 @@ public:
 private:
     PluginView(Element*, PluginPackage*, const String& url, const String& mimeType);
     int16_t dispatchNPEvent(uint16_t type, uintptr_t value1, uintptr_t value2);
+    // Starts a stream of the request's answer to the plug-in.
+    NPError load(ResourceRequest&, const char* target, bool notify, void* notifyData);
     bool resizeSurface(int width, int height);
-    bool canAffordSurface(int width, int height) const;
+    bool canAffordSurface(const IntSize&) const;
     int32_t pluginValue(NPPVariable);
     void paintMissingPlugin(GraphicsContext*, const IntRect&);
+    // Repaints a rectangle of the plug-in (in its own coordinates) in the page.
+    void repaintInPage(const IntRect&);
+    void invalidateTimerFired(Timer<PluginView>*);
     void destroyStreams();
 
     Element* m_element;
@@ -87,10 +98,16 @@ private:
     NPP_t m_instance {};
     NPWindow m_window {};
     NPDrawSurface m_surface {};
+    // The last size the plug-in took, used again when a new size cannot be afforded.
+    IntSize m_acceptedSize;
+    bool m_sizeFallback { false };
     std::vector<uint8_t> m_pixels;
     std::string m_viewText;
     std::string m_elementId;
     std::vector<std::unique_ptr<PluginStream>> m_streams;
+    // Rectangles a throttled plug-in invalidated, repainted when the timer fires.
+    std::vector<IntRect> m_invalidRects;
+    Timer<PluginView> m_invalidateTimer;
     Status m_status { NotStarted };
     bool m_packageLoaded { false };
     bool m_callingPlugin { false };

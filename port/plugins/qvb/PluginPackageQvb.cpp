@@ -36,9 +36,10 @@ namespace {
         return view ? view->getURL(url, target, false, nullptr) : static_cast<NPError>(NPERR_INVALID_INSTANCE_ERROR);
     }
 
-    NPError noViewPostURL(NPP, const char*, const char*, uint32_t, const char*, NPBool)
+    NPError noViewPostURL(NPP instance, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file)
     {
-        return NPERR_INVALID_INSTANCE_ERROR;
+        PluginView* view = PluginView::fromInstance(instance);
+        return view ? view->postURL(url, target, length, buffer, file, false, nullptr) : static_cast<NPError>(NPERR_INVALID_INSTANCE_ERROR);
     }
 
     NPError noViewGetURLNotify(NPP instance, const char* url, const char* target, void* notifyData)
@@ -47,9 +48,11 @@ namespace {
         return view ? view->getURL(url, target, true, notifyData) : static_cast<NPError>(NPERR_INVALID_INSTANCE_ERROR);
     }
 
-    NPError noViewPostURLNotify(NPP, const char*, const char*, uint32_t, const char*, NPBool, void*)
+    NPError noViewPostURLNotify(NPP instance, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file,
+        void* notifyData)
     {
-        return NPERR_INVALID_INSTANCE_ERROR;
+        PluginView* view = PluginView::fromInstance(instance);
+        return view ? view->postURL(url, target, length, buffer, file, true, notifyData) : static_cast<NPError>(NPERR_INVALID_INSTANCE_ERROR);
     }
 
     NPError noViewGetValue(NPP instance, NPNVariable variable, void* value)

@@ -15,6 +15,8 @@ int s_failInitialize = 0;
 struct Instance {
     std::string data;
     std::string notifyURL; // asked for with NPN_GetURLNotify once the plug-in has a window
+    std::string postURL; // "a=1&b=2" posted there with NPN_PostURLNotify once it has a window
+    std::string reply; // the bytes of the URLs asked for with notification
     bool asFile = false; // takes its stream as a file
     bool asked = false;
 };
@@ -35,6 +37,8 @@ NPError pluginNew(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, ch
     for (int16_t i = 0; i < argc; ++i) {
         if (!std::strcmp(argn[i], "notify") && argv[i])
             state->notifyURL = argv[i];
+        if (!std::strcmp(argn[i], "post") && argv[i])
+            state->postURL = argv[i];
         if (!std::strcmp(argn[i], "asfile"))
             state->asFile = true;
     }
@@ -58,6 +62,12 @@ NPError pluginSetWindow(NPP instance, NPWindow* window)
         state->asked = true;
         NPError error = s_browser->geturlnotify(instance, state->notifyURL.c_str(), nullptr, state);
         record("geturlnotify " + std::to_string(error));
+    }
+    if (window && state && !state->postURL.empty() && s_browser) {
+        static const char body[] = "a=1&b=2";
+        NPError error = s_browser->posturlnotify(instance, state->postURL.c_str(), nullptr, sizeof(body) - 1, body, false, state);
+        record("posturlnotify " + std::to_string(error));
+        state->postURL.clear();
     }
     return NPERR_NO_ERROR;
 }
@@ -92,6 +102,8 @@ int32_t pluginWrite(NPP instance, NPStream* stream, int32_t, int32_t length, voi
     // The pattern is the element's own stream; URLs asked for with notification only count.
     if (state && buffer && length > 0 && stream && !stream->notifyData)
         state->data.append(static_cast<const char*>(buffer), static_cast<size_t>(length));
+    else if (state && buffer && length > 0)
+        state->reply.append(static_cast<const char*>(buffer), static_cast<size_t>(length));
     record("write " + std::to_string(length));
     return length;
 }
@@ -128,8 +140,19 @@ int16_t pluginHandleEvent(NPP instance, void* event)
     return 1;
 }
 
-void pluginURLNotify(NPP, const char* url, NPReason reason, void*)
+void pluginURLNotify(NPP instance, const char* url, NPReason reason, void*)
 {
+    Instance* state = static_cast<Instance*>(instance->pdata);
+    if (state && !state->reply.empty()) {
+        // One line: the reply's line breaks shown as "|".
+        std::string line;
+        for (char c : state->reply) {
+            if (c != '\r')
+                line += c == '\n' ? '|' : c;
+        }
+        record("reply " + line);
+        state->reply.clear();
+    }
     record(std::string("notify ") + (url ? url : "") + " " + std::to_string(reason));
 }
 
