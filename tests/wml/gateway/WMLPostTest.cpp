@@ -1,7 +1,10 @@
 // A deck's go tasks posting to the loopback server from a browser control: over HTTP, and
 // over WSP through Debian's kannel gateway. The server's log shows what arrived.
+#include "control/WebBackingStore.h"
 #include "control/WebControlModule.h"
 #include "control/WebFrame.h"
+#include "engine/history/HistoryItem.h"
+#include "engine/loader/FrameLoader.h"
 #include "engine/page/Frame.h"
 #include "sim/SimConnections.h"
 #include "sim/SimNetworkGroups.h"
@@ -13,6 +16,7 @@
 #include "wap/wml/WMLBrowserContext.h"
 #include "wap/wml/WMLDocument.h"
 #include "wap/wml/WMLElement.h"
+#include "wap/wml/WMLScriptInterface.h"
 
 using namespace WebControl;
 using namespace WebCore;
@@ -158,6 +162,71 @@ TEST_P(WMLPostTest, ScriptDialogsReachTheHostListener)
     // The unit comes from the server (through the gateway, compiled there) before the call runs.
     ASSERT_TRUE(runUntil([&] { return host.saw("wmlsAlert Hello host"); }, 20000));
     ASSERT_TRUE(runUntil([&] { return deck() && deck()->browserContext()->variable("alerted") == "yes"; }, 5000));
+}
+
+TEST_P(WMLPostTest, TheHostAnswersScriptDialogsAtOnceOrLater)
+{
+    std::string deckURL = server().url("/fixture?name=wml/hostdialog.wml&type=text/vnd.wap.wml");
+    control->loadURL(deckURL.c_str());
+    ASSERT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == "main"; }, 20000));
+    auto ask = [&] {
+        host.lines.clear();
+        bool handled = false;
+        deck()->getElementById("ask")->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+    };
+    auto variable = [&](const char* name) { return deck()->browserContext()->variable(name).utf8String(); };
+
+    // Answered from the listener: the control's user value and user string are the answers.
+    host.answers["wmlsConfirm"] = WMLS_DIALOG_ANSWERED;
+    host.answers["wmlsPrompt"] = WMLS_DIALOG_ANSWERED;
+    control->setUserValue(0);
+    control->setUserString("Ada");
+    ask();
+    ASSERT_TRUE(runUntil([&] { return host.saw("wmlsAlert Hi Ada"); }, 20000));
+    EXPECT_EQ("false", variable("sure"));
+    EXPECT_EQ("Ada", variable("person"));
+    EXPECT_TRUE(deck()->scriptInterface()->isIdle());
+
+    // Shown only: the call waits at each dialog for the answer handed to the script.
+    host.answers["wmlsConfirm"] = WMLS_DIALOG_SHOWN;
+    host.answers["wmlsPrompt"] = WMLS_DIALOG_SHOWN;
+    ask();
+    ASSERT_TRUE(host.saw("wmlsConfirm"));
+    EXPECT_FALSE(host.saw("wmlsPrompt"));
+    deck()->scriptInterface()->answerDialog("true");
+    EXPECT_TRUE(host.saw("wmlsPrompt"));
+    deck()->scriptInterface()->answerDialog("Bo");
+    EXPECT_TRUE(host.saw("wmlsAlert Hi Bo"));
+    EXPECT_EQ("true", variable("sure"));
+    EXPECT_EQ("Bo", variable("person"));
+
+    // Refused: the call ends there.
+    host.answers["wmlsConfirm"] = WMLS_DIALOG_REFUSED;
+    ask();
+    EXPECT_TRUE(host.saw("wmlsConfirm"));
+    EXPECT_FALSE(host.saw("wmlsPrompt"));
+    EXPECT_EQ("Bo", variable("person"));
+}
+
+TEST_P(WMLPostTest, ACardSwitchShowsTheNewCardFromTheTop)
+{
+    std::string deckURL = server().url("/fixture?name=wml/longcard.wml&type=text/vnd.wap.wml");
+    control->loadURL(deckURL.c_str());
+    ASSERT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == "one"; }, 20000));
+    // The deck's history item names the card entered.
+    HistoryItem* item = impl(control)->mainFrame()->loader()->currentHistoryItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(deckURL + "#one", item->urlString().utf8String());
+    EXPECT_EQ(deckURL + "#one", deck()->url().string().utf8String());
+
+    WebBackingStore* store = impl(control)->backingStore();
+    ASSERT_TRUE(store);
+    store->scrollBy(0, 120);
+    ASSERT_GT(store->viewRect().y(), 0) << "the card is too short to scroll";
+    bool handled = false;
+    deck()->getElementById("next")->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+    EXPECT_EQ("two", deck()->currentCardName());
+    EXPECT_EQ(0, store->viewRect().y());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bearers, WMLPostTest, ::testing::Values(Http, Gateway), [](const ::testing::TestParamInfo<Bearer>& info) { return info.param == Http ? std::string("Http") : std::string("KannelGateway"); });
