@@ -49,16 +49,16 @@ protected:
         ASSERT_TRUE(server().running());
         auto* services = krtsim::NetworkServices::of(platform());
         ASSERT_TRUE(services);
-        int32_t account = kHttpAccount;
         if (GetParam() == Gateway) {
             auto gateway = std::make_unique<krtsim::SimWspGateway>("127.0.0.1", s_gateway->udpPort());
             ASSERT_TRUE(gateway->ready());
             krtsim::SimWspStack::current()->setGateway(std::move(gateway));
-            services->connections->setAccount(kWspAccount, krtsim::SimConnections::wspProfile("127.0.0.1", s_gateway->udpPort(), 0));
+            profile = krtsim::SimConnections::wspProfile("127.0.0.1", s_gateway->udpPort(), 0);
             account = kWspAccount;
         } else {
-            services->connections->setAccount(kHttpAccount, krtsim::SimConnections::httpProfile(0));
+            profile = krtsim::SimConnections::httpProfile(0);
         }
+        services->connections->setAccount(account, profile);
         control = create();
         ASSERT_NE(control, nullptr);
         group = CreateRmLoadGroup("Browser");
@@ -78,6 +78,9 @@ protected:
             krtsim::SimWspStack::current()->setGateway(nullptr);
         ControlTest::TearDown();
     }
+
+    KrtConnectionProfile profile {};
+    int32_t account { kHttpAccount };
 
     WMLDocument* deck() const { return WMLDocument::from(impl(control)->mainFrame()->document()); }
 
@@ -227,6 +230,24 @@ TEST_P(WMLPostTest, ACardSwitchShowsTheNewCardFromTheTop)
     deck()->getElementById("next")->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
     EXPECT_EQ("two", deck()->currentCardName());
     EXPECT_EQ(0, store->viewRect().y());
+}
+
+TEST_P(WMLPostTest, AGoToHomeLoadsTheConnectionsHomePage)
+{
+    std::string deckURL = server().url("/fixture?name=wml/home.wml&type=text/vnd.wap.wml");
+    control->loadURL(deckURL.c_str());
+    ASSERT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == "main"; }, 20000));
+    bool handled = false;
+    deck()->getElementById("home")->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+    EXPECT_TRUE(host.saw("showMessage No Homepage URL"));
+    EXPECT_EQ("main", deck()->currentCardName());
+
+    std::string homeURL = server().url("/fixture?name=wml/longcard.wml&type=text/vnd.wap.wml");
+    snprintf(profile.homepage, sizeof profile.homepage, "%s", homeURL.c_str());
+    krtsim::NetworkServices::of(platform())->connections->setAccount(account, profile);
+    deck()->getElementById("home")->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+    ASSERT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == "one"; }, 20000));
+    EXPECT_EQ(homeURL + "#one", deck()->url().string().utf8String());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bearers, WMLPostTest, ::testing::Values(Http, Gateway), [](const ::testing::TestParamInfo<Bearer>& info) { return info.param == Http ? std::string("Http") : std::string("KannelGateway"); });
