@@ -84,6 +84,23 @@ protected:
 
     WMLDocument* deck() const { return WMLDocument::from(impl(control)->mainFrame()->document()); }
 
+    // Loads a fixture deck from the server and waits for card; its URL.
+    std::string open(const char* fixture, const char* card)
+    {
+        std::string url = server().url(std::string("/fixture?name=wml/") + fixture + "&type=text/vnd.wap.wml");
+        control->loadURL(url.c_str());
+        EXPECT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == card; }, 20000)) << fixture;
+        return url;
+    }
+
+    // Runs a softkey's task.
+    void press(const char* id)
+    {
+        bool handled = false;
+        if (Element* element = deck() ? deck()->getElementById(id) : nullptr)
+            element->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+    }
+
     // Runs a softkey's task and waits for its request at the server; null when none came.
     const qvbtest::LoggedRequest* post(const char* task, const std::string& target)
     {
@@ -157,11 +174,8 @@ TEST_P(WMLPostTest, GoPostsItsFieldsInBothEncodings)
 
 TEST_P(WMLPostTest, ScriptDialogsReachTheHostListener)
 {
-    std::string deckURL = server().url("/fixture?name=wml/hostdialog.wml&type=text/vnd.wap.wml");
-    control->loadURL(deckURL.c_str());
-    ASSERT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == "main"; }, 20000));
-    bool handled = false;
-    deck()->getElementById("hello")->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+    open("hostdialog.wml", "main");
+    press("hello");
     // The unit comes from the server (through the gateway, compiled there) before the call runs.
     ASSERT_TRUE(runUntil([&] { return host.saw("wmlsAlert Hello host"); }, 20000));
     ASSERT_TRUE(runUntil([&] { return deck() && deck()->browserContext()->variable("alerted") == "yes"; }, 5000));
@@ -169,13 +183,10 @@ TEST_P(WMLPostTest, ScriptDialogsReachTheHostListener)
 
 TEST_P(WMLPostTest, TheHostAnswersScriptDialogsAtOnceOrLater)
 {
-    std::string deckURL = server().url("/fixture?name=wml/hostdialog.wml&type=text/vnd.wap.wml");
-    control->loadURL(deckURL.c_str());
-    ASSERT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == "main"; }, 20000));
+    open("hostdialog.wml", "main");
     auto ask = [&] {
         host.lines.clear();
-        bool handled = false;
-        deck()->getElementById("ask")->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+        press("ask");
     };
     auto variable = [&](const char* name) { return deck()->browserContext()->variable(name).utf8String(); };
 
@@ -213,9 +224,7 @@ TEST_P(WMLPostTest, TheHostAnswersScriptDialogsAtOnceOrLater)
 
 TEST_P(WMLPostTest, ACardSwitchShowsTheNewCardFromTheTop)
 {
-    std::string deckURL = server().url("/fixture?name=wml/longcard.wml&type=text/vnd.wap.wml");
-    control->loadURL(deckURL.c_str());
-    ASSERT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == "one"; }, 20000));
+    std::string deckURL = open("longcard.wml", "one");
     // The deck's history item names the card entered.
     HistoryItem* item = impl(control)->mainFrame()->loader()->currentHistoryItem();
     ASSERT_TRUE(item);
@@ -226,26 +235,22 @@ TEST_P(WMLPostTest, ACardSwitchShowsTheNewCardFromTheTop)
     ASSERT_TRUE(store);
     store->scrollBy(0, 120);
     ASSERT_GT(store->viewRect().y(), 0) << "the card is too short to scroll";
-    bool handled = false;
-    deck()->getElementById("next")->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+    press("next");
     EXPECT_EQ("two", deck()->currentCardName());
     EXPECT_EQ(0, store->viewRect().y());
 }
 
 TEST_P(WMLPostTest, AGoToHomeLoadsTheConnectionsHomePage)
 {
-    std::string deckURL = server().url("/fixture?name=wml/home.wml&type=text/vnd.wap.wml");
-    control->loadURL(deckURL.c_str());
-    ASSERT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == "main"; }, 20000));
-    bool handled = false;
-    deck()->getElementById("home")->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+    open("home.wml", "main");
+    press("home");
     EXPECT_TRUE(host.saw("showMessage No Homepage URL"));
     EXPECT_EQ("main", deck()->currentCardName());
 
     std::string homeURL = server().url("/fixture?name=wml/longcard.wml&type=text/vnd.wap.wml");
     snprintf(profile.homepage, sizeof profile.homepage, "%s", homeURL.c_str());
     krtsim::NetworkServices::of(platform())->connections->setAccount(account, profile);
-    deck()->getElementById("home")->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+    press("home");
     ASSERT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == "one"; }, 20000));
     EXPECT_EQ(homeURL + "#one", deck()->url().string().utf8String());
 }
