@@ -3,6 +3,7 @@
 #include "control/WebBackingStore.h"
 #include "control/WebControl.h"
 #include "control/WebFrame.h"
+#include "engine/page/CNavigation.h"
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
 #include "engine/platform/network/ResourceRequest.h"
@@ -267,6 +268,32 @@ bool WebChromeClient::wmlsPrompt(intptr_t a, intptr_t b)
     return !host || host->wmlsPrompt(a, b);
 }
 
+bool WebChromeClient::wmlsConfirm(const char* message, const char* ok, const char* cancel, String& answer, bool& answered)
+{
+    answered = false;
+    IControlListener* host = listener();
+    if (!host)
+        return true;
+    int32_t shown = host->wmlsConfirm(reinterpret_cast<intptr_t>(message), reinterpret_cast<intptr_t>(ok), reinterpret_cast<intptr_t>(cancel));
+    answered = shown == WMLS_DIALOG_ANSWERED;
+    if (answered)
+        answer = m_control->userValue() ? "true" : "false";
+    return shown != WMLS_DIALOG_REFUSED;
+}
+
+bool WebChromeClient::wmlsPrompt(const char* message, const char* defaultInput, String& answer, bool& answered)
+{
+    answered = false;
+    IControlListener* host = listener();
+    if (!host)
+        return true;
+    int32_t shown = host->wmlsPrompt(reinterpret_cast<intptr_t>(message), reinterpret_cast<intptr_t>(defaultInput));
+    answered = shown == WMLS_DIALOG_ANSWERED;
+    if (answered)
+        answer = String::fromUTF8(m_control->userString() ? m_control->userString() : "");
+    return shown != WMLS_DIALOG_REFUSED;
+}
+
 bool WebChromeClient::subscribeFeed(intptr_t a, intptr_t b)
 {
     IControlListener* host = listener();
@@ -321,6 +348,19 @@ void WebChromeClient::relayoutBackingStore()
 {
     if (WebBackingStore* store = m_control->backingStore())
         store->RotateBackingStore(0, 0, 0, 0, false);
+}
+
+int32_t WebChromeClient::backingStorePoint(int x, int y)
+{
+    WebBackingStore* store = m_control->backingStore();
+    if (!store)
+        return 0;
+    IntRect view = store->viewRect();
+    store->scrollBy(x - view.x(), y - view.y());
+    // The navigation mode learns the rectangle now shown.
+    if (CNavigation* navigation = m_control->page() ? m_control->page()->navigation() : nullptr)
+        navigation->updateVisibleRect();
+    return 1;
 }
 
 bool WebChromeClient::openTextEditor(intptr_t a, intptr_t b)

@@ -57,6 +57,11 @@ public:
     void wmlsAlert(const char*);
     bool wmlsConfirm(intptr_t, intptr_t, intptr_t);
     bool wmlsPrompt(intptr_t, intptr_t);
+    // The WMLScript dialogs with their answers: false when the host refused the dialog;
+    // answered tells whether the host answered at once, with answer "true" or "false" (confirm)
+    // or the text typed (prompt).
+    bool wmlsConfirm(const char* message, const char* ok, const char* cancel, WebCore::String& answer, bool& answered);
+    bool wmlsPrompt(const char* message, const char* defaultInput, WebCore::String& answer, bool& answered);
     bool subscribeFeed(intptr_t, intptr_t);
     void scheduleReload(WebCore::Frame*);
     void getWindowHandles(int32_t& window, int32_t& graphicsContext) override;
@@ -70,6 +75,7 @@ public:
     bool isWidget() const;
     bool isMessenger() const override;
     void relayoutBackingStore() override;
+    int32_t backingStorePoint(int x, int y) override;
     bool openTextEditor(intptr_t, intptr_t);
     void forwardTextEditorNotice(intptr_t, intptr_t);
     void forwardTextEditorEvent(intptr_t, intptr_t, intptr_t);

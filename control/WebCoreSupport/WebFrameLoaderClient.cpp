@@ -519,6 +519,13 @@ void WebFrameLoaderClient::noPagesBackward()
 
 void WebFrameLoaderClient::noHomepage() { showMessage("No Homepage URL"); }
 
+String WebFrameLoaderClient::homePageURL()
+{
+    WebControl* owner = control();
+    const char* address = owner ? QVBRmGetHomepageURL(owner->requestManagerClient()) : nullptr;
+    return String::fromUTF8(address ? address : "");
+}
+
 void WebFrameLoaderClient::showMessage(const String& text)
 {
     WebControl* owner = control();

@@ -37,7 +37,8 @@ public:
     void setSecureState(WebCore::Frame*, bool secure);
     void reportURL(const WebCore::String&);
     void noPagesBackward();
-    void noHomepage();
+    void noHomepage() override;
+    WebCore::String homePageURL() override;
     void showMessage(const WebCore::String&);
     void setLoadCompleteFlag(uint8_t flag) { m_loadComplete = flag; }
     WebCore::String applicationName() const;

@@ -163,6 +163,16 @@ void FrameLoader::setDocumentLoader(DocumentLoader* loader)
 
 void FrameLoader::load(const ResourceRequest& request) { load(request, SubstituteData()); }
 
+void FrameLoader::loadHomePage()
+{
+    String address = m_client->homePageURL();
+    if (address.isEmpty()) {
+        m_client->noHomepage();
+        return;
+    }
+    load(ResourceRequest(KURL(address)));
+}
+
 void FrameLoader::load(const ResourceRequest& request, const SubstituteData& substituteData)
 {
     if (!m_client)

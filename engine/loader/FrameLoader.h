@@ -55,6 +55,8 @@ public:
 
     // Starting loads.
     void load(const ResourceRequest&);
+    // Loads the connection's home page; the client reports a connection without one.
+    void loadHomePage();
     void load(const ResourceRequest&, const SubstituteData&);
     void load(const KURL&, const String& referrer, FrameLoadType, const String& frameName, Event*, PassRefPtr<FormData> = nullptr, const String& contentType = String());
     // origin: the address of the page that started the load (empty when the user or the host

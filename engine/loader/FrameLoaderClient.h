@@ -97,6 +97,9 @@ public:
     virtual void updateWmlSoftkeys(int /*number*/, const String& /*label*/) { }
     // A message about the load to show the user ("Access denied").
     virtual void showLoadMessage(const String&) { }
+    // The home page address of the frame's connection; empty when it has none.
+    virtual String homePageURL() { return String(); }
+    virtual void noHomepage() { }
     // The frame's window shell was made: the control adds its own objects to it.
     virtual void windowObjectCleared() { }
 

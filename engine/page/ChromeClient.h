@@ -74,6 +74,8 @@ public:
     virtual bool scrollBackingStoreBy(int /*dx*/, int /*dy*/) { return false; }
     // The backing store fits itself to the page again.
     virtual void relayoutBackingStore() { }
+    // Moves the view so that page point (x, y) is its top left; 0 without a backing store.
+    virtual int32_t backingStorePoint(int /*x*/, int /*y*/) { return 0; }
     virtual void updateBackingStoreRect(const IntRect&) { }
     // The drawing handle of the control's own window; -1 for none.
     virtual int32_t getOwnWindow() { return -1; }

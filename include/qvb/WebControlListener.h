@@ -13,6 +13,11 @@
 
 namespace WebControl {
 
+// What IControlListener::wmlsConfirm and wmlsPrompt answer.
+enum { WMLS_DIALOG_REFUSED = 0,
+    WMLS_DIALOG_SHOWN = 1,
+    WMLS_DIALOG_ANSWERED = 2 };
+
 class IControlListener {
 public:
     virtual void reserved0() { } // 0
@@ -78,6 +83,10 @@ public:
     virtual int32_t confirmScript(const char* /*message*/) { return 0; } // 58
     virtual int32_t prompt(const char* /*message*/, const char* /*defaultValue*/) { return 0; } // 59
     virtual void wmlsAlert(const char*) { } // 60
+    // WMLScript confirm (message, ok, cancel texts) and prompt (message, default input texts):
+    // WMLS_DIALOG_REFUSED ends the script call; WMLS_DIALOG_SHOWN leaves the call waiting for
+    // a later answer; WMLS_DIALOG_ANSWERED answers at once with the control's user value
+    // (confirm, nonzero: ok) or user string (prompt), set before returning.
     virtual int32_t wmlsConfirm(intptr_t, intptr_t, intptr_t) { return 0; } // 61
     virtual int32_t wmlsPrompt(intptr_t, intptr_t) { return 0; } // 62
     virtual void showMessage(const char*) { } // 63

@@ -202,6 +202,7 @@ int QVBRmClearCallbacks(int32_t hClient, int32_t reqId);
 int32_t QVBRmGetRequestCount(void);
 int QVBRmSetNetworkInfo(int32_t hClient, int32_t account);
 int32_t QVBRmGetNetworkInfo(int32_t hClient);
+const char* QVBRmGetHomepageURL(int32_t hClient);
 int QVBRmSetCacheHandle(int32_t hClient, struct QVBCacheContext* cache);
 struct QVBCacheContext* QVBRmGetCacheHandle(int32_t hClient);
 int QVBRmSetCookieHandle(int32_t hClient, struct QVBCookieContext* cookie);

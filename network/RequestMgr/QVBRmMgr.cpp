@@ -921,6 +921,13 @@ int32_t QVBRmGetNetworkInfo(int32_t hClient)
     return QVBalProtoGetNetworkInfo(client->hProtoClient);
 }
 
+/* The home page address of the client's connection profile, or null. */
+const char* QVBRmGetHomepageURL(int32_t hClient)
+{
+    QVBRmClient* client = QVBRmGetClient(hClient);
+    return client ? QVBalProtoGetHomepageURL(client->hProtoClient) : NULL;
+}
+
 /* Stores the client's cache handle; 0 or 16. */
 int QVBRmSetCacheHandle(int32_t hClient, struct QVBCacheContext* cache)
 {

@@ -233,7 +233,7 @@ TEST_P(WMLDeckTest, TimerOfALeftDeckNavigatesNothing)
     page.loadAndServe("http://deck.test/other.wml");
     size_t requests = page.network.requested.size();
     page.timer.advance(3);
-    EXPECT_EQ(String("http://deck.test/other.wml"), page.document()->url().string());
+    EXPECT_EQ(String("http://deck.test/other.wml#a"), page.document()->url().string());
     EXPECT_EQ("a", currentCard());
     EXPECT_EQ(requests, page.network.requested.size());
 }
@@ -403,7 +403,7 @@ TEST(WMLFrameContextTest, NewContextKeepsOnlyTheCurrentHistoryItem)
     context->addVariable("a", "1");
     context->newContext();
     ASSERT_EQ(1u, list->entries().size());
-    EXPECT_EQ(String("http://deck.test/3.wml"), list->currentItem()->url().string());
+    EXPECT_EQ(String("http://deck.test/3.wml#c"), list->currentItem()->url().string());
     EXPECT_EQ(0, list->backListCount());
     EXPECT_TRUE(context->variables().empty());
 }

@@ -179,6 +179,23 @@ TEST_F(WMLTaskTest, CardGoRefreshAndAnchorsSwitchWithoutALoad)
     EXPECT_EQ(requests, page.network.requests.size());
 }
 
+TEST_F(WMLTaskTest, RefreshKeepsTheTimeTheCardsTimerHasLeft)
+{
+    serve("http://deck.test/refreshtimer.wml", "refreshtimer.wml");
+    page.loadAndServe("http://deck.test/refreshtimer.wml");
+    page.timer.advance(2);
+    runDo("again");
+    EXPECT_EQ(std::string("2"), text(context()->variable("n")));
+    // Two of its five seconds are gone (the load took a moment of them).
+    EXPECT_NEAR(30, context()->variable("left").toInt(), 1);
+    EXPECT_NE(std::string::npos, shown().find("Wait 2")) << shown();
+    // The timer goes on with the time left rather than five seconds anew.
+    page.timer.advance(2.8);
+    EXPECT_EQ("wait", card());
+    page.timer.advance(0.4);
+    EXPECT_EQ("done", card());
+}
+
 TEST_F(WMLTaskTest, HistoryGoesBackOverDecksAndCards)
 {
     serve("http://deck.test/history1.wml", "history1.wml", { "a2" });

@@ -5,6 +5,8 @@
 #include "engine/history/HistoryItem.h"
 #include "engine/loader/FrameLoader.h"
 #include "engine/loader/FrameLoaderClient.h"
+#include "engine/page/Chrome.h"
+#include "engine/page/ChromeClient.h"
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
 #include "wap/wml/WMLBrowserContext.h"
@@ -133,6 +135,14 @@ void WMLDocument::enterFirstCard()
         name = first ? String(first->getAttribute(String("id"))) : String("");
     }
     setCurrentCard(name.isNull() ? String("") : name);
+    // The history item names the card shown, so a step back to it finds the card.
+    HistoryItem* item = frame() ? frame()->loader()->currentHistoryItem() : nullptr;
+    if (item && !name.isEmpty() && !KURL(item->urlString()).hasRef()) {
+        KURL cardURL = url();
+        cardURL.setRef(name);
+        item->setURL(cardURL);
+        setURL(cardURL);
+    }
     // A deck reached by a step back enters its card backward.
     bool back = frame() && frame()->loader()->loadType() == FrameLoadTypeBack;
     enterCurrentCard(!back);
@@ -226,6 +236,11 @@ void WMLDocument::goToTarget(const String& target, bool forward, bool asRedirect
     cardURL.setRef(name);
     setURL(cardURL);
     if (forward) {
+        // The new card is shown from the page's top, in a backing store fitted to it.
+        if (ChromeClient* chrome = page() ? page()->chrome()->client() : nullptr) {
+            chrome->backingStorePoint(0, 0);
+            chrome->relayoutBackingStore();
+        }
         if (WMLBrowserContext* context = browserContext())
             context->addHistoryEntry(cardURL);
     }

@@ -1,6 +1,8 @@
 #include "wap/wml/WMLGoElement.h"
 
 #include "engine/dom/Attribute.h"
+#include "engine/loader/FrameLoader.h"
+#include "engine/page/Frame.h"
 #include "engine/platform/network/FormData.h"
 #include "wap/wml/WMLBrowserContext.h"
 #include "wap/wml/WMLDocument.h"
@@ -49,6 +51,11 @@ void WMLGoElement::execute(bool* handled)
     if (href.isEmpty())
         return;
     *handled = true;
+    if (href.endsWith(":home")) {
+        if (document->frame())
+            document->frame()->loader()->loadHomePage();
+        return;
+    }
     KURL url = document->completeURL(href);
     int hash = href.find('#');
     if (hash >= 0 && isWMLScriptURL(url)) {

@@ -177,7 +177,10 @@ int WMLScriptInterface::confirm(void* userData, const char* message, const char*
         return started;
     }
     WebControl::WebChromeClient* chrome = webChromeOf(self->m_document);
-    return chrome && chrome->wmlsConfirm(reinterpret_cast<intptr_t>(message), reinterpret_cast<intptr_t>(ok), reinterpret_cast<intptr_t>(cancel));
+    bool answered = false;
+    bool started = chrome && chrome->wmlsConfirm(message, ok, cancel, self->m_dialogAnswer, answered);
+    self->m_hasDialogAnswer = started && answered;
+    return started;
 }
 
 int WMLScriptInterface::prompt(void* userData, const char* message, const char* defaultInput)
@@ -191,7 +194,10 @@ int WMLScriptInterface::prompt(void* userData, const char* message, const char* 
         return started;
     }
     WebControl::WebChromeClient* chrome = webChromeOf(self->m_document);
-    return chrome && chrome->wmlsPrompt(reinterpret_cast<intptr_t>(message), reinterpret_cast<intptr_t>(defaultInput));
+    bool answered = false;
+    bool started = chrome && chrome->wmlsPrompt(message, defaultInput, self->m_dialogAnswer, answered);
+    self->m_hasDialogAnswer = started && answered;
+    return started;
 }
 
 CachedWMLScript* WMLScriptInterface::request(const String& url)

@@ -1,7 +1,10 @@
 // A deck's go tasks posting to the loopback server from a browser control: over HTTP, and
 // over WSP through Debian's kannel gateway. The server's log shows what arrived.
+#include "control/WebBackingStore.h"
 #include "control/WebControlModule.h"
 #include "control/WebFrame.h"
+#include "engine/history/HistoryItem.h"
+#include "engine/loader/FrameLoader.h"
 #include "engine/page/Frame.h"
 #include "sim/SimConnections.h"
 #include "sim/SimNetworkGroups.h"
@@ -13,6 +16,7 @@
 #include "wap/wml/WMLBrowserContext.h"
 #include "wap/wml/WMLDocument.h"
 #include "wap/wml/WMLElement.h"
+#include "wap/wml/WMLScriptInterface.h"
 
 using namespace WebControl;
 using namespace WebCore;
@@ -45,16 +49,16 @@ protected:
         ASSERT_TRUE(server().running());
         auto* services = krtsim::NetworkServices::of(platform());
         ASSERT_TRUE(services);
-        int32_t account = kHttpAccount;
         if (GetParam() == Gateway) {
             auto gateway = std::make_unique<krtsim::SimWspGateway>("127.0.0.1", s_gateway->udpPort());
             ASSERT_TRUE(gateway->ready());
             krtsim::SimWspStack::current()->setGateway(std::move(gateway));
-            services->connections->setAccount(kWspAccount, krtsim::SimConnections::wspProfile("127.0.0.1", s_gateway->udpPort(), 0));
+            profile = krtsim::SimConnections::wspProfile("127.0.0.1", s_gateway->udpPort(), 0);
             account = kWspAccount;
         } else {
-            services->connections->setAccount(kHttpAccount, krtsim::SimConnections::httpProfile(0));
+            profile = krtsim::SimConnections::httpProfile(0);
         }
+        services->connections->setAccount(account, profile);
         control = create();
         ASSERT_NE(control, nullptr);
         group = CreateRmLoadGroup("Browser");
@@ -75,7 +79,27 @@ protected:
         ControlTest::TearDown();
     }
 
+    KrtConnectionProfile profile {};
+    int32_t account { kHttpAccount };
+
     WMLDocument* deck() const { return WMLDocument::from(impl(control)->mainFrame()->document()); }
+
+    // Loads a fixture deck from the server and waits for card; its URL.
+    std::string open(const char* fixture, const char* card)
+    {
+        std::string url = server().url(std::string("/fixture?name=wml/") + fixture + "&type=text/vnd.wap.wml");
+        control->loadURL(url.c_str());
+        EXPECT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == card; }, 20000)) << fixture;
+        return url;
+    }
+
+    // Runs a softkey's task.
+    void press(const char* id)
+    {
+        bool handled = false;
+        if (Element* element = deck() ? deck()->getElementById(id) : nullptr)
+            element->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+    }
 
     // Runs a softkey's task and waits for its request at the server; null when none came.
     const qvbtest::LoggedRequest* post(const char* task, const std::string& target)
@@ -150,14 +174,85 @@ TEST_P(WMLPostTest, GoPostsItsFieldsInBothEncodings)
 
 TEST_P(WMLPostTest, ScriptDialogsReachTheHostListener)
 {
-    std::string deckURL = server().url("/fixture?name=wml/hostdialog.wml&type=text/vnd.wap.wml");
-    control->loadURL(deckURL.c_str());
-    ASSERT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == "main"; }, 20000));
-    bool handled = false;
-    deck()->getElementById("hello")->handleWMLEvent(WMLSoftkeyEvent, true, &handled);
+    open("hostdialog.wml", "main");
+    press("hello");
     // The unit comes from the server (through the gateway, compiled there) before the call runs.
     ASSERT_TRUE(runUntil([&] { return host.saw("wmlsAlert Hello host"); }, 20000));
     ASSERT_TRUE(runUntil([&] { return deck() && deck()->browserContext()->variable("alerted") == "yes"; }, 5000));
+}
+
+TEST_P(WMLPostTest, TheHostAnswersScriptDialogsAtOnceOrLater)
+{
+    open("hostdialog.wml", "main");
+    auto ask = [&] {
+        host.lines.clear();
+        press("ask");
+    };
+    auto variable = [&](const char* name) { return deck()->browserContext()->variable(name).utf8String(); };
+
+    // Answered from the listener: the control's user value and user string are the answers.
+    host.answers["wmlsConfirm"] = WMLS_DIALOG_ANSWERED;
+    host.answers["wmlsPrompt"] = WMLS_DIALOG_ANSWERED;
+    control->setUserValue(0);
+    control->setUserString("Ada");
+    ask();
+    ASSERT_TRUE(runUntil([&] { return host.saw("wmlsAlert Hi Ada"); }, 20000));
+    EXPECT_EQ("false", variable("sure"));
+    EXPECT_EQ("Ada", variable("person"));
+    EXPECT_TRUE(deck()->scriptInterface()->isIdle());
+
+    // Shown only: the call waits at each dialog for the answer handed to the script.
+    host.answers["wmlsConfirm"] = WMLS_DIALOG_SHOWN;
+    host.answers["wmlsPrompt"] = WMLS_DIALOG_SHOWN;
+    ask();
+    ASSERT_TRUE(host.saw("wmlsConfirm"));
+    EXPECT_FALSE(host.saw("wmlsPrompt"));
+    deck()->scriptInterface()->answerDialog("true");
+    EXPECT_TRUE(host.saw("wmlsPrompt"));
+    deck()->scriptInterface()->answerDialog("Bo");
+    EXPECT_TRUE(host.saw("wmlsAlert Hi Bo"));
+    EXPECT_EQ("true", variable("sure"));
+    EXPECT_EQ("Bo", variable("person"));
+
+    // Refused: the call ends there.
+    host.answers["wmlsConfirm"] = WMLS_DIALOG_REFUSED;
+    ask();
+    EXPECT_TRUE(host.saw("wmlsConfirm"));
+    EXPECT_FALSE(host.saw("wmlsPrompt"));
+    EXPECT_EQ("Bo", variable("person"));
+}
+
+TEST_P(WMLPostTest, ACardSwitchShowsTheNewCardFromTheTop)
+{
+    std::string deckURL = open("longcard.wml", "one");
+    // The deck's history item names the card entered.
+    HistoryItem* item = impl(control)->mainFrame()->loader()->currentHistoryItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(deckURL + "#one", item->urlString().utf8String());
+    EXPECT_EQ(deckURL + "#one", deck()->url().string().utf8String());
+
+    WebBackingStore* store = impl(control)->backingStore();
+    ASSERT_TRUE(store);
+    store->scrollBy(0, 120);
+    ASSERT_GT(store->viewRect().y(), 0) << "the card is too short to scroll";
+    press("next");
+    EXPECT_EQ("two", deck()->currentCardName());
+    EXPECT_EQ(0, store->viewRect().y());
+}
+
+TEST_P(WMLPostTest, AGoToHomeLoadsTheConnectionsHomePage)
+{
+    open("home.wml", "main");
+    press("home");
+    EXPECT_TRUE(host.saw("showMessage No Homepage URL"));
+    EXPECT_EQ("main", deck()->currentCardName());
+
+    std::string homeURL = server().url("/fixture?name=wml/longcard.wml&type=text/vnd.wap.wml");
+    snprintf(profile.homepage, sizeof profile.homepage, "%s", homeURL.c_str());
+    krtsim::NetworkServices::of(platform())->connections->setAccount(account, profile);
+    press("home");
+    ASSERT_TRUE(runUntil([&] { return deck() && deck()->currentCardName() == "one"; }, 20000));
+    EXPECT_EQ(homeURL + "#one", deck()->url().string().utf8String());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bearers, WMLPostTest, ::testing::Values(Http, Gateway), [](const ::testing::TestParamInfo<Bearer>& info) { return info.param == Http ? std::string("Http") : std::string("KannelGateway"); });
