@@ -480,6 +480,9 @@ void HTMLTokenizer::buildChildren()
             continue;
         }
         const GumboNode* node = static_cast<const GumboNode*>(frame.children->data[frame.next++]);
+        // The parse tree is cold by now: the next sibling is fetched while this node is built.
+        if (frame.next < frame.children->length)
+            __builtin_prefetch(frame.children->data[frame.next]);
         ContainerNode* parent = parentOf(frame);
         switch (node->type) {
         case GUMBO_NODE_TEXT:
