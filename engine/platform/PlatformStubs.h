@@ -12,6 +12,8 @@ class KURL;
 Color focusRingColor();
 double userIdleTime();
 void systemBeep();
+// Host names are not resolved ahead: the request manager resolves each at its request.
+void prefetchDNS(const String& hostname);
 // A keygen element sends nothing: the handset makes no keys.
 String signedPublicKeyAndChallengeString(unsigned keySizeIndex, const String& challenge, const KURL&);
 void getSupportedKeySizes(Vector<String>&);

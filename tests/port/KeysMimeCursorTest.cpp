@@ -151,6 +151,8 @@ TEST_F(NotImplementedTest, EachOperationIsLoggedOnceAndOnlyWhenSwitchedOn)
     EXPECT_EQ(0xFF7DADD9u, focusRingColor().rgb());
     focusRingColor();
     systemBeep();
+    prefetchDNS("example.org");
+    prefetchDNS("example.org");
     setNotImplementedLogEnabled(false);
     std::string log = platform().debug().traceText();
     size_t first = log.find("UNIMPLEMENTED: ");
@@ -158,6 +160,8 @@ TEST_F(NotImplementedTest, EachOperationIsLoggedOnceAndOnlyWhenSwitchedOn)
     EXPECT_NE(std::string::npos, log.find("focusRingColor"));
     EXPECT_EQ(std::string::npos, log.find("focusRingColor", log.find("focusRingColor") + 1)) << "logged twice";
     EXPECT_NE(std::string::npos, log.find("systemBeep"));
+    EXPECT_NE(std::string::npos, log.find("prefetchDNS"));
+    EXPECT_EQ(std::string::npos, log.find("prefetchDNS", log.find("prefetchDNS") + 1)) << "logged twice";
 }
 
 } // namespace

@@ -19,6 +19,8 @@ double userIdleTime()
 
 void systemBeep() { notImplemented(); }
 
+void prefetchDNS(const String&) { notImplemented(); }
+
 String signedPublicKeyAndChallengeString(unsigned, const String&, const KURL&)
 {
     notImplemented();
