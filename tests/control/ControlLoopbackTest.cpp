@@ -4,6 +4,9 @@
 #include "engine/dom/Document.h"
 #include "engine/page/Frame.h"
 
+#include <algorithm>
+#include <cctype>
+
 using namespace WebControl;
 
 namespace controltest {
@@ -83,7 +86,23 @@ public:
             pending.push_back(sender);
         return 1;
     }
+    // Accepts the questions asked so far. An answer may ask the next question at once: it
+    // waits for the next call.
+    void acceptPending()
+    {
+        std::vector<IContentsSender*> answering;
+        answering.swap(pending);
+        for (IContentsSender* sender : answering)
+            sender->confirm(CONFIRM_CERTIFICATE, 1);
+    }
     std::vector<IContentsSender*> pending;
+};
+
+// Gives the control its fixture's listener back however the test ends.
+struct ListenerRestorer {
+    IControl* control;
+    IControlListener* listener;
+    ~ListenerRestorer() { control->setControlListener(listener); }
 };
 
 TEST_F(ControlLoopbackTest, PageInformationOfAnHttpAndAnHttpsPage)
@@ -91,6 +110,7 @@ TEST_F(ControlLoopbackTest, PageInformationOfAnHttpAndAnHttpsPage)
     qvbtest::LoopbackServer tlsServer { qvbtest::LoopbackServer::Options { true, false } };
     ASSERT_TRUE(tlsServer.start()) << tlsServer.error();
     CertificateAcceptingHost tlsHost;
+    ListenerRestorer restorer { control, &host };
     control->setControlListener(&tlsHost);
     const struct {
         std::string url;
@@ -103,9 +123,7 @@ TEST_F(ControlLoopbackTest, PageInformationOfAnHttpAndAnHttpsPage)
         size_t finished = tlsHost.linesOf("notify 4").size();
         control->loadURL(c.url.c_str());
         ASSERT_TRUE(runUntil([&] {
-            for (IContentsSender* sender : tlsHost.pending)
-                sender->confirm(CONFIRM_CERTIFICATE, 1);
-            tlsHost.pending.clear();
+            tlsHost.acceptPending();
             return tlsHost.linesOf("notify 4").size() > finished;
         },
             20000))
@@ -122,7 +140,76 @@ TEST_F(ControlLoopbackTest, PageInformationOfAnHttpAndAnHttpsPage)
         info->release();
         EXPECT_EQ(c.secure, !tlsHost.linesOf("confirm 301").empty()) << "the self-signed certificate is asked about";
     }
-    control->setControlListener(&host);
+}
+
+// The address of an HTML page with the text html, served by the status route of on.
+static std::string pageURL(const qvbtest::LoopbackServer& on, const std::string& html)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string query;
+    for (unsigned char c : html) {
+        if (isalnum(c)) {
+            query += static_cast<char>(c);
+            continue;
+        }
+        query += '%';
+        query += hex[c >> 4];
+        query += hex[c & 15];
+    }
+    return on.url("/status?type=text/html&body=" + query);
+}
+
+TEST_F(ControlLoopbackTest, HttpsPagesWithSubresourcesFinishAndTellTheirSecurity)
+{
+    qvbtest::LoopbackServer tlsServer { qvbtest::LoopbackServer::Options { true, false } };
+    ASSERT_TRUE(tlsServer.start()) << tlsServer.error();
+    CertificateAcceptingHost tlsHost;
+    ListenerRestorer restorer { control, &host };
+    control->setControlListener(&tlsHost);
+    auto image = [](const std::string& base, int n) {
+        return "<img src='" + base + "/fixture?name=images/still.png&amp;type=image/png&amp;n=" + std::to_string(n) + "'>";
+    };
+    std::string parts = "<link rel=stylesheet href='/site/style.css'>" + image("", 1) + image("", 2) + image("", 3);
+    std::string plainImage = image(server().url(""), 4);
+    const struct {
+        std::string url;
+        std::vector<std::string> states;
+    } cases[] = {
+        { pageURL(tlsServer, parts), { "notify 5 1" } },
+        { pageURL(tlsServer, parts + plainImage), { "notify 6 1" } }, // a plain image makes it mixed
+        { pageURL(server(), parts), { "notify 6 0" } },
+        { pageURL(tlsServer, parts), { "notify 5 1" } },
+        { pageURL(server(), parts), { "notify 5 0" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        tlsHost.lines.clear();
+        tlsServer.clearLog();
+        control->loadURL(c.url.c_str());
+        ASSERT_TRUE(runUntil([&] {
+            tlsHost.acceptPending();
+            return !tlsHost.linesOf("notify 4").empty();
+        },
+            20000))
+            << ::testing::PrintToString(tlsHost.lines);
+        EXPECT_TRUE(tlsHost.linesOf("reportError").empty()) << ::testing::PrintToString(tlsHost.lines);
+        std::vector<std::string> states = tlsHost.linesOf("notify 5");
+        for (const std::string& line : tlsHost.linesOf("notify 6"))
+            states.push_back(line);
+        EXPECT_EQ(states, c.states);
+        if (&c != &cases[0])
+            continue;
+        // Every part came over the secure connection, after the host answered for it (the
+        // later pages find them in the memory cache).
+        std::vector<std::string> targets;
+        for (const qvbtest::LoggedRequest& request : tlsServer.requests())
+            targets.push_back(request.target);
+        for (int n = 1; n <= 3; ++n) {
+            std::string target = "/fixture?name=images/still.png&type=image/png&n=" + std::to_string(n);
+            EXPECT_NE(std::find(targets.begin(), targets.end(), target), targets.end()) << target;
+        }
+        EXPECT_NE(std::find(targets.begin(), targets.end(), "/site/style.css"), targets.end());
+    }
 }
 
 } // namespace controltest
