@@ -38,6 +38,9 @@ void WebContentsSender::detachAll(void* owner)
             continue;
         if (!sender->m_answered && sender->m_cookieDecision)
             sender->m_cookieDecision(sender->m_context, sender->m_request, 0, sender->m_cookie);
+        // An open certificate question holds the request manager's queue: it is refused.
+        if (!sender->m_answered && sender->m_certificate)
+            sender->m_certificate(sender->m_request, 0);
         sender->m_owner = nullptr;
         sender->m_answered = true;
     }

@@ -475,6 +475,9 @@ void WebFrameLoaderClient::setSecureState(Frame* frame, bool secure)
     if ((secure ? 1 : 0) == current)
         return;
     bool main = frame && frame->isMainFrame();
+    // Only insecure parts make a page mixed; a secure part of a plain page changes nothing.
+    if (!main && secure)
+        return;
     if (main) {
         previous = current;
         current = secure ? 1 : 0;

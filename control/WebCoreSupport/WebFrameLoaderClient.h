@@ -34,7 +34,7 @@ public:
     void markLoadStopped() { m_stopped = true; }
     bool isLoadStopped() const { return m_stopped; }
     int32_t networkProfile() const;
-    void setSecureState(WebCore::Frame*, bool secure);
+    void setSecureState(WebCore::Frame*, bool secure) override;
     void reportURL(const WebCore::String&);
     void noPagesBackward();
     void noHomepage() override;

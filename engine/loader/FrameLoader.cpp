@@ -738,6 +738,9 @@ void FrameLoader::commitProvisionalLoad()
         url = loader->substituteData().failingURL();
     updateHistoryForCommit();
     m_client->dispatchDidCommitLoad();
+    // A subframe's own blank or script document says nothing about the page's connection.
+    if (m_frame->isMainFrame() || url.protocolInHTTPFamily())
+        m_client->setSecureState(m_frame, url.protocolIs("https"));
     begin(url);
 }
 

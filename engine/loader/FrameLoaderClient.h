@@ -102,6 +102,9 @@ public:
     virtual void noHomepage() { }
     // The frame's window shell was made: the control adds its own objects to it.
     virtual void windowObjectCleared() { }
+    // Whether content the frame shows came over a secure connection: a committed document of
+    // frame, or, with a null frame, a subresource of any frame.
+    virtual void setSecureState(Frame*, bool /*secure*/) { }
 
     // Errors the loader reports.
     virtual ResourceError cancelledError(const ResourceRequest&);

@@ -2,6 +2,7 @@
 
 #include "engine/loader/DocumentLoader.h"
 #include "engine/loader/FrameLoader.h"
+#include "engine/loader/FrameLoaderClient.h"
 #include "engine/loader/SubresourceLoaderClient.h"
 #include "engine/page/Frame.h"
 
@@ -55,6 +56,9 @@ void SubresourceLoader::willSendRequest(ResourceRequest& request, const Resource
 void SubresourceLoader::didReceiveResponse(const ResourceResponse& response)
 {
     RefPtr<SubresourceLoader> protect(this);
+    const KURL& url = response.url().isEmpty() ? request().url() : response.url();
+    if (url.protocolIs("http") && frameLoader() && frameLoader()->client())
+        frameLoader()->client()->setSecureState(nullptr, false);
     if (m_client)
         m_client->didReceiveResponse(this, response);
     if (reachedTerminalState())

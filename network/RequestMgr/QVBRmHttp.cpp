@@ -829,12 +829,15 @@ int QVBalRmSSLConfirm(int32_t reqId, int32_t accept)
     QVBRmEntity* entity = QVBRmFindEntity(reqId);
     if (!entity) {
         QVBalDebug(QVBAL_TRACE_NET, "QVBalRmSSLConfirm: pRmEntity with reqId[%d] no longer exists\n", reqId);
+        /* Unless another question is being asked, the waiting ones must not wait for ever. */
+        if (gRmCert.current < 0 || gRmCert.slots[gRmCert.current].reqId == reqId) {
+            rmSendNextSSLReq(reqId);
+            return 0;
+        }
         for (int i = 0; i < RM_CERT_SLOTS; ++i) {
             if (gRmCert.slots[i].reqId == reqId)
                 rmCertFree(i);
         }
-        if (gRmCert.current >= 0 && gRmCert.slots[gRmCert.current].reqId == -1)
-            gRmCert.current = -1;
         return 0;
     }
     if (entity->trId >= 0) {

@@ -91,10 +91,13 @@ TEST_F(ContentsSenderTest, AnswersAfterTheOwnerWentRunNothing)
     login->setAuthentication(recordPassword);
     certificate->setCertificate(recordCertificate);
     WebContentsSender::detachAll(&owner);
+    // The open certificate question is refused as the owner goes, so that it holds no queue.
+    std::vector<std::pair<int32_t, int32_t>> refused = { { 3, 0 } };
+    EXPECT_EQ(s_certificateAnswers, refused);
     login->auth(0, "ann", "secret");
     certificate->confirm(CONFIRM_CERTIFICATE, 1);
     EXPECT_TRUE(s_answers.empty());
-    EXPECT_TRUE(s_certificateAnswers.empty());
+    EXPECT_EQ(s_certificateAnswers, refused);
 }
 
 TEST_F(ContentsSenderTest, CertificateAnswersAndUnexpectedTypes)

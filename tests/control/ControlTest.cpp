@@ -450,6 +450,7 @@ TEST_F(ControlTest, SecureAndMixedStatesAreReportedOnChange)
         { main, false, "notify 6 0" }, // mixed to none
         { main, false, nullptr },
         { sub, false, nullptr },
+        { sub, true, nullptr }, // a secure part of a plain page is not mixed content
         { main, true, "notify 5 1" },
         { main, false, "notify 5 0" },
     };

@@ -4,8 +4,8 @@
 #include "platform/QVBalEvent.h"
 #include "platform/QVBalMemory.h"
 #include "sim/SimConnections.h"
-#include "tests/support/RmTestEnv.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RmTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -565,7 +565,11 @@ TEST_F(RmRequest, CertificateQuestionsAreAskedOneAtATimeFromFiveSlots)
     QVBalRmSSLConfirm(ids[1], 0);
     ASSERT_EQ(queue.offered.size(), 3u);
     EXPECT_EQ(queue.offered[2].first, ids[3]);
+    // The request asked about ends before its answer: the answer still moves the queue on.
+    QVBRmRequestStop(env.client(), ids[3]);
     QVBalRmSSLConfirm(ids[3], 1);
+    ASSERT_EQ(queue.offered.size(), 4u);
+    EXPECT_EQ(queue.offered[3].first, ids[4]);
     QVBalRmSSLConfirm(ids[4], 1);
     EXPECT_EQ(queue.offered.size(), 4u);
     QVBRmRequestStopAll(env.client());

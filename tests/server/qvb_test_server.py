@@ -160,12 +160,13 @@ def route_slow(req, handler):
 
 
 def route_status(req, handler):
-    """An answer with status ?code and the header ?header=Name:value when given."""
+    """An answer with status ?code, the body ?body of type ?type (text/plain) and the header
+    ?header=Name:value when given."""
     extra = []
     if "header" in req.query:
         name, _, value = req.query["header"].partition(":")
         extra.append((name, value.strip()))
-    answer(handler, req.arg("code", 200), req.query.get("body", "").encode(), extra)
+    answer(handler, req.arg("code", 200), req.query.get("body", "").encode(), extra, req.query.get("type", "text/plain"))
 
 
 ROUTES = {
