@@ -7,6 +7,7 @@
 #include "control/WebFeatures.h"
 #include "engine/page/Frame.h"
 #include "engine/page/FrameTree.h"
+#include "engine/page/PageGroup.h"
 #include "engine/page/SmartLinkMap.h"
 #include "engine/platform/graphics/FontCache.h"
 #include "memory/Allocator.h"
@@ -220,6 +221,7 @@ void WebControlCallbacks::stopEngine()
     }
     WebCore::SharedTimerQvb::uninstall();
     WebCore::FontCache::releaseSystemFonts();
+    WebCore::PageGroup::releaseShared();
 }
 
 } // namespace WebControl

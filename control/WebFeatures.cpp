@@ -23,6 +23,7 @@
 #include "engine/page/FrameTree.h"
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
+#include "engine/page/PageGroup.h"
 #include "engine/page/SmartLinkMap.h"
 #include "engine/platform/Widget.h"
 #include "engine/platform/plugins/PluginView.h"
@@ -726,6 +727,14 @@ int32_t WebFeatures::evaluateScriptInFrame(const char** text, const char* script
     QVBalMemFree(m_scriptText);
     m_scriptText = copy;
     *text = m_scriptText;
+    return WEBCONTROL_OK;
+}
+
+int32_t WebFeatures::addVisitedLink(const char* url)
+{
+    if (!url)
+        return WEBCONTROL_NULL_POINTER;
+    PageGroup::shared().addVisitedLink(String::fromUTF8(url));
     return WEBCONTROL_OK;
 }
 

@@ -74,7 +74,7 @@ public:
     int32_t executeWmlSoftkey(int32_t index) override;
     int32_t emptyCookie() override;
     int32_t savePage(const char* path) override;
-    int32_t addVisitedLink(const char*) override { return WEBCONTROL_NOT_SUPPORTED; }
+    int32_t addVisitedLink(const char* url) override;
     int32_t setCookieEnable(int32_t flag) override;
     int32_t reservedFeatures52() override { return WEBCONTROL_NOT_SUPPORTED; }
     int32_t reservedFeatures53() override { return WEBCONTROL_NOT_SUPPORTED; }

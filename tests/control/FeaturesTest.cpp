@@ -9,6 +9,7 @@
 #include "engine/page/CNavigation.h"
 #include "engine/page/Frame.h"
 #include "engine/page/Page.h"
+#include "engine/platform/PlatformStubs.h"
 #include "engine/platform/plugins/PluginDatabase.h"
 #include "engine/rendering/RenderObject.h"
 #include "sim/SimGraphics.h"
@@ -415,6 +416,20 @@ TEST_F(FeaturesTest, AnUploadPathGoesOnlyToAFocusedFileInput)
         EXPECT_EQ(c.kept, input->fileName().utf8String());
         EXPECT_EQ(c.invalidReports, host.linesOf("invalidFilePath").size());
     }
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+TEST_F(FeaturesTest, VisitedLinksAreKeptForEveryPage)
+{
+    const char* url = "http://test/visited.html";
+    std::u16string wide(url, url + std::strlen(url));
+    EXPECT_FALSE(WebCore::historyContains(reinterpret_cast<const UChar*>(wide.data()), static_cast<unsigned>(wide.size())));
+    EXPECT_EQ(WEBCONTROL_OK, features->addVisitedLink(url));
+    EXPECT_TRUE(WebCore::historyContains(reinterpret_cast<const UChar*>(wide.data()), static_cast<unsigned>(wide.size())));
+    EXPECT_EQ(WEBCONTROL_NULL_POINTER, features->addVisitedLink(nullptr));
 }
 
 } // namespace controltest

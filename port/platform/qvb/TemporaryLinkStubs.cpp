@@ -1,6 +1,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/LocalizedStrings.h"
 #include "engine/platform/PlatformStubs.h"
+#include "engine/page/PageGroup.h"
 #include "port/platform/qvb/NotImplemented.h"
 
 namespace WebCore {
@@ -29,10 +30,9 @@ String signedPublicKeyAndChallengeString(unsigned, const String&, const KURL&)
 
 void getSupportedKeySizes(Vector<String>&) { notImplemented(); }
 
-bool historyContains(const UChar*, unsigned)
+bool historyContains(const UChar* characters, unsigned length)
 {
-    notImplemented();
-    return false;
+    return PageGroup::shared().isLinkVisited(String(characters, length));
 }
 
 String fileChooserBasenameForWidth(const Vector<String>& chosenFiles, int width)
