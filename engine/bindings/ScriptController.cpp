@@ -293,16 +293,21 @@ bool ScriptController::callMethod(int objectId, const char* name)
     return runProtected(0);
 }
 
-bool ScriptController::runProtected(int arguments)
+bool ScriptController::callOnStack(int arguments)
 {
-    duk_context* context = m_context;
     if (!m_depth++) {
         m_budgetExceeded = false;
         m_deadline = monotonicSeconds() + m_budgetSeconds;
     }
-    duk_int_t status = duk_pcall_method(context, arguments);
+    duk_int_t status = duk_pcall_method(m_context, arguments);
     --m_depth;
-    if (status == DUK_EXEC_SUCCESS) {
+    return status == DUK_EXEC_SUCCESS;
+}
+
+bool ScriptController::runProtected(int arguments)
+{
+    duk_context* context = m_context;
+    if (callOnStack(arguments)) {
         duk_pop(context);
         return true;
     }

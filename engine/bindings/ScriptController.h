@@ -111,11 +111,14 @@ public:
     bool shouldInterrupt();
 
     duk_context* context() const { return m_context; }
+    // Pushes the kept value of `id` (undefined when there is none); false when it could not.
+    bool pushKept(int id);
+    // Calls the method on the stack (function, this, arguments) under the budget, leaving its
+    // result, or the error that ended it, in their place; false on an error.
+    bool callOnStack(int arguments);
 
 private:
     ScriptValue evaluate(const String& source);
-    // Pushes the kept value of `id` (undefined when there is none); false when it could not.
-    bool pushKept(int id);
     // Runs the function on top of the stack with `arguments` under the budget; pops it all.
     bool runProtected(int arguments);
     void reportToHost(const String& message);

@@ -1,6 +1,7 @@
 // Plug-ins on a page loaded through the frame bridge and the loopback server: the element's URL
 // streamed to the plug-in, URLs it asks for with notification and the reason each ended with,
 // the pattern it draws from its data in the painted page, and fallback content.
+#include "engine/bindings/ScriptController.h"
 #include "engine/dom/Document.h"
 #include "engine/html/HTMLPlugInElement.h"
 #include "engine/page/Frame.h"
@@ -48,9 +49,9 @@ protected:
     std::string log() { return m_log(); }
     bool logged(const std::string& line) { return log().find(line + "\n") != std::string::npos; }
     // Loads the page and lays it out, which starts its plug-ins.
-    void loadPage()
+    void loadPage(const std::string& fixture = "plugins/page.html")
     {
-        m_env->load(bridgetest::BridgeEnv::url("/fixture?name=plugins/page.html&type=text/html"));
+        m_env->load(bridgetest::BridgeEnv::url("/fixture?name=" + fixture + "&type=text/html"));
         ASSERT_TRUE(m_env->runUntilLoaded());
         FrameView* view = m_env->mainFrame->view();
         ASSERT_TRUE(view);
@@ -207,6 +208,29 @@ TEST_F(PluginStreamTest, AThrottledPlugInsInvalidationsAreRepaintedTogetherLater
     before = frameView->repaintCount();
     package->browserFuncs()->invalidaterect(view->instance(), &rect);
     EXPECT_EQ(before + 1, frameView->repaintCount());
+}
+
+TEST_F(PluginStreamTest, ThePlugInReadsWritesAndCallsThePagesScriptsThroughItsObjects)
+{
+    loadPage("plugins/script.html");
+    ASSERT_TRUE(element("scripted")->pluginView());
+    bool success = false;
+    std::unique_ptr<ImageBuffer> page = ImageBuffer::create(IntSize(120, 160), success);
+    ASSERT_TRUE(page);
+    m_env->mainFrame->view()->paint(page->context(), IntRect(0, 0, 120, 160));
+
+    for (const char* line : { "title 'Plug-in page'", "hasmethod 1", "invoke 'hello plug x7'", "setproperty 1", "evaluate 42",
+             "evaluate failed", "element 'scripted'" })
+        EXPECT_TRUE(logged(line)) << line << "\n"
+                                  << log();
+    ScriptController* script = m_env->mainFrame->script();
+    EXPECT_EQ("plug7|set by plug-in", script->executeScript("calls.join() + '|' + pluginNote").text().utf8String());
+
+    // Objects kept from a window shell that is gone reach nothing, not the new shell's values.
+    script->clearWindowShell();
+    ASSERT_TRUE(script->createWindowShell());
+    element("scripted")->pluginView()->sendNavigationEvent();
+    EXPECT_TRUE(logged("title failed")) << log();
 }
 
 } // namespace

@@ -178,4 +178,66 @@ TEST_F(PluginViewTest, ScriptObjectsAndTheControlHandleNeedAFrame)
     }
 }
 
+struct CountedObject {
+    NPObject header;
+    int* freed;
+};
+
+NPObject* allocateCounted(NPP, NPClass*)
+{
+    auto* object = new CountedObject;
+    object->freed = nullptr;
+    return &object->header;
+}
+
+void deallocateCounted(NPObject* object)
+{
+    auto* counted = reinterpret_cast<CountedObject*>(object);
+    ++*counted->freed;
+    delete counted;
+}
+
+TEST_F(PluginViewTest, IdentifiersAreSharedAndThePlugInsOwnObjectsLiveUntilTheirLastRelease)
+{
+    PluginView* view = element("typed")->pluginView();
+    ASSERT_TRUE(view && view->isStarted());
+    PluginPackage* package = PluginDatabase::installedPlugins()->pluginForMIMEType("application/x-qvb-test");
+    ASSERT_TRUE(package);
+    const NPNetscapeFuncs* browser = package->browserFuncs();
+
+    NPIdentifier title = browser->getstringidentifier("title");
+    EXPECT_EQ(title, browser->getstringidentifier("title"));
+    EXPECT_NE(title, browser->getstringidentifier("Title"));
+    EXPECT_TRUE(browser->identifierisstring(title));
+    NPUTF8* name = browser->utf8fromidentifier(title);
+    EXPECT_STREQ("title", name);
+    browser->memfree(name);
+    NPIdentifier index = browser->getintidentifier(-3);
+    EXPECT_EQ(index, browser->getintidentifier(-3));
+    EXPECT_FALSE(browser->identifierisstring(index));
+    EXPECT_EQ(-3, browser->intfromidentifier(index));
+    EXPECT_EQ(nullptr, browser->utf8fromidentifier(index));
+
+    NPClass type {};
+    type.structVersion = NP_CLASS_STRUCT_VERSION;
+    type.allocate = allocateCounted;
+    type.deallocate = deallocateCounted;
+    int freed = 0;
+    NPObject* object = browser->createobject(view->instance(), &type);
+    ASSERT_TRUE(object);
+    reinterpret_cast<CountedObject*>(object)->freed = &freed;
+    EXPECT_EQ(1u, object->referenceCount);
+    EXPECT_EQ(object, browser->retainobject(object));
+    browser->releaseobject(object);
+    EXPECT_EQ(0, freed);
+    // A class without the operation answers false instead of crashing.
+    NPVariant result;
+    EXPECT_FALSE(browser->getproperty(view->instance(), object, title, &result));
+    EXPECT_FALSE(browser->invoke(view->instance(), object, title, nullptr, 0, &result));
+    NPString script = { "1", 1 };
+    EXPECT_FALSE(browser->evaluate(view->instance(), object, &script, &result));
+    browser->releaseobject(object);
+    EXPECT_EQ(1, freed);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/platform/plugins/PluginView.h"
 
+#include "engine/bindings/NPRuntime.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/dom/NamedAttrMap.h"
@@ -396,11 +397,19 @@ NPError PluginView::getValue(NPNVariable variable, void* value)
         return NPERR_NO_ERROR;
     }
     case NPNVWindowNPObject:
-    case NPNVPluginElementNPObject:
-        // The script engine keeps no plug-in script objects to hand out.
-        if (value)
-            *static_cast<void**>(value) = nullptr;
-        return NPERR_GENERIC_ERROR;
+    case NPNVPluginElementNPObject: {
+        if (!value)
+            return NPERR_INVALID_PARAM;
+        Frame* frame = m_element->document()->frame();
+        bool pluginElement = m_element->hasTagName(embedTag) || m_element->hasTagName(objectTag) || m_element->hasTagName(appletTag);
+        NPObject* object = nullptr;
+        if (variable == NPNVWindowNPObject)
+            object = NPRuntime::windowObject(frame);
+        else if (pluginElement)
+            object = NPRuntime::nodeObject(frame, m_element);
+        *static_cast<NPObject**>(value) = object;
+        return object ? NPERR_NO_ERROR : NPERR_GENERIC_ERROR;
+    }
     case NPNVControlHandle: {
         Frame* frame = m_element->document()->frame();
         if (!value)

@@ -5,6 +5,7 @@
 #ifndef ENGINE_NPAPI_H
 #define ENGINE_NPAPI_H
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -137,6 +138,70 @@ enum {
 typedef int32_t NPPVariable;
 typedef int32_t NPNVariable;
 
+/* Script objects: what the page's scripts and a plug-in reach each other through. */
+typedef char NPUTF8;
+typedef struct _NPString {
+    const NPUTF8* UTF8Characters;
+    uint32_t UTF8Length;
+} NPString;
+
+typedef enum {
+    NPVariantType_Void,
+    NPVariantType_Null,
+    NPVariantType_Bool,
+    NPVariantType_Int32,
+    NPVariantType_Double,
+    NPVariantType_String,
+    NPVariantType_Object
+} NPVariantType;
+
+struct NPObject;
+typedef struct _NPVariant {
+    NPVariantType type;
+    union {
+        bool boolValue;
+        int32_t intValue;
+        double doubleValue;
+        NPString stringValue;
+        struct NPObject* objectValue;
+    } value;
+} NPVariant;
+
+typedef void* NPIdentifier;
+
+struct NPClass;
+typedef struct NPObject* (*NPAllocateFunctionPtr)(NPP, struct NPClass*);
+typedef void (*NPDeallocateFunctionPtr)(struct NPObject*);
+typedef void (*NPInvalidateFunctionPtr)(struct NPObject*);
+typedef bool (*NPHasMethodFunctionPtr)(struct NPObject*, NPIdentifier);
+typedef bool (*NPInvokeFunctionPtr)(struct NPObject*, NPIdentifier, const NPVariant* args, uint32_t argCount, NPVariant* result);
+typedef bool (*NPInvokeDefaultFunctionPtr)(struct NPObject*, const NPVariant* args, uint32_t argCount, NPVariant* result);
+typedef bool (*NPHasPropertyFunctionPtr)(struct NPObject*, NPIdentifier);
+typedef bool (*NPGetPropertyFunctionPtr)(struct NPObject*, NPIdentifier, NPVariant* result);
+typedef bool (*NPSetPropertyFunctionPtr)(struct NPObject*, NPIdentifier, const NPVariant* value);
+typedef bool (*NPRemovePropertyFunctionPtr)(struct NPObject*, NPIdentifier);
+
+enum { NP_CLASS_STRUCT_VERSION = 1 };
+
+typedef struct NPClass {
+    uint32_t structVersion;
+    NPAllocateFunctionPtr allocate;
+    NPDeallocateFunctionPtr deallocate;
+    NPInvalidateFunctionPtr invalidate;
+    NPHasMethodFunctionPtr hasMethod;
+    NPInvokeFunctionPtr invoke;
+    NPInvokeDefaultFunctionPtr invokeDefault;
+    NPHasPropertyFunctionPtr hasProperty;
+    NPGetPropertyFunctionPtr getProperty;
+    NPSetPropertyFunctionPtr setProperty;
+    NPRemovePropertyFunctionPtr removeProperty;
+} NPClass;
+
+typedef struct NPObject {
+    NPClass* _class;
+    uint32_t referenceCount;
+} NPObject;
+
 typedef NPError (*NPP_NewProcPtr)(NPMIMEType, NPP, uint16_t mode, int16_t argc, char* argn[], char* argv[], NPSavedData*);
 typedef NPError (*NPP_DestroyProcPtr)(NPP, NPSavedData**);
 typedef NPError (*NPP_SetWindowProcPtr)(NPP, NPWindow*);
@@ -193,9 +258,27 @@ typedef void (*NPN_InvalidateRectProcPtr)(NPP, NPRect*);
 typedef void (*NPN_InvalidateRegionProcPtr)(NPP, void* region);
 typedef void (*NPN_ForceRedrawProcPtr)(NPP);
 typedef void (*NPN_ScriptProcPtr)(void);
+typedef NPIdentifier (*NPN_GetStringIdentifierProcPtr)(const NPUTF8* name);
+typedef void (*NPN_GetStringIdentifiersProcPtr)(const NPUTF8** names, int32_t count, NPIdentifier* identifiers);
+typedef NPIdentifier (*NPN_GetIntIdentifierProcPtr)(int32_t);
+typedef bool (*NPN_IdentifierIsStringProcPtr)(NPIdentifier);
+typedef NPUTF8* (*NPN_UTF8FromIdentifierProcPtr)(NPIdentifier);
+typedef int32_t (*NPN_IntFromIdentifierProcPtr)(NPIdentifier);
+typedef NPObject* (*NPN_CreateObjectProcPtr)(NPP, NPClass*);
+typedef NPObject* (*NPN_RetainObjectProcPtr)(NPObject*);
+typedef void (*NPN_ReleaseObjectProcPtr)(NPObject*);
+typedef bool (*NPN_InvokeProcPtr)(NPP, NPObject*, NPIdentifier, const NPVariant* args, uint32_t argCount, NPVariant* result);
+typedef bool (*NPN_InvokeDefaultProcPtr)(NPP, NPObject*, const NPVariant* args, uint32_t argCount, NPVariant* result);
+typedef bool (*NPN_EvaluateProcPtr)(NPP, NPObject*, NPString* script, NPVariant* result);
+typedef bool (*NPN_GetPropertyProcPtr)(NPP, NPObject*, NPIdentifier, NPVariant* result);
+typedef bool (*NPN_SetPropertyProcPtr)(NPP, NPObject*, NPIdentifier, const NPVariant* value);
+typedef bool (*NPN_RemovePropertyProcPtr)(NPP, NPObject*, NPIdentifier);
+typedef bool (*NPN_HasPropertyProcPtr)(NPP, NPObject*, NPIdentifier);
+typedef bool (*NPN_HasMethodProcPtr)(NPP, NPObject*, NPIdentifier);
+typedef void (*NPN_ReleaseVariantValueProcPtr)(NPVariant*);
+typedef void (*NPN_SetExceptionProcPtr)(NPObject*, const NPUTF8* message);
 
-/* What the engine offers the plug-in: the browser functions in their fixed order. The script
- * object functions are not offered (null). */
+/* What the engine offers the plug-in: the browser functions in their fixed order. */
 typedef struct _NPNetscapeFuncs {
     uint16_t size;
     uint16_t version;
@@ -220,7 +303,26 @@ typedef struct _NPNetscapeFuncs {
     NPN_InvalidateRectProcPtr invalidaterect;
     NPN_InvalidateRegionProcPtr invalidateregion;
     NPN_ForceRedrawProcPtr forceredraw;
-    NPN_ScriptProcPtr script[21];
+    NPN_GetStringIdentifierProcPtr getstringidentifier;
+    NPN_GetStringIdentifiersProcPtr getstringidentifiers;
+    NPN_GetIntIdentifierProcPtr getintidentifier;
+    NPN_IdentifierIsStringProcPtr identifierisstring;
+    NPN_UTF8FromIdentifierProcPtr utf8fromidentifier;
+    NPN_IntFromIdentifierProcPtr intfromidentifier;
+    NPN_CreateObjectProcPtr createobject;
+    NPN_RetainObjectProcPtr retainobject;
+    NPN_ReleaseObjectProcPtr releaseobject;
+    NPN_InvokeProcPtr invoke;
+    NPN_InvokeDefaultProcPtr invokeDefault;
+    NPN_EvaluateProcPtr evaluate;
+    NPN_GetPropertyProcPtr getproperty;
+    NPN_SetPropertyProcPtr setproperty;
+    NPN_RemovePropertyProcPtr removeproperty;
+    NPN_HasPropertyProcPtr hasproperty;
+    NPN_HasMethodProcPtr hasmethod;
+    NPN_ReleaseVariantValueProcPtr releasevariantvalue;
+    NPN_SetExceptionProcPtr setexception;
+    NPN_ScriptProcPtr reserved[2];
     NPN_ScriptProcPtr pushpopupsenabledstate;
     NPN_ScriptProcPtr poppopupsenabledstate;
 } NPNetscapeFuncs;

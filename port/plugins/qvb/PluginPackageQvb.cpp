@@ -1,5 +1,6 @@
 // A plug-in package of the platform's registry: its MIME types from the registry's texts, and
 // loading through the three entry points with the engine's browser functions.
+#include "engine/bindings/NPRuntime.h"
 #include "engine/platform/plugins/PluginPackage.h"
 #include "engine/platform/plugins/PluginView.h"
 
@@ -141,6 +142,7 @@ namespace {
         funcs.invalidaterect = noViewInvalidateRect;
         funcs.invalidateregion = noViewInvalidateRegion;
         funcs.forceredraw = noViewForceRedraw;
+        NPRuntime::fillBrowserFuncs(funcs);
     }
 
 } // namespace

@@ -19,6 +19,8 @@ struct Instance {
     std::string reply; // the bytes of the URLs asked for with notification
     bool asFile = false; // takes its stream as a file
     bool asked = false;
+    std::string scriptCall; // a window function the plug-in calls once it has a window
+    NPObject* window = nullptr; // the window object, kept until destruction
 };
 
 void record(const std::string& line)
@@ -41,14 +43,102 @@ NPError pluginNew(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, ch
             state->postURL = argv[i];
         if (!std::strcmp(argn[i], "asfile"))
             state->asFile = true;
+        if (!std::strcmp(argn[i], "script") && argv[i])
+            state->scriptCall = argv[i];
     }
     instance->pdata = state;
     return NPERR_NO_ERROR;
 }
 
+// A script value as one word of the log.
+std::string describe(const NPVariant& value)
+{
+    switch (value.type) {
+    case NPVariantType_Void:
+        return "void";
+    case NPVariantType_Null:
+        return "null";
+    case NPVariantType_Bool:
+        return value.value.boolValue ? "true" : "false";
+    case NPVariantType_Int32:
+        return std::to_string(value.value.intValue);
+    case NPVariantType_Double:
+        return std::to_string(value.value.doubleValue);
+    case NPVariantType_String:
+        return "'" + std::string(value.value.stringValue.UTF8Characters, value.value.stringValue.UTF8Length) + "'";
+    case NPVariantType_Object:
+        return "object";
+    }
+    return "?";
+}
+
+// Reads document.title through the window object; records it or that reading failed.
+void recordTitle(NPP instance, NPObject* window)
+{
+    NPVariant document;
+    if (!s_browser->getproperty(instance, window, s_browser->getstringidentifier("document"), &document) || document.type != NPVariantType_Object) {
+        record("title failed");
+        return;
+    }
+    NPVariant title;
+    bool read = s_browser->getproperty(instance, document.value.objectValue, s_browser->getstringidentifier("title"), &title);
+    record(read ? "title " + describe(title) : "title failed");
+    if (read)
+        s_browser->releasevariantvalue(&title);
+    s_browser->releasevariantvalue(&document);
+}
+
+// Reaches into the page: its title, a call of the page's function, a property set on the
+// window, evaluations and the element's own object.
+void probeScripts(NPP instance, Instance* state)
+{
+    NPObject* window = nullptr;
+    if (s_browser->getvalue(instance, NPNVWindowNPObject, &window) != NPERR_NO_ERROR || !window) {
+        record("no window object");
+        return;
+    }
+    state->window = window;
+    recordTitle(instance, window);
+    NPIdentifier function = s_browser->getstringidentifier(state->scriptCall.c_str());
+    record(std::string("hasmethod ") + (s_browser->hasmethod(instance, window, function) ? "1" : "0"));
+    NPVariant arguments[2];
+    arguments[0].type = NPVariantType_String;
+    arguments[0].value.stringValue = { "plug", 4 };
+    arguments[1].type = NPVariantType_Int32;
+    arguments[1].value.intValue = 7;
+    NPVariant result;
+    bool called = s_browser->invoke(instance, window, function, arguments, 2, &result);
+    record(called ? "invoke " + describe(result) : "invoke failed");
+    if (called)
+        s_browser->releasevariantvalue(&result);
+    NPVariant text;
+    text.type = NPVariantType_String;
+    text.value.stringValue = { "set by plug-in", 14 };
+    record(std::string("setproperty ") + (s_browser->setproperty(instance, window, s_browser->getstringidentifier("pluginNote"), &text) ? "1" : "0"));
+    for (const char* source : { "6 * 7", "noSuchFunction()" }) {
+        NPString script = { source, static_cast<uint32_t>(std::strlen(source)) };
+        bool ran = s_browser->evaluate(instance, window, &script, &result);
+        record(ran ? "evaluate " + describe(result) : "evaluate failed");
+        if (ran)
+            s_browser->releasevariantvalue(&result);
+    }
+    NPObject* element = nullptr;
+    if (s_browser->getvalue(instance, NPNVPluginElementNPObject, &element) == NPERR_NO_ERROR && element) {
+        NPVariant id;
+        bool read = s_browser->getproperty(instance, element, s_browser->getstringidentifier("id"), &id);
+        record(read ? "element " + describe(id) : "element failed");
+        if (read)
+            s_browser->releasevariantvalue(&id);
+        s_browser->releaseobject(element);
+    }
+}
+
 NPError pluginDestroy(NPP instance, NPSavedData**)
 {
     record("destroy");
+    Instance* state = static_cast<Instance*>(instance->pdata);
+    if (state && state->window && s_browser)
+        s_browser->releaseobject(state->window);
     delete static_cast<Instance*>(instance->pdata);
     instance->pdata = nullptr;
     return NPERR_NO_ERROR;
@@ -63,6 +153,8 @@ NPError pluginSetWindow(NPP instance, NPWindow* window)
         NPError error = s_browser->geturlnotify(instance, state->notifyURL.c_str(), nullptr, state);
         record("geturlnotify " + std::to_string(error));
     }
+    if (window && state && !state->window && !state->scriptCall.empty() && s_browser)
+        probeScripts(instance, state);
     if (window && state && !state->postURL.empty() && s_browser) {
         static const char body[] = "a=1&b=2";
         NPError error = s_browser->posturlnotify(instance, state->postURL.c_str(), nullptr, sizeof(body) - 1, body, false, state);
@@ -136,6 +228,10 @@ int16_t pluginHandleEvent(NPP instance, void* event)
         record("event 5 " + std::to_string(e->value1) + " " + std::to_string(static_cast<int>(block[1])) + "," + std::to_string(static_cast<int>(block[2])));
         return 1;
     }
+    Instance* state = static_cast<Instance*>(instance->pdata);
+    // Selecting the element reads the title again through the kept window object.
+    if (e && e->type == 15 && state && state->window && s_browser)
+        recordTitle(instance, state->window);
     record("event " + std::to_string(e ? e->type : 0));
     return 1;
 }
