@@ -233,4 +233,24 @@ TEST_F(PluginStreamTest, ThePlugInReadsWritesAndCallsThePagesScriptsThroughItsOb
     EXPECT_TRUE(logged("title failed")) << log();
 }
 
+TEST_F(PluginStreamTest, AWindowedPlugInsInvalidationsRepaintNothingInThePage)
+{
+    loadPage("plugins/script.html");
+    PluginView* windowed = element("windowed")->pluginView();
+    PluginView* windowless = element("scripted")->pluginView();
+    ASSERT_TRUE(windowed && windowless);
+    EXPECT_TRUE(logged("setvalue 0")) << log();
+    EXPECT_TRUE(windowed->isWindowed());
+    EXPECT_FALSE(windowless->isWindowed());
+    PluginPackage* package = PluginDatabase::installedPlugins()->pluginForMIMEType("application/x-qvb-test");
+    ASSERT_TRUE(package);
+    FrameView* frameView = m_env->mainFrame->view();
+    NPRect rect { 1, 2, 5, 8 };
+    unsigned before = frameView->repaintCount();
+    package->browserFuncs()->invalidaterect(windowed->instance(), &rect);
+    EXPECT_EQ(before, frameView->repaintCount());
+    package->browserFuncs()->invalidaterect(windowless->instance(), &rect);
+    EXPECT_EQ(before + 1, frameView->repaintCount());
+}
+
 } // namespace

@@ -131,6 +131,12 @@ bool PluginView::start()
         return false;
     }
     m_status = Started;
+    if (m_windowed) {
+        static bool s_loggedRegistration = false;
+        if (!s_loggedRegistration)
+            QVBalDebug(QVBAL_TRACE_ERROR, "PluginView::init: registering a windowed plug-in's window is not implemented\n");
+        s_loggedRegistration = true;
+    }
     if (!m_url.isEmpty())
         getURL(m_url.utf8String().c_str(), nullptr, false, nullptr);
     return true;
@@ -220,6 +226,8 @@ NPError PluginView::load(ResourceRequest& request, const char* target, bool noti
 
 void PluginView::invalidateRect(const IntRect& rect)
 {
+    if (m_windowed)
+        return;
     if (m_package->hasQuirk(PluginQuirkThrottleInvalidate)) {
         m_invalidRects.push_back(rect);
         if (!m_invalidateTimer.isActive())
@@ -432,6 +440,14 @@ NPError PluginView::getValue(NPNVariable variable, void* value)
     default:
         return NPERR_GENERIC_ERROR;
     }
+}
+
+NPError PluginView::setValue(NPPVariable variable, void* value)
+{
+    if (variable != NPPVpluginWindowBool)
+        return NPERR_GENERIC_ERROR;
+    m_windowed = value;
+    return NPERR_NO_ERROR;
 }
 
 bool PluginView::takesNavigationEvents()

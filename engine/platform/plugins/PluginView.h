@@ -50,6 +50,10 @@ public:
 
     // NPN_GetValue for this view's instance.
     NPError getValue(NPNVariable, void* value);
+    // NPN_SetValue for this view's instance: a non-null value of variable 13 makes it windowed.
+    NPError setValue(NPPVariable, void* value);
+    // Windowed plug-ins draw into a window of their own, which the handset does not give them.
+    bool isWindowed() const { return m_windowed; }
     // Whether the plug-in draws through the host, which makes it take navigation events.
     bool takesNavigationEvents();
     // The user selected the plug-in's element with the navigation keys.
@@ -112,6 +116,7 @@ private:
     bool m_packageLoaded { false };
     bool m_callingPlugin { false };
     bool m_shownSent { false };
+    bool m_windowed { false };
 };
 
 } // namespace WebCore

@@ -124,6 +124,7 @@ enum {
     NPPVpluginNameString = 1,
     NPPVpluginDescriptionString = 2,
     NPNVjavascriptEnabledBool = 3,
+    NPPVpluginWindowBool = 13,
     NPNVWindowNPObject = 15,
     NPNVPluginElementNPObject = 16,
     NPPVpluginDrawsThroughHost = 17,

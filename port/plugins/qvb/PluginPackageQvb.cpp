@@ -62,9 +62,10 @@ namespace {
         return view ? view->getValue(variable, value) : static_cast<NPError>(NPERR_GENERIC_ERROR);
     }
 
-    NPError noViewSetValue(NPP, NPPVariable, void*)
+    NPError noViewSetValue(NPP instance, NPPVariable variable, void* value)
     {
-        return NPERR_GENERIC_ERROR;
+        PluginView* view = PluginView::fromInstance(instance);
+        return view ? view->setValue(variable, value) : static_cast<NPError>(NPERR_GENERIC_ERROR);
     }
 
     void noViewInvalidateRect(NPP instance, NPRect* rect)

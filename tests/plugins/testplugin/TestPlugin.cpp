@@ -43,6 +43,8 @@ NPError pluginNew(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, ch
             state->postURL = argv[i];
         if (!std::strcmp(argn[i], "asfile"))
             state->asFile = true;
+        if (!std::strcmp(argn[i], "windowed") && s_browser)
+            record("setvalue " + std::to_string(s_browser->setvalue(instance, NPPVpluginWindowBool, instance)));
         if (!std::strcmp(argn[i], "script") && argv[i])
             state->scriptCall = argv[i];
     }
