@@ -154,6 +154,7 @@ private:
     // The main frame view at the layout size; null without one.
     WebCore::FrameView* resizeFrameView();
     void layoutFrame();
+    void paintAndTellHost();
     void startUpdateTimer();
     void destroyUpdateTimer();
     static void updateTimerFired(QVBalTimerHandle, void*);

@@ -39,6 +39,27 @@ namespace {
         QVBalAssert(QVBAL_ASSERT_LEVEL_0, "ASSERTION_ASSERT", expression, __FILE__, __LINE__);
     }
 
+    // A one-shot timer of the window manager, started at once; -1 (reported) when it cannot be made.
+    QVBalTimerHandle startNamedTimer(const char* name, uint32_t milliseconds, QVBalTimerCallback callback, void* param, const char* invalidReport)
+    {
+        QVBalTimerHandle timer = QVBalCreateTimerAt(name, __FILE__, __LINE__);
+        if (timer == -1) {
+            report(invalidReport);
+            return -1;
+        }
+        if (QVBalStartTimer(timer, milliseconds, callback, param) != 1)
+            report("bResult");
+        return timer;
+    }
+
+    void destroyNamedTimer(QVBalTimerHandle& timer)
+    {
+        if (timer == -1)
+            return;
+        QVBalDestroyTimerAt(timer, __FILE__, __LINE__);
+        timer = -1;
+    }
+
     int64_t area(const IntRect& rect) { return static_cast<int64_t>(rect.width()) * rect.height(); }
 
     IntRect scaled(const IntRect& rect, float zoom)
@@ -452,22 +473,10 @@ void WebBackingStore::paintScrollbars(bool flush)
 void WebBackingStore::startTouchScrollBarTimer()
 {
     destroyTouchScrollBarTimer();
-    m_hTouchScrollBarTimer = QVBalCreateTimerAt(touchScrollBarTimerName, __FILE__, __LINE__);
-    if (m_hTouchScrollBarTimer == -1) {
-        report("m_hTouchScrollBarTimer != INVALID_HOBJ");
-        return;
-    }
-    if (QVBalStartTimer(m_hTouchScrollBarTimer, touchScrollBarMilliseconds, touchScrollBarTimerFired, this) != 1)
-        report("bResult");
+    m_hTouchScrollBarTimer = startNamedTimer(touchScrollBarTimerName, touchScrollBarMilliseconds, touchScrollBarTimerFired, this, "m_hTouchScrollBarTimer != INVALID_HOBJ");
 }
 
-void WebBackingStore::destroyTouchScrollBarTimer()
-{
-    if (m_hTouchScrollBarTimer == -1)
-        return;
-    QVBalDestroyTimerAt(m_hTouchScrollBarTimer, __FILE__, __LINE__);
-    m_hTouchScrollBarTimer = -1;
-}
+void WebBackingStore::destroyTouchScrollBarTimer() { destroyNamedTimer(m_hTouchScrollBarTimer); }
 
 // The bars' time is up: the page under their strips goes back to the window.
 void WebBackingStore::touchScrollBarTimerFired(QVBalTimerHandle, void* param)
@@ -522,6 +531,12 @@ void WebBackingStore::repaintRequest()
     }
     if (m_loading)
         startUpdateTimer();
+    paintAndTellHost();
+}
+
+// Paints what is dirty, copies it to the window and asks the host to show it.
+void WebBackingStore::paintAndTellHost()
+{
     updateBackingStore(false);
     PaintToWindow(0, 0, 0, 0, true, true);
     if (IControlListener* listener = m_control->controlListener())
@@ -530,22 +545,10 @@ void WebBackingStore::repaintRequest()
 
 void WebBackingStore::startUpdateTimer()
 {
-    m_hUpdateContentsTimer = QVBalCreateTimerAt(updateTimerName, __FILE__, __LINE__);
-    if (m_hUpdateContentsTimer == -1) {
-        report("m_hUpdateContentsTimer != INVALID_HOBJ");
-        return;
-    }
-    if (QVBalStartTimer(m_hUpdateContentsTimer, updateThrottleMilliseconds, updateTimerFired, this) != 1)
-        report("bResult");
+    m_hUpdateContentsTimer = startNamedTimer(updateTimerName, updateThrottleMilliseconds, updateTimerFired, this, "m_hUpdateContentsTimer != INVALID_HOBJ");
 }
 
-void WebBackingStore::destroyUpdateTimer()
-{
-    if (m_hUpdateContentsTimer == -1)
-        return;
-    QVBalDestroyTimerAt(m_hUpdateContentsTimer, __FILE__, __LINE__);
-    m_hUpdateContentsTimer = -1;
-}
+void WebBackingStore::destroyUpdateTimer() { destroyNamedTimer(m_hUpdateContentsTimer); }
 
 void WebBackingStore::updateTimerFired(QVBalTimerHandle, void* param)
 {
@@ -554,10 +557,7 @@ void WebBackingStore::updateTimerFired(QVBalTimerHandle, void* param)
     if (!store->m_updatePending)
         return;
     store->m_updatePending = false;
-    store->updateBackingStore(false);
-    store->PaintToWindow(0, 0, 0, 0, true, true);
-    if (IControlListener* listener = store->m_control->controlListener())
-        listener->backingStoreNotify();
+    store->paintAndTellHost();
 }
 
 // Moves the bitmap's content by whole pixels, keeps what stays and marks the new strips.
