@@ -85,6 +85,8 @@ const char* hostUsage()
            "  --timeout=MS          longest wait for the page and its images (default 10000)\n"
            "  --user=NAME:PASSWORD  answers an authentication question once per realm\n"
            "  --ignore-certificate-errors  accepts certificates the platform doubts\n"
+           "  --accept-dialogs      script confirms are answered OK and prompts with their default\n"
+           "                        (without it they are cancelled); every dialog is printed\n"
            "  --keys=SEQ            handset keys sent after the page has finished, comma-separated:\n"
            "                        up down left right select soft1 soft2 back 0-9 wait:MS\n"
            "                        text:TEXT (typed into the open native editor)\n"
@@ -150,6 +152,8 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             options.user = *v;
         } else if (arg == "--ignore-certificate-errors") {
             options.ignoreCertificateErrors = true;
+        } else if (arg == "--accept-dialogs") {
+            options.acceptDialogs = true;
         } else if (arg == "--dump-render-tree") {
             options.dumpRenderTree = true;
         } else if (auto v = value("--keys")) {

@@ -30,6 +30,7 @@ struct HostOptions {
     std::vector<HostKey> keys; // --keys=SEQ
     std::string user; // --user=NAME:PASSWORD
     bool ignoreCertificateErrors = false; // --ignore-certificate-errors
+    bool acceptDialogs = false; // --accept-dialogs (script confirms answer OK, prompts their default)
     uint32_t traceMask = 0; // --trace=MASK (channel mask; 0 prints only channel 184)
     bool traceOff = false; // --trace=off
     std::string root; // --root=DIR (sandbox of the platform's files)

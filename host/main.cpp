@@ -118,6 +118,39 @@ public:
         return 1;
     }
 
+    // Script dialogs are printed; confirms and prompts are answered as --accept-dialogs says,
+    // since nobody sits at the screen to answer them.
+    void alert(const char* message) override { std::printf("qvb: alert \"%s\"\n", message ? message : ""); }
+    void wmlsAlert(const char* message) override { alert(message); }
+    void showMessage(const char* message) override { std::printf("qvb: message \"%s\"\n", message ? message : ""); }
+    int32_t confirmScript(const char* message) override
+    {
+        std::printf("qvb: confirm \"%s\" answered %s\n", message ? message : "", acceptDialogs ? "OK" : "Cancel");
+        control->setUserValue(acceptDialogs ? 1 : 0);
+        return acceptDialogs ? 1 : 0;
+    }
+    int32_t prompt(const char* message, const char* defaultValue) override
+    {
+        std::printf("qvb: prompt \"%s\" %s\n", message ? message : "", acceptDialogs ? "answered with its default" : "cancelled");
+        control->setUserString(defaultValue);
+        return acceptDialogs ? 1 : 0;
+    }
+    // A WMLScript dialog cannot be refused without ending the script: it is answered at once,
+    // a prompt always with its default input.
+    int32_t wmlsConfirm(intptr_t message, intptr_t, intptr_t) override
+    {
+        confirmScript(reinterpret_cast<const char*>(message));
+        return WebControl::WMLS_DIALOG_ANSWERED;
+    }
+    int32_t wmlsPrompt(intptr_t message, intptr_t defaultInput) override
+    {
+        std::printf("qvb: prompt \"%s\" answered with its default\n", message ? reinterpret_cast<const char*>(message) : "");
+        control->setUserString(reinterpret_cast<const char*>(defaultInput));
+        return WebControl::WMLS_DIALOG_ANSWERED;
+    }
+
+    WebControl::IControl* control = nullptr;
+    bool acceptDialogs = false;
     bool finished = false;
     bool automationDone = false;
     int32_t errorCode = 0;
@@ -281,6 +314,8 @@ int showPage(krtsim::Platform& platform, const WebkitModuleInterface& table, con
     HostListener listener;
     listener.user = options.user;
     listener.ignoreCertificateErrors = options.ignoreCertificateErrors;
+    listener.acceptDialogs = options.acceptDialogs;
+    listener.control = control;
     HostPolicy policy;
     std::unique_ptr<qvbhost::HostDownloads> downloads;
     if (!options.downloadFolder.empty()) {

@@ -265,6 +265,36 @@ TEST_F(HostPage, SoftKeysRunTheSoftkeysOfAWmlCard)
     }
 }
 
+TEST_F(HostPage, ScriptDialogsArePrintedAndAnsweredAsTheOptionSays)
+{
+    qvbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    const std::string page = "'" + server.url("/fixture?name=host/dialogs.html&type=text/html") + "'";
+    const struct {
+        const char* option;
+        const char* shown;
+        const char* said;
+    } cases[] = {
+        { "", "\"sure=false name=null\"", "qvb: confirm \"Sure?\" answered Cancel" },
+        { "--accept-dialogs", "\"sure=true name=Ada\"", "qvb: confirm \"Sure?\" answered OK" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        HostRun run = qvb(std::string("--dump-render-tree ") + c.option + " " + page);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("qvb: alert \"Hello host\""), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("qvb: prompt \"Name?\""), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+    }
+    // A deck's script dialogs are answered at once, its prompt with the default input.
+    const std::string deck = "'" + server.url("/fixture?name=wml/hostdialog.wml&type=text/vnd.wap.wml") + "'";
+    HostRun run = qvb("--keys=soft2 " + deck);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("qvb: confirm \"Sure?\" answered Cancel"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("qvb: alert \"Hi you\""), std::string::npos) << run.output;
+}
+
 // The value of the line "memory NAME N", or -1.
 long long memoryFigure(const std::string& output, const std::string& name)
 {
