@@ -328,18 +328,34 @@ int32_t PluginView::pluginValue(NPPVariable variable)
     return value;
 }
 
+// The missing-plug-in picture at its own size in the middle of the box, which clips it; the
+// context's transform scales it with the page.
 void PluginView::paintMissingPlugin(GraphicsContext* context, const IntRect& rect)
 {
     Image* image = Image::loadPlatformResource("missingPlugin");
-    if (image && !image->size().isEmpty())
-        image->draw(context, FloatRect(rect.x(), rect.y(), rect.width(), rect.height()), FloatRect(0, 0, image->width(), image->height()), CompositeSourceOver);
-    if (image)
-        image->deref();
+    if (!image)
+        return;
+    IntSize size = image->size();
+    if (!size.isEmpty() && !rect.isEmpty()) {
+        FloatRect target(rect.x() + (rect.width() - size.width()) / 2.0f, rect.y() + (rect.height() - size.height()) / 2.0f, size.width(), size.height());
+        context->save();
+        context->clip(FloatRect(rect.x(), rect.y(), rect.width(), rect.height()));
+        image->draw(context, target, FloatRect(0, 0, size.width(), size.height()), CompositeSourceOver);
+        context->restore();
+    }
+    image->deref();
 }
 
 void PluginView::paint(GraphicsContext* context, const IntRect& rect)
 {
-    if (!context || context->paintingDisabled() || !isStarted())
+    if (!context || context->paintingDisabled())
+        return;
+    // A plug-in ended for refusing to draw keeps showing that it is missing.
+    if (m_refusedToDraw) {
+        paintMissingPlugin(context, rect);
+        return;
+    }
+    if (!isStarted())
         return;
     for (const std::unique_ptr<PluginStream>& stream : m_streams) {
         if (stream->isOpen())
@@ -374,6 +390,7 @@ void PluginView::paint(GraphicsContext* context, const IntRect& rect)
         // A plug-in that cannot draw is ended; the page shows that it is missing.
         QVBalDebug(QVBAL_TRACE_ERROR, "PluginView::paint: the plug-in refused to draw\n");
         stop();
+        m_refusedToDraw = true;
         paintMissingPlugin(context, rect);
         return;
     }

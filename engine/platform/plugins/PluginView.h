@@ -117,6 +117,7 @@ private:
     bool m_callingPlugin { false };
     bool m_shownSent { false };
     bool m_windowed { false };
+    bool m_refusedToDraw { false };
 };
 
 } // namespace WebCore

@@ -21,6 +21,8 @@ struct Instance {
     bool asked = false;
     std::string scriptCall; // a window function the plug-in calls once it has a window
     NPObject* window = nullptr; // the window object, kept until destruction
+    bool refusesToDraw = false; // fail=draw: answers 0 to the draw event
+    bool drawsItself = false; // fail=host: does not draw through the host
 };
 
 void record(const std::string& line)
@@ -47,6 +49,10 @@ NPError pluginNew(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, ch
             record("setvalue " + std::to_string(s_browser->setvalue(instance, NPPVpluginWindowBool, instance)));
         if (!std::strcmp(argn[i], "script") && argv[i])
             state->scriptCall = argv[i];
+        if (!std::strcmp(argn[i], "fail") && argv[i]) {
+            state->refusesToDraw = !std::strcmp(argv[i], "draw");
+            state->drawsItself = !std::strcmp(argv[i], "host");
+        }
     }
     instance->pdata = state;
     return NPERR_NO_ERROR;
@@ -223,8 +229,13 @@ void drawPattern(const Instance* state, NPDrawSurface* surface)
 int16_t pluginHandleEvent(NPP instance, void* event)
 {
     const NPEvent* e = static_cast<const NPEvent*>(event);
+    const Instance* drawing = static_cast<const Instance*>(instance->pdata);
+    if (e && e->type == 1 && drawing && drawing->refusesToDraw) {
+        record("event 1 refused");
+        return 0;
+    }
     if (e && e->type == 1 && e->value1)
-        drawPattern(static_cast<Instance*>(instance->pdata), reinterpret_cast<NPDrawSurface*>(e->value1));
+        drawPattern(drawing, reinterpret_cast<NPDrawSurface*>(e->value1));
     if (e && e->type == 5 && e->value2) {
         const float* block = reinterpret_cast<const float*>(e->value2);
         record("event 5 " + std::to_string(e->value1) + " " + std::to_string(static_cast<int>(block[1])) + "," + std::to_string(static_cast<int>(block[2])));
@@ -254,10 +265,11 @@ void pluginURLNotify(NPP instance, const char* url, NPReason reason, void*)
     record(std::string("notify ") + (url ? url : "") + " " + std::to_string(reason));
 }
 
-NPError pluginGetValue(NPP, NPPVariable variable, void* value)
+NPError pluginGetValue(NPP instance, NPPVariable variable, void* value)
 {
+    const Instance* state = static_cast<const Instance*>(instance->pdata);
     if (variable == NPPVpluginDrawsThroughHost || variable == NPPVpluginKeepsOwnSize) {
-        *static_cast<int32_t*>(value) = variable == NPPVpluginDrawsThroughHost;
+        *static_cast<int32_t*>(value) = variable == NPPVpluginDrawsThroughHost && !(state && state->drawsItself);
         return NPERR_NO_ERROR;
     }
     return NPERR_GENERIC_ERROR;
