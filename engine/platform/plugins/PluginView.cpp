@@ -193,7 +193,6 @@ NPError PluginView::getURL(const char* url, const char* target, bool notify, voi
 
 NPError PluginView::postURL(const char* url, const char* target, uint32_t length, const char* buffer, bool file, bool notify, void* notifyData)
 {
-    static bool s_loggedFilePost = false;
     if (!isStarted() || !url)
         return NPERR_INVALID_INSTANCE_ERROR;
     if (length && !buffer && !file)
@@ -203,12 +202,12 @@ NPError PluginView::postURL(const char* url, const char* target, uint32_t length
         return NPERR_INVALID_URL;
     ResourceRequest request(completed);
     request.setHTTPMethod("POST");
-    // Reading a file the plug-in names is not supported: such a post goes without a body.
-    if (file) {
-        if (!s_loggedFilePost)
-            QVBalDebug(QVBAL_TRACE_ERROR, "PluginView::postURL: posting a file is not implemented\n");
-        s_loggedFilePost = true;
-    } else if (length)
+    std::vector<char> body;
+    if (file && handlePostReadFile(body, length, buffer) != NPERR_NO_ERROR)
+        return NPERR_FILE_NOT_FOUND;
+    if (file && !body.empty())
+        request.setHTTPBody(FormData::create(body.data(), body.size()));
+    else if (!file && length)
         request.setHTTPBody(FormData::create(buffer, length));
     return load(request, target, notify, notifyData);
 }

@@ -16,6 +16,7 @@ struct Instance {
     std::string data;
     std::string notifyURL; // asked for with NPN_GetURLNotify once the plug-in has a window
     std::string postURL; // "a=1&b=2" posted there with NPN_PostURLNotify once it has a window
+    std::string postFileURL; // the file "/etc/hostname" posted there once it has a window
     std::string reply; // the bytes of the URLs asked for with notification
     bool asFile = false; // takes its stream as a file
     bool asked = false;
@@ -43,6 +44,8 @@ NPError pluginNew(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, ch
             state->notifyURL = argv[i];
         if (!std::strcmp(argn[i], "post") && argv[i])
             state->postURL = argv[i];
+        if (!std::strcmp(argn[i], "postfile") && argv[i])
+            state->postFileURL = argv[i];
         if (!std::strcmp(argn[i], "asfile"))
             state->asFile = true;
         if (!std::strcmp(argn[i], "windowed") && s_browser)
@@ -168,6 +171,12 @@ NPError pluginSetWindow(NPP instance, NPWindow* window)
         NPError error = s_browser->posturlnotify(instance, state->postURL.c_str(), nullptr, sizeof(body) - 1, body, false, state);
         record("posturlnotify " + std::to_string(error));
         state->postURL.clear();
+    }
+    if (window && state && !state->postFileURL.empty() && s_browser) {
+        static const char path[] = "/etc/hostname";
+        NPError error = s_browser->posturlnotify(instance, state->postFileURL.c_str(), nullptr, sizeof(path) - 1, path, true, state);
+        record("postfile " + std::to_string(error));
+        state->postFileURL.clear();
     }
     return NPERR_NO_ERROR;
 }
