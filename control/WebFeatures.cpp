@@ -98,9 +98,11 @@ int32_t WebFeatures::showPluginWidgets(bool show)
     return 0;
 }
 
-// 1 when the navigation's focused node is shown by a plug-in that takes navigation events.
+// 1 when the navigation's focused node is shown by a plug-in that takes navigation events;
+// that plug-in is then kept for the pointer events.
 int32_t WebFeatures::hasFocusedPlugin()
 {
+    m_focusedPlugin = nullptr;
     Page* page = m_control->page();
     CNavigation* navigation = page ? page->navigation() : nullptr;
     Node* node = navigation ? navigation->focusedNode() : nullptr;
@@ -109,7 +111,17 @@ int32_t WebFeatures::hasFocusedPlugin()
     if (!node->hasTagName(HTMLNames::embedTag) && !node->hasTagName(HTMLNames::objectTag))
         return 0;
     PluginView* view = static_cast<HTMLPlugInElement*>(node)->pluginView();
-    return view && view->takesNavigationEvents() ? 1 : 0;
+    if (!view || !view->takesNavigationEvents())
+        return 0;
+    m_focusedPlugin = node;
+    return 1;
+}
+
+PluginView* WebFeatures::focusedPluginView() const
+{
+    if (!m_focusedPlugin || !m_focusedPlugin->inDocument())
+        return nullptr;
+    return static_cast<HTMLPlugInElement*>(m_focusedPlugin.get())->pluginView();
 }
 
 int32_t WebFeatures::getBackListCount()

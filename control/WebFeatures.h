@@ -11,6 +11,7 @@ namespace WebCore {
 class Document;
 class Frame;
 class HistoryItem;
+class PluginView;
 } // namespace WebCore
 
 namespace WebControl {
@@ -29,6 +30,8 @@ public:
     int32_t hidePlugins() override { return showPluginWidgets(false); }
     int32_t showPlugins() override { return showPluginWidgets(true); }
     int32_t hasFocusedPlugin() override;
+    // The plug-in view the last hasFocusedPlugin found; null once its element lost it.
+    WebCore::PluginView* focusedPluginView() const;
     int32_t getBackListCount() override;
     int32_t getHistoryCount() override;
     int32_t getHistoryItemURL(int32_t index, char* buffer, int32_t size) override;
@@ -128,6 +131,8 @@ private:
     char* m_postedName { nullptr };
     // Where the last find stopped: the text node and the match's first character.
     WTF::RefPtr<WebCore::Node> m_findNode;
+    // Held by its element, which owns the view: a view destroyed with it cannot be reached.
+    WTF::RefPtr<WebCore::Node> m_focusedPlugin;
     int m_findOffset { -1 };
 };
 

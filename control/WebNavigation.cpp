@@ -3,6 +3,7 @@
 #include "control/WebBackingStore.h"
 #include "control/WebControl.h"
 #include "control/WebCoreSupport/WebChromeClient.h"
+#include "control/WebFeatures.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/html/HTMLFrameOwnerElement.h"
@@ -13,6 +14,7 @@
 #include "engine/page/FrameView.h"
 #include "engine/page/Page.h"
 #include "engine/page/Settings.h"
+#include "engine/platform/plugins/PluginView.h"
 #include "engine/rendering/HitTestResult.h"
 #include "engine/rendering/RenderObject.h"
 #include "memory/InstanceScope.h"
@@ -247,10 +249,18 @@ void WebNavigation::endZoom()
     QVBalZoomResetState();
 }
 
+// A focused plug-in that takes navigation events gets the pointer as its navigation event;
+// otherwise the pointer moves over the page.
 int32_t WebNavigation::sendPointerEvent(int32_t x, int32_t y)
 {
     if (isVetoed())
         return 0;
+    auto* features = static_cast<WebFeatures*>(m_control->getFeatures());
+    PluginView* plugin = features && features->hasFocusedPlugin() ? features->focusedPluginView() : nullptr;
+    if (plugin && plugin->takesNavigationEvents()) {
+        plugin->sendNavigationEvent();
+        return 1;
+    }
     deliver(toContents(x, y), PointerMoved);
     return 1;
 }

@@ -23,3 +23,7 @@ draw qvb_arrow_cursor.png 24x24 -fill black -stroke white -draw "polygon 23,23 2
 draw qvb_ibeam_cursor.png 24x24 -fill black -stroke white -draw "rectangle 15,4 17,20" \
     -draw "rectangle 12,3 20,5" -draw "rectangle 12,19 20,21"
 draw qvb_hand_cursor.png 24x24 -fill black -stroke white -draw "polygon 12,4 15,4 15,11 21,12 22,22 10,22 6,15 8,13 12,16"
+# The missing plug-in: a grey puzzle piece (knobs up and right, a notch left) in a frame.
+draw qvb_missing_flash.png 32x32 -fill "rgb(236,236,236)" -stroke "$grey" -draw "rectangle 0,0 31,31" \
+    -stroke none -fill "rgb(140,140,140)" -draw "rectangle 8,12 22,25" -draw "circle 15,10 15,6" \
+    -draw "circle 24,18 27,18" -fill "rgb(236,236,236)" -draw "circle 8,18 11,18"

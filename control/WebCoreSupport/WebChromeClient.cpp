@@ -321,6 +321,16 @@ float WebChromeClient::getZoomFactor()
     return store ? store->zoom() : 1.0f;
 }
 
+// The view's rectangle in the main frame's contents; false without a backing store.
+bool WebChromeClient::getBackingStoreViewRect(IntRect& rect)
+{
+    WebBackingStore* store = m_control->backingStore();
+    if (!store)
+        return false;
+    rect = store->viewRect();
+    return true;
+}
+
 void WebChromeClient::setWindowHandle(int32_t handle) { m_control->setApplicationWindow(handle); }
 
 int32_t WebChromeClient::controlWidth() const { return m_control->width(); }

@@ -65,10 +65,11 @@ public:
     bool subscribeFeed(intptr_t, intptr_t);
     void scheduleReload(WebCore::Frame*);
     void getWindowHandles(int32_t& window, int32_t& graphicsContext) override;
-    void setWindowHandle(int32_t handle);
+    void setWindowHandle(int32_t handle) override;
     int32_t controlWidth() const override;
     void clearPendingFlag();
     float getZoomFactor() override;
+    bool getBackingStoreViewRect(WebCore::IntRect&) override;
     bool isUserEventActive() const;
     int32_t confirmSmartLink(int32_t kind, intptr_t extra) override;
     bool isScriptEventBlocked() const;

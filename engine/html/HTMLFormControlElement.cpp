@@ -4,6 +4,8 @@
 #include "engine/dom/Event.h"
 #include "engine/dom/EventNames.h"
 #include "engine/html/HTMLFormElement.h"
+#include "engine/page/Frame.h"
+#include "engine/page/Page.h"
 #include "engine/rendering/RenderTextControl.h"
 
 namespace WebCore {
@@ -68,8 +70,20 @@ void HTMLFormControlElement::dispatchChangeIfNeeded()
     dispatchHTMLEvent(eventNames().changeEvent, true, false);
 }
 
+bool HTMLFormControlElement::pageIsReady() const
+{
+    Frame* frame = document()->frame();
+    Page* page = frame ? frame->page() : nullptr;
+    return !page || page->isFinished();
+}
+
 void HTMLFormControlElement::defaultEventHandler(Event* event)
 {
+    // While a load runs, the page being left or the half-built new one gets no editing.
+    if (isTextControl() && !pageIsReady()) {
+        HTMLElement::defaultEventHandler(event);
+        return;
+    }
     if (event->type() == eventNames().blurEvent || event->type() == eventNames().mouseoutEvent) {
         endTextEditing();
         HTMLElement::defaultEventHandler(event);

@@ -34,7 +34,7 @@ public:
     void setValueChangedSinceCommit(bool changed) { m_valueChangedSinceCommit = changed; }
     void dispatchChangeIfNeeded() override;
     // Activating a text field or text area edits it in the native editor; leaving it (blur,
-    // mouse-out, removal) commits what was typed.
+    // mouse-out, removal) commits what was typed. Nothing of that runs while the page loads.
     void defaultEventHandler(Event*) override;
     RenderTextControl* textControl() const { return m_textControl.get(); }
     void removedFromDocument() override;
@@ -51,6 +51,8 @@ protected:
 private:
     void associateWithForm();
     void endTextEditing();
+    // The page's ready mark: cleared while a load runs; a document without a page is ready.
+    bool pageIsReady() const;
 
     HTMLFormElement* m_form;
     std::unique_ptr<RenderTextControl> m_textControl;

@@ -79,6 +79,8 @@ public:
     virtual void updateBackingStoreRect(const IntRect&) { }
     // The drawing handle of the control's own window; -1 for none.
     virtual int32_t getOwnWindow() { return -1; }
+    // The window that stands for the control while a native editor has the keys; -1 for none.
+    virtual void setWindowHandle(int32_t) { }
     // Brings a rectangle of the page (window coordinates) into view.
     virtual void scrollRectIntoView(int x, int y, int width, int height)
     {

@@ -15,6 +15,7 @@
 #include "engine/platform/graphics/TextRun.h"
 #include "engine/platform/plugins/PluginView.h"
 #include "engine/rendering/RenderContainer.h"
+#include "engine/rendering/RenderTextControl.h"
 #include "engine/rendering/RenderTheme.h"
 #include "engine/rendering/RenderView.h"
 #include "engine/rendering/SmallScreenLayout.h"
@@ -509,6 +510,8 @@ void RenderReplaced::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::
     }
     if (m_kind == RenderObject::TextControl && context) {
         drawTextControl(context, box);
+        if (RenderTextControl* control = static_cast<HTMLFormControlElement*>(m_element)->textControl())
+            control->controlPainted();
         return;
     }
     if (m_kind == RenderObject::Plugin && context) {

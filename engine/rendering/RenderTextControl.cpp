@@ -33,6 +33,7 @@ namespace {
 
 RenderTextControl::RenderTextControl(HTMLFormControlElement* element)
     : m_element(element)
+    , m_reopenTimer(this, &RenderTextControl::reopenTimerFired)
 {
 }
 
@@ -79,32 +80,66 @@ bool RenderTextControl::wantsInlineEditor() const
     return QVBalQueryDeviceFlag() == 1;
 }
 
-void RenderTextControl::setNavigationCursorHidden(bool hidden) const
+ChromeClient* RenderTextControl::chromeClient() const
 {
     Frame* frame = m_element->document()->frame();
-    CNavigation* navigation = frame && frame->page() ? frame->page()->navigation() : nullptr;
-    if (navigation)
+    return frame && frame->page() ? frame->page()->chromeClient() : nullptr;
+}
+
+CNavigation* RenderTextControl::navigation() const
+{
+    Frame* frame = m_element->document()->frame();
+    return frame && frame->page() ? frame->page()->navigation() : nullptr;
+}
+
+void RenderTextControl::setNavigationCursorHidden(bool hidden) const
+{
+    if (CNavigation* navigation = this->navigation())
         navigation->setCursorHidden(hidden);
+}
+
+// Window queries of the control answer the edit control while it has the keys.
+void RenderTextControl::setChromeWindowHandle(int32_t handle) const
+{
+    if (ChromeClient* chrome = chromeClient())
+        chrome->setWindowHandle(handle);
+}
+
+bool RenderTextControl::editorRect(bool onScreen, IntRect& rect) const
+{
+    Frame* frame = m_element->document()->frame();
+    RenderObject* renderer = m_element->renderer();
+    if (!frame || !frame->view() || !renderer)
+        return false;
+    IntRect box = renderer->absoluteBoundingBoxRect();
+    if (box.isEmpty())
+        return false;
+    // The view converts through every enclosing frame view.
+    rect = frame->view()->contentsToWindow(box);
+    ChromeClient* chrome = chromeClient();
+    if (!onScreen || !chrome)
+        return true;
+    // The backing store scrolls the page by its own view position.
+    IntRect view;
+    if (chrome->getBackingStoreViewRect(view))
+        rect.move(-view.x(), -view.y());
+    float zoom = chrome->getZoomFactor() > 0 ? chrome->getZoomFactor() : 1;
+    rect = IntRect(roundZoomedValue(rect.x() * zoom), roundZoomedValue(rect.y() * zoom), roundZoomedValue(rect.width() * zoom),
+        roundZoomedValue(rect.height() * zoom));
+    return true;
 }
 
 bool RenderTextControl::editorRect(PlatformTextEditorAttributes& attributes) const
 {
-    Frame* frame = m_element->document()->frame();
-    RenderObject* renderer = m_element->renderer();
-    if (!frame || !frame->view() || !frame->page() || !renderer)
-        return false;
-    ChromeClient* chrome = frame->page()->chromeClient();
+    ChromeClient* chrome = chromeClient();
     int32_t window = chrome ? chrome->getOwnWindow() : -1;
-    IntRect box = renderer->absoluteBoundingBoxRect();
-    if (window == -1 || box.isEmpty())
+    IntRect rect;
+    if (window == -1 || !editorRect(true, rect))
         return false;
-    // The view converts through every enclosing frame view.
-    box = frame->view()->contentsToWindow(box);
-    float zoom = chrome->getZoomFactor() > 0 ? chrome->getZoomFactor() : 1;
-    attributes.x = roundZoomedValue(box.x() * zoom);
-    attributes.y = roundZoomedValue(box.y() * zoom);
-    attributes.width = roundZoomedValue(box.width() * zoom);
-    attributes.height = roundZoomedValue(box.height() * zoom);
+    attributes.x = rect.x();
+    attributes.y = rect.y();
+    attributes.width = rect.width();
+    attributes.height = rect.height();
     attributes.inlineWindow = window;
     attributes.hostWindow = window;
     return true;
@@ -126,6 +161,7 @@ void RenderTextControl::openNativeTextEditor()
     }
     // The platform's editor has the keys now: the page's cursor is not shown meanwhile.
     setNavigationCursorHidden(true);
+    setChromeWindowHandle(m_editor->editControl());
 }
 
 bool RenderTextControl::updateNativeTextEditor()
@@ -144,6 +180,7 @@ void RenderTextControl::nativeEditingEnded(bool accept, bool reopen)
     if (!m_editing)
         return;
     m_editing = false;
+    setChromeWindowHandle(-1);
     setNavigationCursorHidden(false);
     RefPtr<PlatformTextEditor> editor = m_editor;
     if (accept && editor)
@@ -153,6 +190,40 @@ void RenderTextControl::nativeEditingEnded(bool accept, bool reopen)
         editor->close();
     if (accept)
         m_element->dispatchChangeIfNeeded();
+}
+
+void RenderTextControl::controlPainted()
+{
+    if (!m_reopenPending || m_editing || m_reopenTimer.isActive())
+        return;
+    IntRect box;
+    if (!editorRect(false, box))
+        return;
+    ChromeClient* chrome = chromeClient();
+    IntRect view;
+    if (!chrome || !chrome->getBackingStoreViewRect(view)) {
+        // Without a backing store the main frame view shows the page itself.
+        Page* page = m_element->document()->frame()->page();
+        Frame* main = page ? page->mainFrame() : nullptr;
+        if (!main || !main->view())
+            return;
+        view = main->view()->visibleContentRect();
+    }
+    if (!box.intersects(view))
+        return;
+    m_reopenPending = false;
+    // Not from inside the paint: the cursor move and the editor's window may lay the page out.
+    m_reopenTimer.startOneShot(0);
+}
+
+void RenderTextControl::reopenTimerFired(Timer<RenderTextControl>*)
+{
+    IntRect box;
+    if (m_editing || !editorRect(false, box))
+        return;
+    if (CNavigation* navigation = this->navigation())
+        navigation->moveCursorTo(box.x(), box.y());
+    openNativeTextEditor();
 }
 
 void RenderTextControl::textChanged(const String& text)

@@ -17,6 +17,7 @@
 #include "wap/wml/WMLElementFactory.h"
 
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
 
 using namespace WebControl;
@@ -361,7 +362,7 @@ TEST_F(FeaturesTest, RenderingModeNamedElementsAndStoreMaintenance)
     EXPECT_EQ(0, features->getPageFlag());
 }
 
-TEST_F(FeaturesTest, AFocusedPlugInIsReportedOnlyWhenItDrawsThroughTheHost)
+TEST_F(FeaturesTest, AFocusedPlugInIsReportedAndGetsThePointerOnlyWhileItDrawsThroughTheHost)
 {
     ASSERT_TRUE(platform().find<krtsim::SimPluginRegistry>()->addLibrary(QVB_TEST_PLUGIN));
     WebCore::PluginDatabase::installedPlugins()->refresh();
@@ -377,6 +378,28 @@ TEST_F(FeaturesTest, AFocusedPlugInIsReportedOnlyWhenItDrawsThroughTheHost)
     control->getNavigation()->TouchReleased(box.x() + box.width() / 2, box.y() + box.height() / 2, 0, 0);
     ASSERT_EQ(movie, impl(control)->page()->navigation()->focusedNode());
     EXPECT_EQ(1, features->hasFocusedPlugin());
+
+    // The pointer goes to the focused plug-in as its navigation event, until the plug-in is gone.
+    void* library = dlopen(QVB_TEST_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_TRUE(library);
+    auto pluginLog = reinterpret_cast<const char* (*)()>(dlsym(library, "TestPlugin_Log"));
+    auto selections = [&] {
+        std::string log = pluginLog();
+        size_t count = 0;
+        for (size_t at = log.find("event 15\n"); at != std::string::npos; at = log.find("event 15\n", at + 1))
+            ++count;
+        return count;
+    };
+    size_t before = selections();
+    EXPECT_EQ(1, control->getNavigation()->sendPointerEvent(10, 10));
+    EXPECT_EQ(before + 1, selections());
+    RefPtr<WebCore::Node> keep = movie;
+    WebCore::ExceptionCode ec = 0;
+    movie->parentNode()->removeChild(movie, ec);
+    EXPECT_EQ(1, control->getNavigation()->sendPointerEvent(10, 10));
+    EXPECT_EQ(before + 1, selections());
+    EXPECT_EQ(0, features->hasFocusedPlugin());
+    dlclose(library);
     WebCore::PluginDatabase::installedPlugins()->refresh();
 }
 

@@ -1,6 +1,7 @@
 // Form fields of a page in a browser control: where the native editor opens (inline over a
 // password field in the control's window on a device that edits in place, full screen
 // otherwise) and the page's navigation cursor hidden while it has the keys.
+#include "control/WebBackingStore.h"
 #include "control/WebControlModule.h"
 #include "engine/dom/Document.h"
 #include "engine/html/HTMLInputElement.h"
@@ -10,6 +11,7 @@
 #include "engine/page/Page.h"
 #include "engine/platform/PlatformTextEditor.h"
 #include "engine/rendering/RenderObject.h"
+#include "engine/rendering/RenderTextControl.h"
 #include "sim/SimGraphics.h"
 #include "sim/SimNativeControls.h"
 #include "sim/SimSystemServices.h"
@@ -27,7 +29,9 @@ protected:
     void SetUp() override
     {
         controltest::ControlTest::SetUp();
-        page("http://test/form.html", "<html><body style='margin:0'><p>Login</p><input id=user name=user><br><input id=pin type=password name=pin format=NNNN></body></html>");
+        page("http://test/form.html", "<html><body style='margin:0'><p>Login</p><input id=user name=user><br><input id=pin type=password name=pin format=NNNN>"
+                                      "<div style='height:3000px'></div><input id=far name=far></body></html>");
+        page("http://test/next.html", "<html><body>next</body></html>");
         // The control shows the page in a window of the platform, as a host's control does.
         KrtHandle window = platform().find<krtsim::SimGraphics>()->createWindow(KRT_WINDOW_KIND_APP, krtsim::SimRect { 0, 0, 240, 320 });
         void* made = nullptr;
@@ -47,6 +51,13 @@ protected:
     Document* document() { return impl(m_control)->mainFrame()->document(); }
     HTMLInputElement* input(const char* id) { return static_cast<HTMLInputElement*>(document()->getElementById(id)); }
     CNavigation* navigation() { return impl(m_control)->page()->navigation(); }
+    RenderTextControl* textControl(const char* id) { return input(id)->textControl(); }
+    int32_t controlWindow()
+    {
+        int32_t window = -2;
+        m_control->getWindow(&window);
+        return window;
+    }
     // Activates the field and answers its open edit control.
     SimNativeControls::Edit* activate(const char* id)
     {
@@ -117,6 +128,53 @@ TEST_F(FormControlEditTest, WithoutTheDeviceFlagEveryFieldGetsTheFullScreenEdito
     EXPECT_TRUE(edit->secret);
     controls().userKey(SimNativeControls::KeyBack);
     EXPECT_EQ("", input("pin")->value());
+}
+
+TEST_F(FormControlEditTest, TheControlsWindowIsTheEditControlWhileEditing)
+{
+    EXPECT_EQ(-1, controlWindow());
+    SimNativeControls::Edit* edit = activate("user");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(controls().edits().back(), controlWindow());
+    controls().userKey(SimNativeControls::KeyBack);
+    EXPECT_EQ(-1, controlWindow());
+}
+
+TEST_F(FormControlEditTest, AReopenWaitsUntilTheFieldIsPaintedInView)
+{
+    for (const char* id : { "user", "far" }) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(activate(id));
+        textControl(id)->nativeEditingEnded(true, true);
+        EXPECT_TRUE(controls().edits().empty());
+        input(id)->renderer()->repaint();
+        if (!strcmp(id, "far")) {
+            // Painted out of the view, the field stays closed.
+            runUntil([] { return false; }, 300);
+            EXPECT_TRUE(controls().edits().empty());
+            EXPECT_TRUE(textControl(id)->isReopenPending());
+            ASSERT_TRUE(impl(m_control)->backingStore()->scrollBy(0, 3000));
+            input(id)->renderer()->repaint();
+        }
+        ASSERT_TRUE(runUntil([&] { return !controls().edits().empty(); }));
+        EXPECT_TRUE(textControl(id)->isEditing());
+        EXPECT_FALSE(textControl(id)->isReopenPending());
+        // The cursor went to the field, where a click opens it.
+        IntRect box = input(id)->renderer()->absoluteBoundingBoxRect();
+        EXPECT_EQ(box.location(), navigation()->cursorPosition());
+        controls().userKey(SimNativeControls::KeyBack);
+        EXPECT_TRUE(controls().edits().empty());
+    }
+}
+
+TEST_F(FormControlEditTest, AFieldOpensNoEditorWhileANewLoadStarts)
+{
+    m_control->loadURL("http://test/next.html");
+    ASSERT_FALSE(impl(m_control)->page()->isFinished());
+    EXPECT_FALSE(activate("user"));
+    EXPECT_FALSE(textControl("user") && textControl("user")->isEditing());
+    // The transfer is served before the control goes.
+    EXPECT_TRUE(runUntil([&] { return impl(m_control)->page()->isFinished(); }));
 }
 
 } // namespace

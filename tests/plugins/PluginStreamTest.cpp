@@ -150,7 +150,7 @@ TEST_F(PluginStreamTest, PlugInsStartWithTheirAttributesAndPendingURLsEndWithUse
 TEST_F(PluginStreamTest, PlugInsPostTheirBodyAndRedirectedStreamsNameTheirNewAddress)
 {
     loadPage();
-    ASSERT_TRUE(element("poster")->pluginView() && element("moved")->pluginView());
+    ASSERT_TRUE(element("poster")->pluginView() && element("moved")->pluginView() && element("filepost")->pluginView());
     bool success = false;
     std::unique_ptr<ImageBuffer> page = ImageBuffer::create(IntSize(120, 160), success);
     m_env->mainFrame->view()->paint(page->context(), IntRect(0, 0, 120, 160));
@@ -158,6 +158,10 @@ TEST_F(PluginStreamTest, PlugInsPostTheirBodyAndRedirectedStreamsNameTheirNewAdd
     ASSERT_TRUE(m_env->runUntil([&] { return logged("notify " + bridgetest::BridgeEnv::url("/echo") + " 0"); })) << log();
     EXPECT_NE(log().find("reply POST /echo|"), std::string::npos) << log();
     EXPECT_NE(log().find("||a=1&b=2\nnotify"), std::string::npos) << log();
+    // A file to post is not read: that post goes without a body.
+    ASSERT_TRUE(m_env->runUntil([&] { return logged("notify " + bridgetest::BridgeEnv::url("/echo?file") + " 0"); })) << log();
+    EXPECT_TRUE(logged("postfile 0")) << log();
+    EXPECT_NE(log().find("||\nnotify " + bridgetest::BridgeEnv::url("/echo?file") + " 0"), std::string::npos) << log();
     std::string moved = "stream text/plain " + bridgetest::BridgeEnv::url("/text?size=9");
     std::string original = "stream text/plain " + bridgetest::BridgeEnv::url("/redirect");
     ASSERT_TRUE(m_env->runUntil([&] { return log().find(moved) != std::string::npos || log().find(original) != std::string::npos; })) << log();

@@ -40,7 +40,8 @@ protected:
         m_document->open();
         m_document->write("<embed id=typed type=application/x-qvb-test width=20 height=10 colour=blue>"
                           "<embed id=byname src=movie.QVBT><embed id=unknown type=video/x-none>"
-                          "<object id=other type=application/x-none><p>fallback</p></object>");
+                          "<object id=other type=application/x-none><p>fallback</p></object>"
+                          "<embed id=refuses type=application/x-qvb-test fail=draw><embed id=ownway type=application/x-qvb-test fail=host>");
         m_document->close();
     }
     void TearDown() override
@@ -102,6 +103,32 @@ TEST_F(PluginViewTest, ThePlugInDrawsIntoThePageAndGetsMouseEvents)
     EXPECT_NE(log().find("event 5 8 4,3\n"), std::string::npos) << log();
     EXPECT_EQ(element("typed"), m_document->focusedNode());
     EXPECT_FALSE(view->handleMouseEvent("keydown", 14, 8));
+}
+
+TEST_F(PluginViewTest, APlugInThatCannotDrawShowsTheMissingPictureInTheMiddleOfItsBox)
+{
+    for (const char* id : { "refuses", "ownway" }) {
+        SCOPED_TRACE(id);
+        PluginView* view = element(id)->pluginView();
+        ASSERT_TRUE(view);
+        bool success = false;
+        std::unique_ptr<ImageBuffer> page = ImageBuffer::create(IntSize(60, 50), success);
+        ASSERT_TRUE(page);
+        // Painted twice: a plug-in ended for refusing stays shown as missing.
+        for (int round = 0; round < 2; ++round) {
+            page->context()->fillRect(FloatRect(0, 0, 60, 50), Color(255, 255, 255));
+            view->paint(page->context(), IntRect(10, 5, 40, 40));
+            GraphicsRef<ImageData> pixels = page->getImageData(IntRect(0, 0, 60, 50));
+            auto channel = [&](int x, int y) { return pixels->data()[(static_cast<size_t>(y) * 60 + x) * 4 + 1]; };
+            // The 32 x 32 picture sits at (14, 9): its frame, its grey piece in the middle,
+            // the white page around it.
+            EXPECT_NEAR(85, channel(14, 9), 4) << round;
+            EXPECT_NEAR(140, channel(30, 25), 4) << round;
+            EXPECT_NEAR(236, channel(16, 11), 4) << round;
+            EXPECT_EQ(255, channel(12, 25)) << round;
+        }
+    }
+    EXPECT_NE(log().find("event 1 refused\nwindow none\ndestroy\n"), std::string::npos) << log();
 }
 
 TEST_F(PluginViewTest, TextValuesAreCopiedCutToThePlugInsBuffer)

@@ -193,7 +193,6 @@ NPError PluginView::getURL(const char* url, const char* target, bool notify, voi
 
 NPError PluginView::postURL(const char* url, const char* target, uint32_t length, const char* buffer, bool file, bool notify, void* notifyData)
 {
-    static bool s_loggedFilePost = false;
     if (!isStarted() || !url)
         return NPERR_INVALID_INSTANCE_ERROR;
     if (length && !buffer && !file)
@@ -203,12 +202,12 @@ NPError PluginView::postURL(const char* url, const char* target, uint32_t length
         return NPERR_INVALID_URL;
     ResourceRequest request(completed);
     request.setHTTPMethod("POST");
-    // Reading a file the plug-in names is not supported: such a post goes without a body.
-    if (file) {
-        if (!s_loggedFilePost)
-            QVBalDebug(QVBAL_TRACE_ERROR, "PluginView::postURL: posting a file is not implemented\n");
-        s_loggedFilePost = true;
-    } else if (length)
+    std::vector<char> body;
+    if (file && handlePostReadFile(body, length, buffer) != NPERR_NO_ERROR)
+        return NPERR_FILE_NOT_FOUND;
+    if (file && !body.empty())
+        request.setHTTPBody(FormData::create(body.data(), body.size()));
+    else if (!file && length)
         request.setHTTPBody(FormData::create(buffer, length));
     return load(request, target, notify, notifyData);
 }
@@ -328,18 +327,34 @@ int32_t PluginView::pluginValue(NPPVariable variable)
     return value;
 }
 
+// The missing-plug-in picture at its own size in the middle of the box, which clips it; the
+// context's transform scales it with the page.
 void PluginView::paintMissingPlugin(GraphicsContext* context, const IntRect& rect)
 {
     Image* image = Image::loadPlatformResource("missingPlugin");
-    if (image && !image->size().isEmpty())
-        image->draw(context, FloatRect(rect.x(), rect.y(), rect.width(), rect.height()), FloatRect(0, 0, image->width(), image->height()), CompositeSourceOver);
-    if (image)
-        image->deref();
+    if (!image)
+        return;
+    IntSize size = image->size();
+    if (!size.isEmpty() && !rect.isEmpty()) {
+        FloatRect target(rect.x() + (rect.width() - size.width()) / 2.0f, rect.y() + (rect.height() - size.height()) / 2.0f, size.width(), size.height());
+        context->save();
+        context->clip(FloatRect(rect.x(), rect.y(), rect.width(), rect.height()));
+        image->draw(context, target, FloatRect(0, 0, size.width(), size.height()), CompositeSourceOver);
+        context->restore();
+    }
+    image->deref();
 }
 
 void PluginView::paint(GraphicsContext* context, const IntRect& rect)
 {
-    if (!context || context->paintingDisabled() || !isStarted())
+    if (!context || context->paintingDisabled())
+        return;
+    // A plug-in ended for refusing to draw keeps showing that it is missing.
+    if (m_refusedToDraw) {
+        paintMissingPlugin(context, rect);
+        return;
+    }
+    if (!isStarted())
         return;
     for (const std::unique_ptr<PluginStream>& stream : m_streams) {
         if (stream->isOpen())
@@ -374,6 +389,7 @@ void PluginView::paint(GraphicsContext* context, const IntRect& rect)
         // A plug-in that cannot draw is ended; the page shows that it is missing.
         QVBalDebug(QVBAL_TRACE_ERROR, "PluginView::paint: the plug-in refused to draw\n");
         stop();
+        m_refusedToDraw = true;
         paintMissingPlugin(context, rect);
         return;
     }

@@ -86,6 +86,9 @@ private:
     int16_t dispatchNPEvent(uint16_t type, uintptr_t value1, uintptr_t value2);
     // Starts a stream of the request's answer to the plug-in.
     NPError load(ResourceRequest&, const char* target, bool notify, void* notifyData);
+    // The body of a post from the file path names (the port's); buffer stays empty when the
+    // platform does not read it.
+    NPError handlePostReadFile(std::vector<char>& buffer, uint32_t length, const char* path);
     bool resizeSurface(int width, int height);
     bool canAffordSurface(const IntSize&) const;
     int32_t pluginValue(NPPVariable);
@@ -117,6 +120,7 @@ private:
     bool m_callingPlugin { false };
     bool m_shownSent { false };
     bool m_windowed { false };
+    bool m_refusedToDraw { false };
 };
 
 } // namespace WebCore

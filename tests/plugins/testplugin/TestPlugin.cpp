@@ -16,11 +16,14 @@ struct Instance {
     std::string data;
     std::string notifyURL; // asked for with NPN_GetURLNotify once the plug-in has a window
     std::string postURL; // "a=1&b=2" posted there with NPN_PostURLNotify once it has a window
+    std::string postFileURL; // the file "/etc/hostname" posted there once it has a window
     std::string reply; // the bytes of the URLs asked for with notification
     bool asFile = false; // takes its stream as a file
     bool asked = false;
     std::string scriptCall; // a window function the plug-in calls once it has a window
     NPObject* window = nullptr; // the window object, kept until destruction
+    bool refusesToDraw = false; // fail=draw: answers 0 to the draw event
+    bool drawsItself = false; // fail=host: does not draw through the host
 };
 
 void record(const std::string& line)
@@ -41,12 +44,18 @@ NPError pluginNew(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, ch
             state->notifyURL = argv[i];
         if (!std::strcmp(argn[i], "post") && argv[i])
             state->postURL = argv[i];
+        if (!std::strcmp(argn[i], "postfile") && argv[i])
+            state->postFileURL = argv[i];
         if (!std::strcmp(argn[i], "asfile"))
             state->asFile = true;
         if (!std::strcmp(argn[i], "windowed") && s_browser)
             record("setvalue " + std::to_string(s_browser->setvalue(instance, NPPVpluginWindowBool, instance)));
         if (!std::strcmp(argn[i], "script") && argv[i])
             state->scriptCall = argv[i];
+        if (!std::strcmp(argn[i], "fail") && argv[i]) {
+            state->refusesToDraw = !std::strcmp(argv[i], "draw");
+            state->drawsItself = !std::strcmp(argv[i], "host");
+        }
     }
     instance->pdata = state;
     return NPERR_NO_ERROR;
@@ -163,6 +172,12 @@ NPError pluginSetWindow(NPP instance, NPWindow* window)
         record("posturlnotify " + std::to_string(error));
         state->postURL.clear();
     }
+    if (window && state && !state->postFileURL.empty() && s_browser) {
+        static const char path[] = "/etc/hostname";
+        NPError error = s_browser->posturlnotify(instance, state->postFileURL.c_str(), nullptr, sizeof(path) - 1, path, true, state);
+        record("postfile " + std::to_string(error));
+        state->postFileURL.clear();
+    }
     return NPERR_NO_ERROR;
 }
 
@@ -223,8 +238,13 @@ void drawPattern(const Instance* state, NPDrawSurface* surface)
 int16_t pluginHandleEvent(NPP instance, void* event)
 {
     const NPEvent* e = static_cast<const NPEvent*>(event);
+    const Instance* drawing = static_cast<const Instance*>(instance->pdata);
+    if (e && e->type == 1 && drawing && drawing->refusesToDraw) {
+        record("event 1 refused");
+        return 0;
+    }
     if (e && e->type == 1 && e->value1)
-        drawPattern(static_cast<Instance*>(instance->pdata), reinterpret_cast<NPDrawSurface*>(e->value1));
+        drawPattern(drawing, reinterpret_cast<NPDrawSurface*>(e->value1));
     if (e && e->type == 5 && e->value2) {
         const float* block = reinterpret_cast<const float*>(e->value2);
         record("event 5 " + std::to_string(e->value1) + " " + std::to_string(static_cast<int>(block[1])) + "," + std::to_string(static_cast<int>(block[2])));
@@ -254,10 +274,11 @@ void pluginURLNotify(NPP instance, const char* url, NPReason reason, void*)
     record(std::string("notify ") + (url ? url : "") + " " + std::to_string(reason));
 }
 
-NPError pluginGetValue(NPP, NPPVariable variable, void* value)
+NPError pluginGetValue(NPP instance, NPPVariable variable, void* value)
 {
+    const Instance* state = static_cast<const Instance*>(instance->pdata);
     if (variable == NPPVpluginDrawsThroughHost || variable == NPPVpluginKeepsOwnSize) {
-        *static_cast<int32_t*>(value) = variable == NPPVpluginDrawsThroughHost;
+        *static_cast<int32_t*>(value) = variable == NPPVpluginDrawsThroughHost && !(state && state->drawsItself);
         return NPERR_NO_ERROR;
     }
     return NPERR_GENERIC_ERROR;

@@ -6,6 +6,8 @@
 #include "platform/QVBalFile.h"
 #include "platform/QVBalUtil.h"
 #include "port/platform/graphics/Sgl/GraphicsContextPlatformPrivate.h"
+#include "port/platform/sgl/PlatformImageSgl.h"
+#include "sgl/SglBitmap.h"
 #include "sgl/SglCanvas.h"
 #include "sgl/SglShader.h"
 
@@ -56,6 +58,13 @@ void Image::drawPattern(GraphicsContext* context, const FloatRect& tileRect, con
 
 Image* Image::loadPlatformResource(const char* name)
 {
+    if (name && std::string(name) == "missingPlugin") {
+        // Decoded whole by the port's resource reader: a PNG, not limited to the GIF's size.
+        SglBitmap bitmap;
+        if (loadResourceImage(QVBalGetMissingPluginImageName(), &bitmap))
+            return BitmapImage::create(bitmap);
+        return BitmapImage::create();
+    }
     BitmapImage* image = BitmapImage::create();
     if (!name || std::string(name) != "missingImage")
         return image;
