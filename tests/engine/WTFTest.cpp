@@ -10,6 +10,7 @@
 #include "tests/engine/support/PortSharedTimer.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace WebCore;
@@ -52,6 +53,59 @@ TEST(EngineString, BasicsAndConversions)
     EXPECT_EQ(b, "xy");
     // Truncated UTF-8 gives a replacement character, not a crash or lost text.
     EXPECT_EQ(String::fromUTF8("ab\xE2\x82").length(), 3u);
+}
+
+// A string keeps its characters after its header unless it was adopted or has grown: every
+// change works from either form, alone or shared, and leaves the other holders' text alone.
+TEST(EngineString, ChangesFromEitherStorage)
+{
+    struct Change {
+        const char* name;
+        void (*apply)(String&);
+        const char* expected;
+    };
+    static const Change changes[] = {
+        { "append", [](String& s) { s.append(String("XY")); }, "hello worldXY" },
+        { "append character", [](String& s) { s.append(UChar('!')); }, "hello world!" },
+        { "append itself", [](String& s) { s.append(s); }, "hello worldhello world" },
+        { "insert", [](String& s) { s.insert(String("--"), 5); }, "hello-- world" },
+        { "insert past the end", [](String& s) { s.insert(String("."), 99); }, "hello world." },
+        { "remove", [](String& s) { s.remove(0, 6); }, "world" },
+        { "truncate", [](String& s) { s.truncate(5); }, "hello" },
+        { "truncate then append", [](String& s) { s.truncate(5); s.append(String("!")); }, "hello!" },
+    };
+    for (const Change& change : changes) {
+        for (bool adopted : { false, true }) {
+            for (bool shared : { false, true }) {
+                std::u16string text(u"hello world");
+                String s = adopted ? String(UCharBuffer(text.data(), text.size())) : String(text);
+                String other = shared ? s : String();
+                change.apply(s);
+                EXPECT_EQ(s, change.expected) << change.name << " adopted " << adopted << " shared " << shared;
+                EXPECT_EQ(s.length(), std::strlen(change.expected)) << change.name;
+                EXPECT_EQ(other, shared ? String("hello world") : String()) << change.name;
+            }
+        }
+    }
+    // Text that UTF-8 spells in several bytes a character keeps every character.
+    std::string threeByteText;
+    for (int i = 0; i < 200; ++i)
+        threeByteText += "\xE2\x82\xAC";
+    String euros = String::fromUTF8(threeByteText.data(), threeByteText.size());
+    EXPECT_EQ(euros.length(), 200u);
+    EXPECT_EQ(euros[199], 0x20AC);
+    EXPECT_EQ(std::string(euros.utf8().data()), threeByteText);
+    // Null and empty stay apart through the changes and the case mappings.
+    String null;
+    EXPECT_TRUE(null.lower().isNull());
+    null.append(String());
+    EXPECT_TRUE(null.isNull());
+    null.append(String(""));
+    EXPECT_FALSE(null.isNull());
+    null.append(UChar('a'));
+    EXPECT_EQ(null, "a");
+    EXPECT_FALSE(String("").upper().isNull());
+    EXPECT_EQ(String("a.b.c").replace('.', '/'), "a/b/c");
 }
 
 struct UTF16Case {
