@@ -453,6 +453,13 @@ void Document::write(const String& text)
     m_tokenizer->write(text, true);
 }
 
+void Document::writeUTF8(const char* data, size_t length)
+{
+    if (!m_tokenizer)
+        open();
+    m_tokenizer->writeUTF8(data, length);
+}
+
 void Document::writeRawData(const char* data, size_t length)
 {
     if (!m_tokenizer)

@@ -129,6 +129,8 @@ public:
     Tokenizer* tokenizer() const { return m_tokenizer.get(); }
     virtual void open();
     void write(const String& text);
+    // Text from the network as valid UTF-8 (TextResourceDecoder::decodeAsUTF8).
+    void writeUTF8(const char*, size_t);
     void writeRawData(const char*, size_t);
     virtual void close();
     void finishParsing();

@@ -288,6 +288,65 @@ TEST(EngineTextResourceDecoder, FindsTheCharsetAndKeepsSplitCharacters)
     EXPECT_EQ(text[2], 0xFFFD);
 }
 
+// The text of a resource fed in pieces of `piece` bytes, through decode() or through
+// decodeAsUTF8() (whose bytes are read as UTF-8); `passed` counts the bytes handed over as such.
+static String decodeInPieces(const std::string& bytes, const char* mimeType, const TextEncoding& encoding, size_t piece, bool asUTF8, size_t& passed)
+{
+    RefPtr<TextResourceDecoder> decoder = TextResourceDecoder::create(mimeType, encoding);
+    String text("");
+    passed = 0;
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+        size_t length = std::min(piece, bytes.size() - at);
+        if (!asUTF8) {
+            text.append(decoder->decode(bytes.data() + at, length));
+            continue;
+        }
+        Vector<char> utf8;
+        String decoded;
+        if (decoder->decodeAsUTF8(bytes.data() + at, length, utf8, decoded)) {
+            text.append(String::fromUTF8(utf8.data(), utf8.size()));
+            passed += utf8.size();
+        } else
+            text.append(decoded);
+    }
+    text.append(decoder->flush());
+    return text;
+}
+
+// Bytes handed over undecoded read exactly as the decoded text, whatever the pieces: a
+// character cut between pieces, a byte-order mark, a charset found in the page, malformed
+// UTF-8 and Latin-1 letters all end in the same text.
+TEST(EngineTextResourceDecoder, BytesHandedOverAsUTF8ReadAsTheDecodedText)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* mimeType;
+        const TextEncoding& encoding;
+        bool passesAll; // every byte goes over undecoded, whatever the pieces
+    };
+    const Case cases[] = {
+        { "multi-byte UTF-8", "<body><p>\xC3\xA4 \xE2\x82\xAC \xF0\x9F\x98\x80 end</p>", "text/html", UTF8Encoding(), true },
+        { "byte-order mark", "\xEF\xBB\xBF<p>\xC3\xA4</p>", "text/html", WindowsLatin1Encoding(), false },
+        { "meta charset", "<meta charset=utf-8><p>\xE2\x82\xAC</p>", "text/html", WindowsLatin1Encoding(), true },
+        { "ASCII in Latin-1", "<body><p>plain ASCII</p>", "text/html", WindowsLatin1Encoding(), true },
+        { "Latin-1 letter", "<body><p>plain</p><p>caf\xE9</p>", "text/html", WindowsLatin1Encoding(), false },
+        { "malformed", "<body><p>ok</p><p>\xC3\x28 \xED\xA0\x80 \xC0\xAF</p>", "text/html", UTF8Encoding(), false },
+        { "truncated at the end", "<p>ok</p>\xE2\x82", "text/plain", UTF8Encoding(), false },
+        { "UTF-16 mark", std::string("\xFF\xFE<\0p\0>\0", 8), "text/html", UTF8Encoding(), false },
+        { "other charset", "<p>\xA4</p>", "text/html", TextEncoding("ISO-8859-2"), false },
+    };
+    for (const Case& c : cases) {
+        for (size_t piece = 1; piece <= c.bytes.size(); ++piece) {
+            size_t passed = 0;
+            String expected = decodeInPieces(c.bytes, c.mimeType, c.encoding, piece, false, passed);
+            String text = decodeInPieces(c.bytes, c.mimeType, c.encoding, piece, true, passed);
+            EXPECT_EQ(text, expected) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(passed == c.bytes.size(), c.passesAll) << c.name << ", pieces of " << piece;
+        }
+    }
+}
+
 TEST(EngineHTTPParsers, MediaTypesDispositionRefreshDates)
 {
     EXPECT_EQ(extractMIMETypeFromMediaType(" Text/HTML ; charset=UTF-8"), "text/html");
