@@ -81,6 +81,15 @@ Document::~Document()
     m_tokenizer.reset();
     m_docLoader.reset();
     releaseChildren();
+    if (m_nodeArena)
+        m_nodeArena->ownerDestroyed();
+}
+
+NodeArena* Document::nodeArena()
+{
+    if (!m_nodeArena)
+        m_nodeArena = new NodeArena;
+    return m_nodeArena;
 }
 
 void Document::removedLastRef()

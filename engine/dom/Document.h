@@ -52,6 +52,8 @@ public:
     ~Document() override;
 
     void selfOnlyRef() { ++m_selfOnlyRefCount; }
+    // Where the document's nodes are allocated (Node's operator new with the document).
+    NodeArena* nodeArena();
     void selfOnlyDeref();
 
     String nodeName() const override { return "#document"; }
@@ -241,6 +243,7 @@ private:
     DOMImplementation* m_implementation;
     Frame* m_frame;
     int m_selfOnlyRefCount { 0 };
+    NodeArena* m_nodeArena { nullptr };
     bool m_deleting { false };
     KURL m_url;
     KURL m_baseURL;
