@@ -410,7 +410,8 @@ void HTMLTokenizer::attachInlineHandlers(Element* element, const Vector<Attribut
         return;
     for (const Attribute& attribute : attributes) {
         const AtomicString& name = attribute.name().localName();
-        if (name.length() <= 2 || !name.startsWith("on"))
+        // Compared in place: a String made of "on" for every attribute would cost a block each.
+        if (name.length() <= 2 || name[0] != 'o' || name[1] != 'n')
             continue;
         AtomicString type(name.string().substring(2));
         RefPtr<JSEventListener> listener = JSEventListener::createInline(frame->script(), attribute.value().string());
