@@ -22,8 +22,14 @@ static void buildDOM(const std::string& page)
     RefPtr<Document> document = DOMImplementation::instance()->createDocument("text/html", nullptr);
     document->setURL(KURL("http://bench.test/page.html"));
     document->open();
+    // Fed as the frame loader feeds a page: UTF-8 text goes to the parser as its bytes.
     RefPtr<TextResourceDecoder> decoder = TextResourceDecoder::create("text/html", UTF8Encoding());
-    document->write(decoder->decode(page.data(), page.size()));
+    WTF::Vector<char> utf8;
+    String text;
+    if (decoder->decodeAsUTF8(page.data(), page.size(), utf8, text))
+        document->writeUTF8(utf8.data(), utf8.size());
+    else
+        document->write(text);
     document->write(decoder->flush());
     document->finishParsing();
 }

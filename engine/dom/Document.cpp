@@ -81,6 +81,15 @@ Document::~Document()
     m_tokenizer.reset();
     m_docLoader.reset();
     releaseChildren();
+    if (m_nodeArena)
+        m_nodeArena->ownerDestroyed();
+}
+
+NodeArena* Document::nodeArena()
+{
+    if (!m_nodeArena)
+        m_nodeArena = new NodeArena;
+    return m_nodeArena;
 }
 
 void Document::removedLastRef()
@@ -451,6 +460,13 @@ void Document::write(const String& text)
     if (!m_tokenizer)
         open();
     m_tokenizer->write(text, true);
+}
+
+void Document::writeUTF8(const char* data, size_t length)
+{
+    if (!m_tokenizer)
+        open();
+    m_tokenizer->writeUTF8(data, length);
 }
 
 void Document::writeRawData(const char* data, size_t length)

@@ -52,6 +52,8 @@ public:
     ~Document() override;
 
     void selfOnlyRef() { ++m_selfOnlyRefCount; }
+    // Where the document's nodes are allocated (Node's operator new with the document).
+    NodeArena* nodeArena();
     void selfOnlyDeref();
 
     String nodeName() const override { return "#document"; }
@@ -129,6 +131,8 @@ public:
     Tokenizer* tokenizer() const { return m_tokenizer.get(); }
     virtual void open();
     void write(const String& text);
+    // Text from the network as valid UTF-8 (TextResourceDecoder::decodeAsUTF8).
+    void writeUTF8(const char*, size_t);
     void writeRawData(const char*, size_t);
     virtual void close();
     void finishParsing();
@@ -239,6 +243,7 @@ private:
     DOMImplementation* m_implementation;
     Frame* m_frame;
     int m_selfOnlyRefCount { 0 };
+    NodeArena* m_nodeArena { nullptr };
     bool m_deleting { false };
     KURL m_url;
     KURL m_baseURL;

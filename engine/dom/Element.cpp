@@ -15,7 +15,7 @@ using namespace HTMLNames;
 // hostile ones must not make every attribute lookup slow.
 static const unsigned maximumAttributesPerElement = 1024;
 
-PassRefPtr<Element> Element::create(const QualifiedName& name, Document* document) { return adoptRef(new Element(name, document)); }
+PassRefPtr<Element> Element::create(const QualifiedName& name, Document* document) { return adoptRef(new (document) Element(name, document)); }
 
 Element::Element(const QualifiedName& name, Document* document)
     : ContainerNode(document)

@@ -13,6 +13,8 @@ namespace WebCore {
 
 static unsigned s_lastNodeId = 0;
 
+void* Node::operator new(size_t size, Document* document) { return NodeArena::allocate(document ? document->nodeArena() : nullptr, size); }
+
 Node::Node(Document* document)
     : m_document(document)
     , m_nodeId(++s_lastNodeId)

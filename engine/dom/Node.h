@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dom/ExceptionCode.h"
+#include "engine/dom/NodeArena.h"
 #include "engine/wtf/AtomicString.h"
 #include "engine/wtf/PassRefPtr.h"
 #include "engine/wtf/RefPtr.h"
@@ -32,9 +33,14 @@ struct RegisteredEventListener {
 // A node of the document tree. A parent holds a reference on each child; every node keeps its
 // document alive (the document's own count of nodes), so a node held outside the tree stays usable.
 class Node {
-    WTF_MAKE_FAST_ALLOCATED;
-
 public:
+    // A node's block comes from its document's node arena when it is made with the document
+    // (new (document) T(...)), else it is a block of its own; either goes back on delete.
+    void* operator new(size_t size) { return NodeArena::allocate(nullptr, size); }
+    void* operator new(size_t, Document*);
+    void operator delete(void* block) { NodeArena::deallocate(block); }
+    void operator delete(void* block, Document*) { NodeArena::deallocate(block); }
+
     enum NodeType {
         ELEMENT_NODE = 1,
         ATTRIBUTE_NODE = 2,

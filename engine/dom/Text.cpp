@@ -5,7 +5,7 @@
 
 namespace WebCore {
 
-PassRefPtr<Text> Text::create(Document* document, const String& data) { return adoptRef(new Text(document, data)); }
+PassRefPtr<Text> Text::create(Document* document, const String& data) { return adoptRef(new (document) Text(document, data)); }
 
 PassRefPtr<Node> Text::cloneNode(bool) { return create(document(), m_data); }
 

@@ -32,13 +32,13 @@ using namespace HTMLNames;
 template <typename T>
 static PassRefPtr<HTMLElement> construct(const QualifiedName& name, Document* document, HTMLFormElement*, bool)
 {
-    return adoptRef(new T(name, document));
+    return adoptRef(new (document) T(name, document));
 }
 
 template <typename T>
 static PassRefPtr<HTMLElement> constructFormControl(const QualifiedName& name, Document* document, HTMLFormElement* form, bool)
 {
-    return adoptRef(new T(name, document, form));
+    return adoptRef(new (document) T(name, document, form));
 }
 
 typedef HashMap<AtomicString, HTMLElementConstructor> ConstructorMap;

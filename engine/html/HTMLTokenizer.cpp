@@ -121,6 +121,8 @@ bool HTMLTokenizer::write(const String& text, bool)
 {
     if (m_finished || m_parserStopped)
         return false;
+    if (!text.isEmpty())
+        takeUTF8Source();
     // Text written by a script while the page is read lands where the reading has got to,
     // which, with the tree built at the end, is the end of what has arrived.
     if (m_source.isEmpty() && !text.isNull())
@@ -130,20 +132,48 @@ bool HTMLTokenizer::write(const String& text, bool)
     return true;
 }
 
+bool HTMLTokenizer::writeUTF8(const char* data, size_t length)
+{
+    if (!m_source.isEmpty())
+        return write(String::fromUTF8(data, length), true);
+    if (m_finished || m_parserStopped)
+        return false;
+    m_utf8Source.insert(m_utf8Source.end(), data, data + length);
+    return true;
+}
+
+// The bytes kept so far become the start of the text, which a String write goes on from.
+void HTMLTokenizer::takeUTF8Source()
+{
+    if (m_utf8Source.empty())
+        return;
+    String text = String::fromUTF8(m_utf8Source.data(), m_utf8Source.size());
+    Vector<char>().swap(m_utf8Source);
+    text.append(m_source);
+    m_source = text;
+}
+
 void HTMLTokenizer::finish()
 {
     if (m_finished)
         return;
     m_finished = true;
     if (m_document->syntheticContent() != HTMLDocument::NoSyntheticContent) {
+        takeUTF8Source();
         buildSyntheticDocument();
         return;
     }
     if (m_parserStopped)
         return;
-    CString utf8 = m_source.utf8();
+    // The parse tree points into its input (the original text of tags): the input stays until
+    // the build is over, which may be after a wait for a script.
+    if (m_source.isEmpty() && !m_utf8Source.empty()) {
+        m_utf8Source.push_back('\0');
+        m_parseInput = CString(std::move(m_utf8Source));
+    } else
+        m_parseInput = m_source.utf8();
     m_source = String();
-    buildTree(utf8.data(), utf8.length());
+    buildTree(m_parseInput.data(), m_parseInput.length());
 }
 
 void HTMLTokenizer::buildSyntheticDocument()
@@ -184,6 +214,7 @@ void HTMLTokenizer::buildTree(const char* utf8, size_t length)
         // The arena frees what gumbo had built; the page ends short of memory.
         parseFailed(m_arena->failed());
         m_arena.reset();
+        m_parseInput = CString();
         return;
     }
     m_building = true;
@@ -231,6 +262,7 @@ void HTMLTokenizer::endBuild()
     m_pendingScripts.clear();
     m_deferredScripts.clear();
     m_arena.reset();
+    m_parseInput = CString();
     m_building = false;
 }
 
@@ -378,7 +410,8 @@ void HTMLTokenizer::attachInlineHandlers(Element* element, const Vector<Attribut
         return;
     for (const Attribute& attribute : attributes) {
         const AtomicString& name = attribute.name().localName();
-        if (name.length() <= 2 || !name.startsWith("on"))
+        // Compared in place: a String made of "on" for every attribute would cost a block each.
+        if (name.length() <= 2 || name[0] != 'o' || name[1] != 'n')
             continue;
         AtomicString type(name.string().substring(2));
         RefPtr<JSEventListener> listener = JSEventListener::createInline(frame->script(), attribute.value().string());

@@ -39,11 +39,11 @@ public:
     ~HTMLTokenizer() override;
 
     bool write(const String&, bool appendData) override;
+    bool writeUTF8(const char*, size_t) override;
     void finish() override;
     bool processingData() const override { return m_building; }
     bool isWaitingForScripts() const override { return m_waitingFor.get(); }
     void loadsCancelled() override;
-    unsigned sourceLength() const { return m_source.length(); }
     // Whether the tree could not be built because memory ran out; the memory manager is then
     // in its out-of-memory state and the document is left without the page's content.
     bool ranOutOfMemory() const { return m_ranOutOfMemory; }
@@ -93,9 +93,13 @@ private:
     void runScript(HTMLScriptElement*, unsigned writeDepth = 0);
     void runDeferredScripts();
     void buildSyntheticDocument();
+    void takeUTF8Source();
 
     HTMLDocument* m_document;
     String m_source;
+    // What has arrived as UTF-8 while no text came as a String; it goes to the parser as it is.
+    Vector<char> m_utf8Source;
+    CString m_parseInput;
     bool m_finished { false };
     bool m_building { false };
     bool m_ranOutOfMemory { false };

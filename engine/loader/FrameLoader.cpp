@@ -874,7 +874,17 @@ void FrameLoader::write(const char* data, int length)
         document->writeRawData(data, length);
         return;
     }
-    String text = m_decoder->decode(data, length);
+    // UTF-8 text reaches the parser as its bytes.
+    WTF::Vector<char> utf8;
+    String text;
+    if (m_decoder->decodeAsUTF8(data, length, utf8, text)) {
+        if (utf8.empty())
+            return;
+        document->writeUTF8(utf8.data(), utf8.size());
+        if (Document* shadow = document->shadowDocument())
+            shadow->writeUTF8(utf8.data(), utf8.size());
+        return;
+    }
     if (text.isEmpty())
         return;
     document->write(text);

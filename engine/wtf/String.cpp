@@ -16,8 +16,6 @@
 
 namespace WebCore {
 
-static RefPtr<StringImpl> makeImpl(UCharBuffer&& buffer) { return adoptRef(new StringImpl(std::move(buffer))); }
-
 // A large string made in a control's instance is tried against the memory first. When the
 // memory is not there the out-of-memory state is entered and the creation fails as a failed
 // allocation does (std::bad_alloc), instead of giving a string shorter than asked for.
@@ -37,7 +35,7 @@ String::String(const UChar* characters, size_t length)
     if (!characters)
         return;
     precheckCharacters(length);
-    m_impl = makeImpl(UCharBuffer(characters, length));
+    m_impl = StringImpl::create(characters, length);
 }
 
 String::String(const UChar* characters)
@@ -48,7 +46,7 @@ String::String(const UChar* characters)
     while (characters[length])
         ++length;
     precheckCharacters(length);
-    m_impl = makeImpl(UCharBuffer(characters, length));
+    m_impl = StringImpl::create(characters, length);
 }
 
 String::String(const char* latin1)
@@ -63,10 +61,10 @@ String::String(const char* latin1, size_t length)
     if (!latin1)
         return;
     precheckCharacters(length);
-    UCharBuffer buffer(length, 0);
+    UChar* characters = nullptr;
+    m_impl = StringImpl::createUninitialized(length, characters);
     for (size_t i = 0; i < length; ++i)
-        buffer[i] = static_cast<unsigned char>(latin1[i]);
-    m_impl = makeImpl(std::move(buffer));
+        characters[i] = static_cast<unsigned char>(latin1[i]);
 }
 
 String::String(const std::u16string& text)
@@ -75,11 +73,11 @@ String::String(const std::u16string& text)
 }
 
 String::String(UCharBuffer&& buffer)
-    : m_impl(makeImpl(std::move(buffer)))
+    : m_impl(StringImpl::adopt(std::move(buffer)))
 {
 }
 
-std::u16string String::toU16() const { return m_impl ? std::u16string(m_impl->data().data(), m_impl->data().size()) : std::u16string(); }
+std::u16string String::toU16() const { return m_impl ? std::u16string(characters(), length()) : std::u16string(); }
 
 String String::fromUTF8(const char* text) { return text ? fromUTF8(text, std::strlen(text)) : String(); }
 
@@ -89,23 +87,29 @@ String String::fromUTF8(const char* text, size_t length)
         return String();
     if (length > INT32_MAX)
         return String();
-    UCharBuffer buffer(length, 0);
+    // UTF-8 never takes fewer units than UTF-16: the string is made at the byte count.
+    UChar* characters = nullptr;
+    RefPtr<StringImpl> impl = StringImpl::createUninitialized(length, characters);
     // ASCII, most text, is widened directly; the rest is ICU's from the first other byte.
     size_t ascii = 0;
     while (ascii < length && !(static_cast<unsigned char>(text[ascii]) & 0x80)) {
-        buffer[ascii] = static_cast<unsigned char>(text[ascii]);
+        characters[ascii] = static_cast<unsigned char>(text[ascii]);
         ++ascii;
     }
     if (ascii == length)
-        return String(std::move(buffer));
+        return String(std::move(impl));
     int32_t written = 0;
     UErrorCode status = U_ZERO_ERROR;
     // Malformed sequences become U+FFFD rather than losing the whole text.
-    u_strFromUTF8WithSub(buffer.data() + ascii, static_cast<int32_t>(length - ascii), &written, text + ascii, static_cast<int32_t>(length - ascii), 0xFFFD, nullptr, &status);
+    u_strFromUTF8WithSub(characters + ascii, static_cast<int32_t>(length - ascii), &written, text + ascii, static_cast<int32_t>(length - ascii), 0xFFFD, nullptr, &status);
     if (U_FAILURE(status))
         return String();
-    buffer.resize(ascii + written);
-    return String(std::move(buffer));
+    size_t total = ascii + written;
+    // Text mostly of multi-byte sequences would leave much of the block unused: it is copied.
+    if (length - total > length / 4)
+        return String(characters, total);
+    impl->shrinkInline(static_cast<unsigned>(total));
+    return String(std::move(impl));
 }
 
 String String::number(int n) { return String(std::to_string(n)); }
@@ -146,8 +150,10 @@ CString String::latin1() const
         return CString();
     std::string out;
     out.reserve(length());
-    for (UChar c : m_impl->data())
+    for (unsigned i = 0; i < length(); ++i) {
+        UChar c = characters()[i];
         out.push_back(c > 0xFF ? '?' : static_cast<char>(c));
+    }
     return CString(out.data(), out.size());
 }
 
@@ -155,10 +161,9 @@ CString String::utf8() const
 {
     if (!m_impl)
         return CString();
-    const UCharBuffer& data = m_impl->data();
     // Measured first, then written straight into the result's buffer.
-    const UChar* characters = data.data();
-    size_t length = data.size();
+    const UChar* characters = this->characters();
+    size_t length = this->length();
     size_t bytes = 0;
     for (size_t i = 0; i < length;) {
         if (characters[i] < 0x80) {
@@ -181,24 +186,28 @@ CString String::utf8() const
     return CString(std::move(out));
 }
 
+// A new string of the same length, each character mapped.
+template <typename Map>
+static String mapCharacters(const String& text, Map map)
+{
+    if (text.isNull())
+        return String();
+    UChar* characters = nullptr;
+    RefPtr<StringImpl> impl = StringImpl::createUninitialized(text.length(), characters);
+    const UChar* source = text.characters();
+    for (unsigned i = 0; i < text.length(); ++i)
+        characters[i] = map(source[i]);
+    return String(std::move(impl));
+}
+
 String String::lower() const
 {
-    if (!m_impl)
-        return String();
-    UCharBuffer buffer = m_impl->data();
-    for (UChar& c : buffer)
-        c = c < 0x80 ? toASCIILower(c) : static_cast<UChar>(u_tolower(c));
-    return String(std::move(buffer));
+    return mapCharacters(*this, [](UChar c) { return c < 0x80 ? toASCIILower(c) : static_cast<UChar>(u_tolower(c)); });
 }
 
 String String::upper() const
 {
-    if (!m_impl)
-        return String();
-    UCharBuffer buffer = m_impl->data();
-    for (UChar& c : buffer)
-        c = c < 0x80 ? toASCIIUpper(c) : static_cast<UChar>(u_toupper(c));
-    return String(std::move(buffer));
+    return mapCharacters(*this, [](UChar c) { return c < 0x80 ? toASCIIUpper(c) : static_cast<UChar>(u_toupper(c)); });
 }
 
 bool isSpaceOrNewline(UChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0x0B; }
@@ -207,14 +216,14 @@ String String::stripWhiteSpace() const
 {
     if (!m_impl)
         return String();
-    const UCharBuffer& data = m_impl->data();
+    const UChar* data = characters();
     size_t start = 0;
-    size_t end = data.size();
+    size_t end = length();
     while (start < end && isSpaceOrNewline(data[start]))
         ++start;
     while (end > start && isSpaceOrNewline(data[end - 1]))
         --end;
-    return String(data.data() + start, end - start);
+    return String(data + start, end - start);
 }
 
 String String::simplifyWhiteSpace() const
@@ -223,7 +232,8 @@ String String::simplifyWhiteSpace() const
         return String();
     UCharBuffer out;
     bool pendingSpace = false;
-    for (UChar c : m_impl->data()) {
+    for (unsigned i = 0; i < length(); ++i) {
+        UChar c = characters()[i];
         if (isSpaceOrNewline(c)) {
             pendingSpace = !out.empty();
             continue;
@@ -256,14 +266,7 @@ String String::right(unsigned count) const
 
 String String::replace(UChar from, UChar to) const
 {
-    if (!m_impl)
-        return String();
-    UCharBuffer buffer = m_impl->data();
-    for (UChar& c : buffer) {
-        if (c == from)
-            c = to;
-    }
-    return String(std::move(buffer));
+    return mapCharacters(*this, [from, to](UChar c) { return c == from ? to : c; });
 }
 
 String String::replace(const String& from, const String& to) const
@@ -289,7 +292,8 @@ String String::removeCharacters(bool (*shouldRemove)(UChar)) const
     if (!m_impl)
         return String();
     UCharBuffer out;
-    for (UChar c : m_impl->data()) {
+    for (unsigned i = 0; i < length(); ++i) {
+        UChar c = characters()[i];
         if (!shouldRemove(c))
             out.push_back(c);
     }
@@ -387,13 +391,12 @@ void String::split(UChar separator, bool allowEmptyEntries, WTF::Vector<String>&
     }
 }
 
+// A string changes its own buffer while it holds it alone; else it takes a copy to change.
 UCharBuffer& String::mutableBuffer()
 {
-    if (!m_impl)
-        m_impl = makeImpl(UCharBuffer());
-    else if (!m_impl->hasOneRef())
-        m_impl = makeImpl(UCharBuffer(m_impl->data()));
-    return m_impl->mutableData();
+    if (!m_impl || !m_impl->hasOneRef() || !m_impl->hasBuffer())
+        m_impl = StringImpl::adopt(m_impl ? UCharBuffer(characters(), length()) : UCharBuffer());
+    return m_impl->buffer();
 }
 
 void String::append(const String& s)
@@ -401,11 +404,20 @@ void String::append(const String& s)
     if (s.isNull())
         return;
     mutableBuffer().append(s.characters(), s.length());
+    m_impl->bufferChanged();
 }
 
-void String::append(UChar c) { mutableBuffer().push_back(c); }
+void String::append(UChar c)
+{
+    mutableBuffer().push_back(c);
+    m_impl->bufferChanged();
+}
 
-void String::append(const UChar* text, unsigned length) { mutableBuffer().append(text, length); }
+void String::append(const UChar* text, unsigned length)
+{
+    mutableBuffer().append(text, length);
+    m_impl->bufferChanged();
+}
 
 void String::insert(const String& s, unsigned position)
 {
@@ -414,6 +426,7 @@ void String::insert(const String& s, unsigned position)
         position = buffer.size();
     if (!s.isEmpty())
         buffer.insert(position, s.characters(), s.length());
+    m_impl->bufferChanged();
 }
 
 void String::remove(unsigned position, unsigned count)
@@ -421,13 +434,19 @@ void String::remove(unsigned position, unsigned count)
     if (position >= length())
         return;
     mutableBuffer().erase(position, count);
+    m_impl->bufferChanged();
 }
 
 void String::truncate(unsigned newLength)
 {
     if (newLength >= length())
         return;
+    if (m_impl->hasOneRef() && !m_impl->hasBuffer()) {
+        m_impl->shrinkInline(newLength);
+        return;
+    }
     mutableBuffer().resize(newLength);
+    m_impl->bufferChanged();
 }
 
 static bool parseInteger(const String& s, bool allowTrailing, long long& value)

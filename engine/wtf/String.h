@@ -24,6 +24,10 @@ public:
     }
     String(const std::u16string&);
     explicit String(UCharBuffer&&);
+    String(RefPtr<StringImpl>&& impl)
+        : m_impl(std::move(impl))
+    {
+    }
 
     static String fromUTF8(const char*, size_t length);
     static String fromUTF8(const char*);
@@ -37,10 +41,10 @@ public:
     static String format(const char*, ...) __attribute__((format(printf, 1, 2)));
 
     bool isNull() const { return !m_impl; }
-    bool isEmpty() const { return !m_impl || m_impl->data().empty(); }
-    unsigned length() const { return m_impl ? static_cast<unsigned>(m_impl->data().size()) : 0; }
-    const UChar* characters() const { return m_impl ? m_impl->data().data() : nullptr; }
-    UChar operator[](unsigned index) const { return index < length() ? m_impl->data()[index] : 0; }
+    bool isEmpty() const { return !m_impl || !m_impl->length(); }
+    unsigned length() const { return m_impl ? m_impl->length() : 0; }
+    const UChar* characters() const { return m_impl ? m_impl->characters() : nullptr; }
+    UChar operator[](unsigned index) const { return index < length() ? m_impl->characters()[index] : 0; }
     UChar characterAt(unsigned index) const { return (*this)[index]; }
     StringImpl* impl() const { return m_impl.get(); }
     std::u16string toU16() const;

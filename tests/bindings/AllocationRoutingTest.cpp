@@ -1,4 +1,6 @@
+#include "engine/dom/DOMImplementation.h"
 #include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
 #include "engine/loader/Cache.h"
 #include "engine/loader/CacheMemCollector.h"
 #include "engine/loader/FrameLoader.h"
@@ -101,6 +103,54 @@ TEST_F(ScriptMemoryTest, EngineBlocksGoToTheCurrentControlsInstanceAndBackToIt)
     fastFree(beforeManager);
     WMM::Allocator::releaseInstance(control);
     WMM::Allocator::releaseInstance(other);
+}
+
+// A page's nodes are charged to its control and go back to it: at once with the document,
+// or with the last node that script or the embedder held beyond it, which stays usable.
+TEST_F(ScriptMemoryTest, APagesNodesAreChargedToItsControlAndMayOutliveTheDocument)
+{
+    start();
+    WMM::InstanceId control = WMM::Allocator::createInstance(WMM::WMM_KIND_SMALL, WMM::WMM_INVALID_INSTANCE);
+    ASSERT_GT(control, 0);
+    auto usedIn = [](WMM::InstanceId id) {
+        WMM::InstanceScope scope(id);
+        return WMM::Allocator::reservedBytes(id) - WMM::Allocator::freeBytes();
+    };
+    std::string html = "<body>";
+    for (int i = 0; i < 2000; ++i)
+        html += "<p id=p" + std::to_string(i) + " class=c>text <b>" + std::to_string(i) + "</b></p><!-- note -->";
+    auto build = [&html]() {
+        RefPtr<WebCore::Document> document = WebCore::DOMImplementation::instance()->createDocument("text/html", nullptr);
+        document->open();
+        document->write(WebCore::String(html));
+        document->finishParsing();
+        return document;
+    };
+    {
+        WMM::InstanceScope scope(control);
+        // What the engine makes once, for the process or for a control, is made first.
+        RefPtr<WebCore::Node> warm = build()->getElementById("p1");
+        warm = nullptr;
+        size_t before = usedIn(control);
+        for (bool holdNode : { false, true }) {
+            RefPtr<WebCore::Node> held;
+            {
+                RefPtr<WebCore::Document> document = build();
+                EXPECT_GT(usedIn(control), before + 100000);
+                if (holdNode)
+                    held = document->getElementById("p1500");
+            }
+            if (holdNode) {
+                ASSERT_TRUE(held);
+                EXPECT_FALSE(held->parentNode());
+                EXPECT_EQ(held->textContent(), "text 1500");
+                EXPECT_GT(usedIn(control), before);
+                held = nullptr;
+            }
+            EXPECT_LE(usedIn(control), before) << "a node held " << holdNode;
+        }
+    }
+    WMM::Allocator::releaseInstance(control);
 }
 
 TEST_F(ScriptMemoryTest, AFailedBlockIsNullFromTheTryFormsAndOutOfMemoryFromTheOthers)

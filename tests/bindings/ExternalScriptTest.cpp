@@ -90,6 +90,27 @@ TEST(ExternalScript, TheBuildWaitsForTheSourceAndTheLoadEventComesAfterIt)
     EXPECT_EQ(page.value("window.loaded"), "true");
 }
 
+// The parse tree names unknown elements from the page's own text: that text stays while the
+// build waits, so elements after the awaited script keep their names.
+TEST(ExternalScript, ElementsOfUnknownNameAfterTheAwaitedSourceKeepTheirNames)
+{
+    ScriptPage page;
+    serveScript(page, "slow.js", "var slow = 1;");
+    page.serve("<body><script src=slow.js></script><my-widget id=late>x</my-widget><svg><fooBar id=svg /></svg></body>");
+    loadPageOnly(page);
+    ASSERT_TRUE(page.document()->parsing());
+
+    page.network.serveAll(0);
+    page.timer.runDue();
+    ASSERT_FALSE(page.document()->parsing());
+    Element* late = page.document()->getElementById("late");
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->localName(), "my-widget");
+    Element* svg = page.document()->getElementById("svg");
+    ASSERT_TRUE(svg);
+    EXPECT_EQ(svg->localName(), "fooBar");
+}
+
 // A stopped source is one that failed: it does not run and the rest of the page is built.
 TEST(ExternalScript, StoppingTheLoadWhileASourceIsAwaitedFinishesThePageWithoutIt)
 {

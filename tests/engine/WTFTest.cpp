@@ -10,6 +10,7 @@
 #include "tests/engine/support/PortSharedTimer.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace WebCore;
@@ -52,6 +53,59 @@ TEST(EngineString, BasicsAndConversions)
     EXPECT_EQ(b, "xy");
     // Truncated UTF-8 gives a replacement character, not a crash or lost text.
     EXPECT_EQ(String::fromUTF8("ab\xE2\x82").length(), 3u);
+}
+
+// A string keeps its characters after its header unless it was adopted or has grown: every
+// change works from either form, alone or shared, and leaves the other holders' text alone.
+TEST(EngineString, ChangesFromEitherStorage)
+{
+    struct Change {
+        const char* name;
+        void (*apply)(String&);
+        const char* expected;
+    };
+    static const Change changes[] = {
+        { "append", [](String& s) { s.append(String("XY")); }, "hello worldXY" },
+        { "append character", [](String& s) { s.append(UChar('!')); }, "hello world!" },
+        { "append itself", [](String& s) { s.append(s); }, "hello worldhello world" },
+        { "insert", [](String& s) { s.insert(String("--"), 5); }, "hello-- world" },
+        { "insert past the end", [](String& s) { s.insert(String("."), 99); }, "hello world." },
+        { "remove", [](String& s) { s.remove(0, 6); }, "world" },
+        { "truncate", [](String& s) { s.truncate(5); }, "hello" },
+        { "truncate then append", [](String& s) { s.truncate(5); s.append(String("!")); }, "hello!" },
+    };
+    for (const Change& change : changes) {
+        for (bool adopted : { false, true }) {
+            for (bool shared : { false, true }) {
+                std::u16string text(u"hello world");
+                String s = adopted ? String(UCharBuffer(text.data(), text.size())) : String(text);
+                String other = shared ? s : String();
+                change.apply(s);
+                EXPECT_EQ(s, change.expected) << change.name << " adopted " << adopted << " shared " << shared;
+                EXPECT_EQ(s.length(), std::strlen(change.expected)) << change.name;
+                EXPECT_EQ(other, shared ? String("hello world") : String()) << change.name;
+            }
+        }
+    }
+    // Text that UTF-8 spells in several bytes a character keeps every character.
+    std::string threeByteText;
+    for (int i = 0; i < 200; ++i)
+        threeByteText += "\xE2\x82\xAC";
+    String euros = String::fromUTF8(threeByteText.data(), threeByteText.size());
+    EXPECT_EQ(euros.length(), 200u);
+    EXPECT_EQ(euros[199], 0x20AC);
+    EXPECT_EQ(std::string(euros.utf8().data()), threeByteText);
+    // Null and empty stay apart through the changes and the case mappings.
+    String null;
+    EXPECT_TRUE(null.lower().isNull());
+    null.append(String());
+    EXPECT_TRUE(null.isNull());
+    null.append(String(""));
+    EXPECT_FALSE(null.isNull());
+    null.append(UChar('a'));
+    EXPECT_EQ(null, "a");
+    EXPECT_FALSE(String("").upper().isNull());
+    EXPECT_EQ(String("a.b.c").replace('.', '/'), "a/b/c");
 }
 
 struct UTF16Case {
@@ -232,6 +286,65 @@ TEST(EngineTextResourceDecoder, FindsTheCharsetAndKeepsSplitCharacters)
     text.append(decoder->flush());
     EXPECT_EQ(text.length(), 3u);
     EXPECT_EQ(text[2], 0xFFFD);
+}
+
+// The text of a resource fed in pieces of `piece` bytes, through decode() or through
+// decodeAsUTF8() (whose bytes are read as UTF-8); `passed` counts the bytes handed over as such.
+static String decodeInPieces(const std::string& bytes, const char* mimeType, const TextEncoding& encoding, size_t piece, bool asUTF8, size_t& passed)
+{
+    RefPtr<TextResourceDecoder> decoder = TextResourceDecoder::create(mimeType, encoding);
+    String text("");
+    passed = 0;
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+        size_t length = std::min(piece, bytes.size() - at);
+        if (!asUTF8) {
+            text.append(decoder->decode(bytes.data() + at, length));
+            continue;
+        }
+        Vector<char> utf8;
+        String decoded;
+        if (decoder->decodeAsUTF8(bytes.data() + at, length, utf8, decoded)) {
+            text.append(String::fromUTF8(utf8.data(), utf8.size()));
+            passed += utf8.size();
+        } else
+            text.append(decoded);
+    }
+    text.append(decoder->flush());
+    return text;
+}
+
+// Bytes handed over undecoded read exactly as the decoded text, whatever the pieces: a
+// character cut between pieces, a byte-order mark, a charset found in the page, malformed
+// UTF-8 and Latin-1 letters all end in the same text.
+TEST(EngineTextResourceDecoder, BytesHandedOverAsUTF8ReadAsTheDecodedText)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* mimeType;
+        const TextEncoding& encoding;
+        bool passesAll; // every byte goes over undecoded, whatever the pieces
+    };
+    const Case cases[] = {
+        { "multi-byte UTF-8", "<body><p>\xC3\xA4 \xE2\x82\xAC \xF0\x9F\x98\x80 end</p>", "text/html", UTF8Encoding(), true },
+        { "byte-order mark", "\xEF\xBB\xBF<p>\xC3\xA4</p>", "text/html", WindowsLatin1Encoding(), false },
+        { "meta charset", "<meta charset=utf-8><p>\xE2\x82\xAC</p>", "text/html", WindowsLatin1Encoding(), true },
+        { "ASCII in Latin-1", "<body><p>plain ASCII</p>", "text/html", WindowsLatin1Encoding(), true },
+        { "Latin-1 letter", "<body><p>plain</p><p>caf\xE9</p>", "text/html", WindowsLatin1Encoding(), false },
+        { "malformed", "<body><p>ok</p><p>\xC3\x28 \xED\xA0\x80 \xC0\xAF</p>", "text/html", UTF8Encoding(), false },
+        { "truncated at the end", "<p>ok</p>\xE2\x82", "text/plain", UTF8Encoding(), false },
+        { "UTF-16 mark", std::string("\xFF\xFE<\0p\0>\0", 8), "text/html", UTF8Encoding(), false },
+        { "other charset", "<p>\xA4</p>", "text/html", TextEncoding("ISO-8859-2"), false },
+    };
+    for (const Case& c : cases) {
+        for (size_t piece = 1; piece <= c.bytes.size(); ++piece) {
+            size_t passed = 0;
+            String expected = decodeInPieces(c.bytes, c.mimeType, c.encoding, piece, false, passed);
+            String text = decodeInPieces(c.bytes, c.mimeType, c.encoding, piece, true, passed);
+            EXPECT_EQ(text, expected) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(passed == c.bytes.size(), c.passesAll) << c.name << ", pieces of " << piece;
+        }
+    }
 }
 
 TEST(EngineHTTPParsers, MediaTypesDispositionRefreshDates)

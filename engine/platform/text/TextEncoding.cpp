@@ -157,9 +157,11 @@ size_t TextCodec::decodingBytes(size_t length) const
     return 0x8000;
 }
 
+bool TextCodec::hasMemoryToDecode(size_t length) const { return precheckCodecMemory(decodingBytes(length)); }
+
 String TextCodec::decode(const char* data, size_t length, bool flush)
 {
-    if (!m_converter || !precheckCodecMemory(decodingBytes(length)))
+    if (!m_converter || !hasMemoryToDecode(length))
         return String("");
     // Encodings give about one UTF-16 unit per byte or fewer: one allocation as a rule, rather
     // than a growing copy every 4 KB.

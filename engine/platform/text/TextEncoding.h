@@ -49,6 +49,9 @@ public:
     // The text of `data`; empty (and the out-of-memory state entered) when the control's
     // instance has not the memory to decode it.
     String decode(const char* data, size_t length, bool flush);
+    // Whether the control's instance has the memory to decode `length` bytes; when it has not
+    // the out-of-memory state is entered.
+    bool hasMemoryToDecode(size_t length) const;
 
 private:
     enum Kind { Latin1,

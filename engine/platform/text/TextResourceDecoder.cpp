@@ -3,7 +3,9 @@
 #include "engine/platform/network/HTTPParsers.h"
 #include "engine/wtf/RefPtr.h"
 
+#include <cstdint>
 #include <cstring>
+#include <unicode/utf8.h>
 
 namespace WebCore {
 
@@ -226,6 +228,7 @@ bool TextResourceDecoder::checkForCharset(bool& moreNeeded)
 
 String TextResourceDecoder::decodeBuffered(bool flush)
 {
+    m_decodedText = true;
     if (!m_codec)
         m_codec.reset(new TextCodec(m_encoding));
     String result = m_codec->decode(m_buffer.data(), m_buffer.size(), flush);
@@ -245,6 +248,82 @@ String TextResourceDecoder::decode(const char* data, size_t length)
         m_checkedForCharset = true;
     }
     return decodeBuffered(false);
+}
+
+// The length of the valid UTF-8 at the start of the bytes, up to a sequence cut at their end;
+// SIZE_MAX when a malformed sequence comes first.
+static size_t validUTF8Length(const char* bytes, size_t length)
+{
+    const uint8_t* text = reinterpret_cast<const uint8_t*>(bytes);
+    int32_t i = 0;
+    int32_t end = static_cast<int32_t>(length);
+    while (i < end) {
+        if (text[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        int32_t start = i;
+        UChar32 c;
+        U8_NEXT(text, i, end, c);
+        if (c >= 0)
+            continue;
+        // A sequence that is only cut short may go on in the next piece.
+        int32_t needed = U8_COUNT_TRAIL_BYTES(text[start]) + 1;
+        if (i == end && end - start < needed && needed > 1)
+            return start;
+        return SIZE_MAX;
+    }
+    return length;
+}
+
+// How much of the buffered bytes reads the same as UTF-8 in the decoder's charset: valid UTF-8
+// in UTF-8, ASCII in the Latin-1 charsets; SIZE_MAX when the bytes need decoding.
+static size_t lengthReadingAsUTF8(const TextEncoding& encoding, const char* bytes, size_t length)
+{
+    if (encoding == UTF8Encoding())
+        return validUTF8Length(bytes, length);
+    const String& name = encoding.name();
+    if (name != "windows-1252" && name != "ISO-8859-1" && name != "US-ASCII")
+        return SIZE_MAX;
+    for (size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return SIZE_MAX;
+    }
+    return length;
+}
+
+bool TextResourceDecoder::decodeAsUTF8(const char* data, size_t length, WTF::Vector<char>& utf8, String& text)
+{
+    utf8.clear();
+    if (m_decodedText || length > INT32_MAX || m_buffer.size() > INT32_MAX - length) {
+        text = decode(data, length);
+        return false;
+    }
+    m_buffer.insert(m_buffer.end(), data, data + length);
+    if (!m_checkedForBOM && !checkForBOM())
+        return true;
+    if (!m_checkedForCharset) {
+        bool moreNeeded = false;
+        if (!checkForCharset(moreNeeded) && moreNeeded)
+            return true;
+        m_checkedForCharset = true;
+    }
+    size_t valid = lengthReadingAsUTF8(m_encoding, m_buffer.data(), m_buffer.size());
+    if (valid == SIZE_MAX) {
+        text = decodeBuffered(false);
+        return false;
+    }
+    if (!m_codec)
+        m_codec.reset(new TextCodec(m_encoding));
+    // The same check of memory as decoding the piece would make.
+    if (!m_codec->hasMemoryToDecode(m_buffer.size())) {
+        m_buffer.clear();
+        return true;
+    }
+    utf8.swap(m_buffer);
+    m_buffer.assign(utf8.begin() + valid, utf8.end());
+    utf8.resize(valid);
+    return true;
 }
 
 String TextResourceDecoder::flush()

@@ -31,6 +31,12 @@ public:
     ContentType contentType() const { return m_contentType; }
 
     String decode(const char* data, size_t length);
+    // As decode(), except that bytes which already are the text's UTF-8 (valid UTF-8 in UTF-8,
+    // ASCII in a Latin-1 charset) are handed over as they are while every byte so far was such:
+    // true, and `utf8` holds them (a character cut at the end of the piece is kept for the next).
+    // False once a piece needs decoding (another charset, a malformed sequence or a Latin-1
+    // letter, a piece after one such): `text` is then the piece's text as decode() gives it.
+    bool decodeAsUTF8(const char* data, size_t length, WTF::Vector<char>& utf8, String& text);
     String flush();
 
     static ContentType determineContentType(const String& mimeType);
@@ -51,6 +57,7 @@ private:
     WTF::Vector<char> m_buffer;
     bool m_checkedForBOM { false };
     bool m_checkedForCharset { false };
+    bool m_decodedText { false };
 };
 
 } // namespace WebCore
