@@ -54,18 +54,32 @@ int main(int argc, char** argv)
         bytes += page.size();
     std::printf("pages %zu, bytes %zu\n", pages.size(), bytes);
 
-    // Alternate the two so that neither gains from a warmer cache; keep each side's best round.
-    double domBest = 1e30;
-    double gumboBest = 1e30;
-    for (int round = 0; round < rounds; ++round) {
+    // Each page is parsed both ways in turn, the order swapped every round, and each side keeps
+    // its best time per page: a burst of load on the machine then spoils one page's figure of
+    // one round instead of a whole round.
+    std::vector<double> domPage(pages.size(), 1e30);
+    std::vector<double> gumboPage(pages.size(), 1e30);
+    auto timed = [](void (*parse)(const std::string&), const std::string& page) {
         auto start = std::chrono::steady_clock::now();
-        for (const std::string& page : pages)
-            buildDOM(page);
-        domBest = std::min(domBest, seconds(std::chrono::steady_clock::now() - start));
-        start = std::chrono::steady_clock::now();
-        for (const std::string& page : pages)
-            gumboParse(page);
-        gumboBest = std::min(gumboBest, seconds(std::chrono::steady_clock::now() - start));
+        parse(page);
+        return seconds(std::chrono::steady_clock::now() - start);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (round % 2) {
+                gumboPage[i] = std::min(gumboPage[i], timed(gumboParse, pages[i]));
+                domPage[i] = std::min(domPage[i], timed(buildDOM, pages[i]));
+            } else {
+                domPage[i] = std::min(domPage[i], timed(buildDOM, pages[i]));
+                gumboPage[i] = std::min(gumboPage[i], timed(gumboParse, pages[i]));
+            }
+        }
+    }
+    double domBest = 0;
+    double gumboBest = 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        domBest += domPage[i];
+        gumboBest += gumboPage[i];
     }
     std::printf("dom_parse %.0f bytes/s (%.3f s)\n", bytes / domBest, domBest);
     std::printf("gumbo_parse %.0f bytes/s (%.3f s)\n", bytes / gumboBest, gumboBest);

@@ -19,6 +19,7 @@
 #include "memory/Allocator.h"
 #include "memory/InstanceScope.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gumbo.h>
 #include <new>
@@ -138,6 +139,10 @@ bool HTMLTokenizer::writeUTF8(const char* data, size_t length)
         return write(String::fromUTF8(data, length), true);
     if (m_finished || m_parserStopped)
         return false;
+    // Room for the terminator finish() adds, so that the page is not copied once more then.
+    size_t needed = m_utf8Source.size() + length + 1;
+    if (m_utf8Source.capacity() < needed)
+        m_utf8Source.reserve(std::max(needed, 2 * m_utf8Source.capacity()));
     m_utf8Source.insert(m_utf8Source.end(), data, data + length);
     return true;
 }
