@@ -27,7 +27,7 @@ static void buildDOM(const std::string& page)
     WTF::Vector<char> utf8;
     String text;
     if (decoder->decodeAsUTF8(page.data(), page.size(), utf8, text))
-        document->writeUTF8(utf8.data(), utf8.size());
+        document->writeUTF8(utf8);
     else
         document->write(text);
     document->write(decoder->flush());

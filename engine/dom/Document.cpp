@@ -462,11 +462,11 @@ void Document::write(const String& text)
     m_tokenizer->write(text, true);
 }
 
-void Document::writeUTF8(const char* data, size_t length)
+void Document::writeUTF8(WTF::Vector<char>& bytes)
 {
     if (!m_tokenizer)
         open();
-    m_tokenizer->writeUTF8(data, length);
+    m_tokenizer->writeUTF8(bytes);
 }
 
 void Document::writeRawData(const char* data, size_t length)

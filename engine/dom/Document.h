@@ -131,8 +131,9 @@ public:
     Tokenizer* tokenizer() const { return m_tokenizer.get(); }
     virtual void open();
     void write(const String& text);
-    // Text from the network as valid UTF-8 (TextResourceDecoder::decodeAsUTF8).
-    void writeUTF8(const char*, size_t);
+    // Text from the network as valid UTF-8 (TextResourceDecoder::decodeAsUTF8); the parser
+    // may take the vector's storage.
+    void writeUTF8(WTF::Vector<char>&);
     void writeRawData(const char*, size_t);
     virtual void close();
     void finishParsing();

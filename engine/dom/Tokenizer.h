@@ -2,6 +2,7 @@
 
 #include "engine/wtf/FastMalloc.h"
 #include "engine/wtf/String.h"
+#include "engine/wtf/Vector.h"
 
 namespace WebCore {
 
@@ -15,8 +16,9 @@ public:
     // appendData: the text comes from the network (true) or from a script's document.write
     // (false, inserted at the current position).
     virtual bool write(const String&, bool appendData) = 0;
-    // Text from the network given as valid UTF-8; a parser that reads UTF-8 keeps the bytes.
-    virtual bool writeUTF8(const char* data, size_t length) { return write(String::fromUTF8(data, length), true); }
+    // Text from the network given as valid UTF-8; a parser that reads UTF-8 keeps the bytes,
+    // and may take the vector's storage (leaving it empty) instead of copying it.
+    virtual bool writeUTF8(WTF::Vector<char>& bytes) { return write(String::fromUTF8(bytes.data(), bytes.size()), true); }
     // Raw bytes for documents that are not text (binary WML decks); false when not taken.
     virtual bool writeRawData(const char*, size_t) { return false; }
     virtual void finish() = 0;

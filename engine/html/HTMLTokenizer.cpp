@@ -133,12 +133,22 @@ bool HTMLTokenizer::write(const String& text, bool)
     return true;
 }
 
-bool HTMLTokenizer::writeUTF8(const char* data, size_t length)
+bool HTMLTokenizer::writeUTF8(Vector<char>& bytes)
 {
     if (!m_source.isEmpty())
-        return write(String::fromUTF8(data, length), true);
+        return write(String::fromUTF8(bytes.data(), bytes.size()), true);
     if (m_finished || m_parserStopped)
         return false;
+    // The first piece is taken as it is; it usually is the whole page.
+    if (m_utf8Source.empty()) {
+        m_utf8Source.swap(bytes);
+        bytes.clear();
+        if (m_utf8Source.capacity() == m_utf8Source.size())
+            m_utf8Source.reserve(m_utf8Source.size() + 1);
+        return true;
+    }
+    const char* data = bytes.data();
+    size_t length = bytes.size();
     // Room for the terminator finish() adds, so that the page is not copied once more then.
     size_t needed = m_utf8Source.size() + length + 1;
     if (m_utf8Source.capacity() < needed)

@@ -39,7 +39,7 @@ public:
     ~HTMLTokenizer() override;
 
     bool write(const String&, bool appendData) override;
-    bool writeUTF8(const char*, size_t) override;
+    bool writeUTF8(WTF::Vector<char>&) override;
     void finish() override;
     bool processingData() const override { return m_building; }
     bool isWaitingForScripts() const override { return m_waitingFor.get(); }

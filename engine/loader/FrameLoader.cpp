@@ -880,9 +880,12 @@ void FrameLoader::write(const char* data, int length)
     if (m_decoder->decodeAsUTF8(data, length, utf8, text)) {
         if (utf8.empty())
             return;
-        document->writeUTF8(utf8.data(), utf8.size());
-        if (Document* shadow = document->shadowDocument())
-            shadow->writeUTF8(utf8.data(), utf8.size());
+        // The shadow document gets its own copy first: the page's parser may take the bytes.
+        if (Document* shadow = document->shadowDocument()) {
+            WTF::Vector<char> copy(utf8);
+            shadow->writeUTF8(copy);
+        }
+        document->writeUTF8(utf8);
         return;
     }
     if (text.isEmpty())

@@ -3,6 +3,7 @@
 #include "engine/platform/network/HTTPParsers.h"
 #include "engine/wtf/RefPtr.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unicode/utf8.h>
@@ -238,6 +239,9 @@ String TextResourceDecoder::decodeBuffered(bool flush)
 
 String TextResourceDecoder::decode(const char* data, size_t length)
 {
+    // One byte more, for the terminator the parser adds when it takes these bytes.
+    if (m_buffer.capacity() < m_buffer.size() + length + 1)
+        m_buffer.reserve(std::max(m_buffer.size() + length + 1, 2 * m_buffer.capacity()));
     m_buffer.insert(m_buffer.end(), data, data + length);
     if (!m_checkedForBOM && !checkForBOM())
         return String("");
