@@ -43,7 +43,7 @@ static void gumboParse(const std::string& page)
 int main(int argc, char** argv)
 {
     // An optional argument sets the rounds (for profiling under a slow tool).
-    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     std::vector<std::string> pages = documentationPages(8 * 1024 * 1024);
     if (pages.empty()) {
         std::printf("skipped: no HTML pages under /usr/share/doc\n");
