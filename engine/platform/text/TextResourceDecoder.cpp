@@ -239,9 +239,6 @@ String TextResourceDecoder::decodeBuffered(bool flush)
 
 String TextResourceDecoder::decode(const char* data, size_t length)
 {
-    // One byte more, for the terminator the parser adds when it takes these bytes.
-    if (m_buffer.capacity() < m_buffer.size() + length + 1)
-        m_buffer.reserve(std::max(m_buffer.size() + length + 1, 2 * m_buffer.capacity()));
     m_buffer.insert(m_buffer.end(), data, data + length);
     if (!m_checkedForBOM && !checkForBOM())
         return String("");
@@ -303,6 +300,9 @@ bool TextResourceDecoder::decodeAsUTF8(const char* data, size_t length, WTF::Vec
         text = decode(data, length);
         return false;
     }
+    // One byte more, for the terminator the parser adds when it takes these bytes.
+    if (m_buffer.capacity() < m_buffer.size() + length + 1)
+        m_buffer.reserve(std::max(m_buffer.size() + length + 1, 2 * m_buffer.capacity()));
     m_buffer.insert(m_buffer.end(), data, data + length);
     if (!m_checkedForBOM && !checkForBOM())
         return true;
