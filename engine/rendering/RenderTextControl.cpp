@@ -74,22 +74,28 @@ void RenderTextControl::fillAttributes(PlatformTextEditorAttributes& attributes)
 
 bool RenderTextControl::wantsInlineEditor() const
 {
-    Frame* frame = m_element->document()->frame();
-    if (!frame || !frame->page() || (frame->page()->settings()->portFlags() & fullScreenEditorFlag))
+    Page* page = this->page();
+    if (!page || (page->settings()->portFlags() & fullScreenEditorFlag))
         return false;
     return QVBalQueryDeviceFlag() == 1;
 }
 
-ChromeClient* RenderTextControl::chromeClient() const
+Page* RenderTextControl::page() const
 {
     Frame* frame = m_element->document()->frame();
-    return frame && frame->page() ? frame->page()->chromeClient() : nullptr;
+    return frame ? frame->page() : nullptr;
+}
+
+ChromeClient* RenderTextControl::chromeClient() const
+{
+    Page* page = this->page();
+    return page ? page->chromeClient() : nullptr;
 }
 
 CNavigation* RenderTextControl::navigation() const
 {
-    Frame* frame = m_element->document()->frame();
-    return frame && frame->page() ? frame->page()->navigation() : nullptr;
+    Page* page = this->page();
+    return page ? page->navigation() : nullptr;
 }
 
 void RenderTextControl::setNavigationCursorHidden(bool hidden) const
@@ -203,7 +209,7 @@ void RenderTextControl::controlPainted()
     IntRect view;
     if (!chrome || !chrome->getBackingStoreViewRect(view)) {
         // Without a backing store the main frame view shows the page itself.
-        Page* page = m_element->document()->frame()->page();
+        Page* page = this->page();
         Frame* main = page ? page->mainFrame() : nullptr;
         if (!main || !main->view())
             return;

@@ -10,6 +10,7 @@ namespace WebCore {
 class CNavigation;
 class ChromeClient;
 class HTMLFormControlElement;
+class Page;
 
 // A text field or text area edited in the platform's native editor: the editor gets the
 // element's value and rules, and the accepted text becomes the value with one change event.
@@ -42,6 +43,7 @@ private:
     // zoomed); false when it is not laid out.
     bool editorRect(bool onScreen, IntRect&) const;
     bool wantsInlineEditor() const;
+    Page* page() const;
     ChromeClient* chromeClient() const;
     CNavigation* navigation() const;
     void setNavigationCursorHidden(bool) const;

@@ -11,14 +11,6 @@
 
 namespace {
 
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(HostDownload, AnAttachmentIsWrittenIntoTheDownloadFolderOnly)
 {
     qvbtest::LoopbackServer* server = qvbtest::sharedLoopbackServer();
@@ -31,7 +23,7 @@ TEST(HostDownload, AnAttachmentIsWrittenIntoTheDownloadFolderOnly)
         + (dir / "shot.png").string() + "' --trace=off --download='" + folder.string() + "' '" + url + "'");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("qvb: downloaded "), std::string::npos) << run.output;
-    EXPECT_EQ(fileText(folder / "escape.zip"), qvbtest::serverPattern(60000));
+    EXPECT_EQ(hosttest::fileText(folder / "escape.zip"), qvbtest::serverPattern(60000));
     EXPECT_FALSE(std::filesystem::exists(dir / "escape.zip"));
     EXPECT_FALSE(std::filesystem::exists(folder.parent_path().parent_path() / "escape.zip"));
     std::filesystem::remove_all(dir);

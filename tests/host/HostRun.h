@@ -1,8 +1,12 @@
-// Runs a shell command and keeps its exit status and its output (both streams).
+// Runs a shell command and keeps its exit status and its output (both streams); reads the
+// files a run wrote.
 #pragma once
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -26,6 +30,15 @@ inline CommandResult runCommand(const std::string& command)
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+// The whole file, "" when it cannot be read.
+inline std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 } // namespace hosttest

@@ -11,14 +11,6 @@
 
 namespace {
 
-std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The render-tree dump qvb wrote between its own lines.
 std::string dumpOf(const std::string& output)
 {
@@ -90,7 +82,7 @@ TEST_F(HostSaveAutomation, AURLListRunsUnattendedWithEitherLineEnd)
     hosttest::CommandResult run = qvb("--automation='" + m_dir + "/list.txt'");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("qvb: automation completed"), std::string::npos) << run.output;
-    std::string result = readText(files("/User/Br/QVB/AutomationResult.txt"));
+    std::string result = hosttest::fileText(files("/User/Br/QVB/AutomationResult.txt"));
     EXPECT_NE(result.find("2. " + one + "  ---- PASS"), std::string::npos) << result;
     EXPECT_NE(result.find("3. " + two + "  ---- PASS"), std::string::npos) << result;
     EXPECT_NE(result.find("***** AUTOMATION COMPLETED *****"), std::string::npos) << result;
